@@ -1,0 +1,68 @@
+#include "fortran_write.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+static std::string stars(int w) { return std::string(static_cast<std::size_t>(w), '*'); }
+
+static std::string right_justify(const std::string& s, int w)
+{
+    if (static_cast<int>(s.size()) > w) return stars(w);
+    return std::string(static_cast<std::size_t>(w) - s.size(), ' ') + s;
+}
+
+std::string fortran_f(double v, int w, int d)
+{
+    if (!std::isfinite(v)) return stars(w);
+    char buf[512];
+    std::snprintf(buf, sizeof buf, "%.*f", d, v);
+    std::string s = buf;
+    if (static_cast<int>(s.size()) > w) {
+        // The 0 before the point is the first thing to go when room is short.
+        if (s.rfind("0.", 0) == 0)
+            s.erase(0, 1);
+        else if (s.rfind("-0.", 0) == 0)
+            s.erase(1, 1);
+    }
+    return right_justify(s, w);
+}
+
+std::string fortran_i(long v, int w) { return right_justify(std::to_string(v), w); }
+
+std::string exponent_form(double v)
+{
+    if (!std::isfinite(v)) return stars(14);
+    if (v == 0.0) return right_justify(".0000E+00", 14);
+    // %.3e rounds to four significant digits: d.dddE±x means .dddd E±(x+1).
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.3e", std::fabs(v));
+    std::string s = buf;  // "2.500e+00"
+    std::string digits = s.substr(0, 1) + s.substr(2, 3);
+    int exponent = std::atoi(s.c_str() + 6) + 1;
+    char exp_text[16];
+    std::snprintf(exp_text, sizeof exp_text, "%c%0*d", exponent < 0 ? '-' : '+',
+                  std::abs(exponent) > 99 ? 3 : 2, std::abs(exponent));
+    std::string out = std::string(v < 0 ? "-" : "") + "." + digits + "E" + exp_text;
+    return right_justify(out, 14);
+}
+
+std::string free_number(float v)
+{
+    if (!std::isfinite(v)) return "0.0";
+    char buf[64];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    std::string s(buf, end);
+    if (s.find_first_of(".e") == std::string::npos) s += ".0";
+    return s;
+}
+
+std::string free_integer(long v) { return std::to_string(v); }
+
+std::string free_record(const std::vector<std::string>& items)
+{
+    std::string out;
+    for (const std::string& item : items) out += " " + item;
+    return out;
+}

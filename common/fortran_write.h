@@ -1,0 +1,30 @@
+// Number fields on writing.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Fw.d: fixed point, w columns, d decimals, rounded, right-justified, a minus
+// sign when negative, and a 0 before the point when there is room for it.
+// w asterisks when the number does not fit (also for NaN and infinity, which
+// are never written).
+std::string fortran_f(double v, int w, int d);
+
+// Iw: a decimal integer right-justified in w columns; w asterisks when it
+// does not fit.
+std::string fortran_i(long v, int w);
+
+// The 14-column exponent form of the plot-description file: sign, the point
+// without a 0 before it, four mantissa digits (0.1 <= m < 1, rounded), E, the
+// sign of the exponent and two digits (three beyond 99): 2.5 is
+// "     .2500E+01".
+std::string exponent_form(double v);
+
+// One number of a free-format record: the shortest text that reads back as
+// the same float, with a decimal point or an exponent ("6.0", "0.1",
+// "1e+20"); "0.0" for NaN or infinity, which are never written.
+std::string free_number(float v);
+std::string free_integer(long v);
+
+// A free-format record: one blank first, the items separated by blanks.
+std::string free_record(const std::vector<std::string>& items);

@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "fortran_write.h"
+#include "free_format.h"
+#include "number_scan.h"
+
+TEST(fortran_write, fixed_point)
+{
+    struct row { double v; int w, d; const char* expected; } rows[] = {
+        {1000.0f, 12, 3, "    1000.000"},
+        {0.0, 12, 3, "       0.000"},
+        {0.5, 8, 2, "    0.50"},        // the 0 stays when there is room
+        {-0.25, 8, 2, "   -0.25"},
+        {0.5, 3, 2, ".50"},             // no room: the 0 goes first
+        {-0.5, 4, 2, "-.50"},
+        {157.0796f, 9, 2, "   157.08"},
+        {1000000.0, 8, 2, "********"},  // too wide: asterisks
+        {99999.996, 8, 2, "********"},  // rounding makes it too wide
+        {1234.567f, 18, 8, "     1234.56701660"},
+        {-5.0, 18, 8, "       -5.00000000"},
+        {22.36068, 8, 1, "    22.4"},
+        {std::nan(""), 8, 1, "********"},
+        {std::numeric_limits<double>::infinity(), 6, 2, "******"},
+    };
+    for (const row& r : rows) EXPECT_EQ(fortran_f(r.v, r.w, r.d), r.expected) << r.v;
+}
+
+TEST(fortran_write, integers)
+{
+    EXPECT_EQ(fortran_i(5, 2), " 5");
+    EXPECT_EQ(fortran_i(10, 2), "10");
+    EXPECT_EQ(fortran_i(25, 3), " 25");
+    EXPECT_EQ(fortran_i(-3, 2), "-3");
+    EXPECT_EQ(fortran_i(100, 2), "**");
+}
+
+TEST(fortran_write, exponent_form)
+{
+    struct row { double v; const char* expected; } rows[] = {
+        {2.5, "     .2500E+01"},
+        {1.0, "     .1000E+01"},
+        {1000.0, "     .1000E+04"},
+        {0.015, "     .1500E-01"},
+        {-2.5, "    -.2500E+01"},
+        {0.99996, "     .1000E+01"},  // rounding carries into the exponent
+        {0.0, "     .0000E+00"},
+        {1.5e120, "    .1500E+121"},  // three exponent digits beyond 99
+        {2.5e-105, "    .2500E-104"},
+    };
+    for (const row& r : rows) EXPECT_EQ(exponent_form(r.v), r.expected) << r.v;
+}
+
+// Free-format numbers read back to exactly the same float.
+TEST(fortran_write, free_numbers_read_back_exactly)
+{
+    for (float v : {6.0f, 2.5f, 0.1f, 1000.0f, 1.0f / 3.0f, -157.0796f, 1e20f, 1.17549435e-38f,
+                    3.4028235e38f, 88.0f, 1234.567f}) {
+        std::string text = free_number(v);
+        float back = 0;
+        ASSERT_TRUE(scan_real(text, 0, back)) << text;
+        EXPECT_EQ(back, v) << text;
+        EXPECT_NE(text.find_first_of(".e"), std::string::npos) << text;
+    }
+    EXPECT_EQ(free_number(6.0f), "6.0");
+    EXPECT_EQ(free_record({free_number(2.5f), free_number(6.0f), free_integer(88)}), " 2.5 6.0 88");
+}

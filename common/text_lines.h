@@ -1,0 +1,32 @@
+// A text file read as lines. Lines may end in CR LF or LF; the CR is dropped,
+// so it is never read as a column. The last line may lack its line end.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct text_file {
+    std::string name;                // as given by the user, for messages
+    std::vector<std::string> lines;  // without line ends
+    int next = 0;                    // index of the next line to read (0-based)
+};
+
+// Reads the whole file; throws file_error when it cannot be opened or read.
+text_file open_text_file(const std::string& path);
+// The same from text already in memory (name is used in messages).
+text_file text_file_from_string(const std::string& name, const std::string& text);
+
+// One line of a file with its 1-based number, for fields and messages.
+struct text_line {
+    const std::string* file = nullptr;
+    int number = 0;
+    std::string text;
+};
+
+// Reads the next line; false at the end of the file.
+bool read_line(text_file& f, text_line& out);
+// Reads the next line; at the end of the file throws
+// "<file> ended at line <n> while reading <what>".
+text_line require_line(text_file& f, const std::string& what);
+// Number of the last line read (0 before the first).
+inline int last_line_number(const text_file& f) { return f.next; }
