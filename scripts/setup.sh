@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev   # unit tests and benchmarks
   libsdl2-dev                                  # the window and the mouse
   xvfb xauth xdotool x11-apps imagemagick      # virtual display, scripted operator, screenshots
+  hershey-fonts-data console-data              # sources of the fonts (fonts/make_fonts.sh)
 )
 
 missing=()
