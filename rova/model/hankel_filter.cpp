@@ -1,0 +1,174 @@
+#include "hankel_filter.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <iterator>
+
+namespace {
+
+constexpr float weights[] = {
+#include "j0_weights_283.inc"
+};
+static_assert(std::size(weights) == 283, "the order-0 filter has 283 weights");
+
+constexpr int first_point = 1;
+constexpr int last_point = 283;
+constexpr int span_first = 131;  // the fixed span 131..149
+constexpr int span_last = 149;
+
+constexpr double step_up = 1.2214027581601699;    // e^0.2
+constexpr double step_down = 0.8187307530779818;  // e^-0.2, its own constant
+constexpr double abscissa_c = 0.7358852661479794; // lambda_130 * r
+constexpr float tolerance = 0.0f;
+
+float weight(int i) { return weights[i - 1]; }
+
+// Work values of one transform.
+struct filter_sum {
+    float sum = 0.0f;
+    int evaluations = 0;
+};
+
+void add_term(filter_sum& s, float c)
+{
+    s.sum = s.sum + c;
+    ++s.evaluations;
+}
+
+}  // namespace
+
+float j0_weight(int i)
+{
+    assert(i >= first_point && i <= last_point);
+    return weight(i);
+}
+
+float hankel_j0(kernel_fn kernel, float r, hankel_stats* stats)
+{
+    assert(r > 0.0f);
+    filter_sum s;
+    const double y1 = abscissa_c / r;
+
+    // Fixed span.
+    double y = y1 * step_up;
+    float cmax = 0.0f;
+    int i = span_first;
+    for (; i <= span_last; ++i) {
+        const float c = weight(i) * kernel(static_cast<float>(y));
+        add_term(s, c);
+        cmax = std::max(cmax, std::fabs(c));
+        y = y * step_up;
+    }
+    const bool allzero = cmax == 0.0f;
+    cmax = cmax * tolerance;
+
+    // Forward sweep, 150 upwards.
+    int forward_end = i;
+    for (; i <= last_point; ++i) {
+        const float c = weight(i) * kernel(static_cast<float>(y));
+        add_term(s, c);
+        forward_end = i;
+        if (std::fabs(c) <= cmax)
+            break;
+        y = y * step_up;
+    }
+
+    // Backward sweep, 130 downwards, from y1 afresh.
+    int backward_end = span_first - 1;
+    y = y1;
+    for (i = span_first - 1; i >= first_point; --i) {
+        const float c = weight(i) * kernel(static_cast<float>(y));
+        add_term(s, c);
+        backward_end = i;
+        if (std::fabs(c) <= cmax && !allzero)
+            break;
+        y = y * step_down;
+    }
+
+    if (stats)
+        *stats = {s.evaluations, s.evaluations, forward_end, backward_end, allzero};
+    return s.sum / r;
+}
+
+namespace {
+
+// Points of one sweep computed a block ahead: the abscissa advances by the
+// same products as in the one-point form, so each lambda is the same.
+struct block_cursor {
+    kernel_block_fn kernel;
+    double y;          // abscissa of the next point to compute
+    double step;       // step_up or step_down
+    int next;          // next point to compute
+    int direction;     // +1 or -1
+    int end;           // last point of the sweep
+    float value[kernel_block_max];
+    int ready = 0;     // computed values not yet taken
+    int taken = 0;     // index of the next value to take
+    int computed = 0;
+};
+
+// The weighted term of the next point in the sweep's order.
+float next_term(block_cursor& b, int& point)
+{
+    if (b.taken == b.ready) {
+        const int left = (b.end - b.next) * b.direction + 1;
+        const int count = std::min(left, kernel_block_max);
+        float lambda[kernel_block_max];
+        for (int p = 0; p < count; ++p) {
+            lambda[p] = static_cast<float>(b.y);
+            b.y = b.y * b.step;
+        }
+        b.kernel(lambda, b.value, count);
+        b.ready = count;
+        b.taken = 0;
+        b.computed += count;
+        b.next += count * b.direction;
+    }
+    point = b.next - (b.ready - b.taken) * b.direction;
+    return weight(point) * b.value[b.taken++];
+}
+
+}  // namespace
+
+float hankel_j0(kernel_block_fn kernel, float r, hankel_stats* stats)
+{
+    assert(r > 0.0f);
+    filter_sum s;
+    const double y1 = abscissa_c / r;
+
+    // Fixed span and forward sweep are one run of points from 131 up.
+    block_cursor up{kernel, y1 * step_up, step_up, span_first, +1, last_point, {}};
+    float cmax = 0.0f;
+    int point = 0;
+    for (int i = span_first; i <= span_last; ++i) {
+        const float c = next_term(up, point);
+        add_term(s, c);
+        cmax = std::max(cmax, std::fabs(c));
+    }
+    const bool allzero = cmax == 0.0f;
+    cmax = cmax * tolerance;
+
+    int forward_end = 0;
+    do {
+        const float c = next_term(up, point);
+        add_term(s, c);
+        forward_end = point;
+        if (std::fabs(c) <= cmax)
+            break;
+    } while (point < last_point);
+
+    block_cursor down{kernel, y1, step_down, span_first - 1, -1, first_point, {}};
+    int backward_end = 0;
+    do {
+        const float c = next_term(down, point);
+        add_term(s, c);
+        backward_end = point;
+        if (std::fabs(c) <= cmax && !allzero)
+            break;
+    } while (point > first_point);
+
+    if (stats)
+        *stats = {s.evaluations, up.computed + down.computed, forward_end, backward_end, allzero};
+    return s.sum / r;
+}

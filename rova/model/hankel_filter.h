@@ -1,0 +1,42 @@
+// Hankel transform of order 0 by the adaptive 283-point digital linear filter:
+//   hankel_j0(kernel, r) = integral over lambda from 0 to infinity of
+//                          kernel(lambda) * J0(lambda * r).
+// Filter point I (1 to 283) lies at lambda_I = C * e^(0.2 (I - 130)) / r. The
+// points 131..149 are always taken; a forward sweep from 150 up and a backward
+// sweep from 130 down each end at the first term that is exactly zero (the
+// backward one runs to I = 1 when all of 131..149 were zero). Terms are summed
+// in single precision in the order of the visit; the abscissa is carried in
+// double precision. Nothing is checked: r > 0 is the caller's to ensure
+// (asserted in debug builds).
+#pragma once
+
+// A kernel of one real: its value at lambda (1/m).
+using kernel_fn = float (*)(float lambda);
+
+// The most points a block kernel is asked for in one call.
+constexpr int kernel_block_max = 8;
+
+// A kernel that evaluates `count` points at once (1 <= count <=
+// kernel_block_max), each exactly as its one-point form would.
+using kernel_block_fn = void (*)(const float* lambda, float* value, int count);
+
+// What one transform did, for tests and benchmarks.
+struct hankel_stats {
+    int evaluations = 0;   // filter points visited, i.e. terms summed
+    int computed = 0;      // kernel values computed (more than visited when
+                           // points were computed ahead of a stopping test)
+    int forward_end = 0;   // last point of the forward sweep
+    int backward_end = 0;  // last point of the backward sweep
+    bool allzero = false;  // all 19 terms of 131..149 were zero
+};
+
+// Weight I of the order-0 table, I = 1 to 283, as held (single precision).
+float j0_weight(int i);
+
+// The straightforward order: one kernel value per visited point.
+float hankel_j0(kernel_fn kernel, float r, hankel_stats* stats = nullptr);
+
+// The same transform with points computed a block ahead; every term and the
+// order of the sum are those of the one-point form, so the result is bit for
+// bit the same. Kernel values computed past a sweep's end are discarded.
+float hankel_j0(kernel_block_fn kernel, float r, hankel_stats* stats = nullptr);
