@@ -18,9 +18,9 @@ constexpr int span_first = 131;  // the fixed span 131..149
 constexpr int span_last = 149;
 
 constexpr double step_up = 1.2214027581601699;    // e^0.2
-constexpr double step_down = 0.8187307530779818;  // e^-0.2, its own constant
+constexpr double step_down = 0.8187307530779818;  // e^-0.2, written out, not 1/step_up
 constexpr double abscissa_c = 0.7358852661479794; // lambda_130 * r
-constexpr float tolerance = 0.0f;
+constexpr float tolerance = 0.0f;  // a sweep ends at the first term exactly 0
 
 float weight(int i) { return weights[i - 1]; }
 

@@ -2,7 +2,9 @@
 // two- and three-layer figures, the image series, dispatch and reuse.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "arrays.h"
 #include "model_fixture.h"
