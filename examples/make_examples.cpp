@@ -1,0 +1,186 @@
+// Writes the example sounding data files and form files of this folder.
+// The observed values are the forward model's response of a chosen layered
+// earth with a few percent of reproducible noise, so they look like field
+// data and the model can be found again with rova.
+//
+//   cmake --build build --target make_examples && (cd examples && ../build/examples/make_examples)
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "arrays.h"
+#include "form_file.h"
+#include "fortran_write.h"
+#include "resistivity_transform.h"
+
+namespace {
+
+struct earth {
+    std::vector<float> rho, thk;
+};
+
+void use_earth(const earth& e)
+{
+    layer_model m;
+    m.nl = static_cast<int>(e.rho.size());
+    float depth = 0;
+    for (int i = 1; i <= m.nl; ++i) {
+        m.r[static_cast<std::size_t>(i)] = e.rho[static_cast<std::size_t>(i - 1)];
+        if (i < m.nl) {
+            depth += e.thk[static_cast<std::size_t>(i - 1)];
+            m.d[static_cast<std::size_t>(i)] = depth;
+        }
+    }
+    fill_calc_model(m);
+}
+
+std::mt19937 noise_source(19960608);
+
+float noisy(float v, float percent)
+{
+    std::normal_distribution<float> n(0.0f, percent / 100.0f);
+    return v * std::exp(n(noise_source));
+}
+
+std::string fixed(float v, int w, int d) { return fortran_f(static_cast<double>(v), w, d); }
+
+// Line 1 the tag, line 2 the count in columns 41-43, lines 3-7 free text.
+void write_file(const char* name, const std::string& title, const std::vector<std::string>& notes,
+                const std::vector<std::string>& rows, const char* eol)
+{
+    std::ofstream out(name, std::ios::binary);
+    std::string count_line = title;
+    count_line.resize(40, ' ');
+    count_line += fortran_i(static_cast<long>(rows.size()), 3);
+    out << "******ROVAINPT******************************************" << eol;
+    out << count_line << eol;
+    for (int i = 0; i < 5; ++i)
+        out << (i < static_cast<int>(notes.size()) ? notes[static_cast<std::size_t>(i)] : "")
+            << eol;
+    for (const std::string& r : rows) out << r << eol;
+    std::printf("%s: %zu measurements\n", name, rows.size());
+}
+
+void write_form(const char* name, int input_type, int array_type, float xmin, float xmax,
+                float ymin, float ymax, int nlayer)
+{
+    settings s;
+    s.input_type = input_type;
+    s.array_type = array_type;
+    s.monitor = 2;
+    s.rms_method = 1;
+    s.xmin = xmin, s.xmax = xmax, s.ymin = ymin, s.ymax = ymax;
+    s.nlayer = nlayer;
+    std::ofstream(name, std::ios::binary) << form_text(s);
+    std::printf("%s\n", name);
+}
+
+// Schlumberger, apparent resistivities, three MN/2 segments: where MN/2
+// changes, the same AB/2 is read with both MN/2, one after the other.
+void schlumberger()
+{
+    use_earth({{120, 30, 260, 12}, {1.8f, 7.5f, 35}});
+    const float ab2[] = {1.0f,  1.5f,  2.0f,  2.5f,  3.0f,  4.0f,  5.0f,   6.0f,   8.0f,
+                         10.0f, 10.0f, 15.0f, 20.0f, 25.0f, 30.0f, 40.0f,  50.0f,  60.0f,
+                         80.0f, 80.0f, 100.0f, 150.0f, 200.0f, 300.0f, 400.0f};
+    const float mn2[] = {0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f,
+                         0.5f, 5.0f, 5.0f, 5.0f, 5.0f, 5.0f, 5.0f, 5.0f, 5.0f,
+                         5.0f, 25.0f, 25.0f, 25.0f, 25.0f, 25.0f, 25.0f};
+    std::vector<std::string> rows;
+    for (std::size_t i = 0; i < std::size(ab2); ++i) {
+        float rho = noisy(general_rho(ab2[i], mn2[i]), 3);
+        rows.push_back(fixed(ab2[i], 9, 2) + fixed(mn2[i], 9, 2) + fixed(rho, 11, 2));
+    }
+    write_file("schlumberger.crd", "VES 7, Schlumberger, line B, 1996-06-03",
+               {"Station B-14, river terrace, gravel pit road",
+                "Apparent resistivity in ohm-m; AB/2 10 and 80 read with both MN/2",
+                "", "    AB/2     MN/2   App.Res.", "     (m)      (m)    (ohm-m)"},
+               rows, "\r\n");
+    write_form("form_schlumberger.crd", 2, 3, 1, 1000, 1, 1000, 5);
+}
+
+// Wenner, resistances: s = 1.5a, t = 0.5a.
+void wenner()
+{
+    use_earth({{45, 180, 20}, {4, 25}});
+    std::vector<std::string> rows;
+    for (float a : {1.0f, 1.5f, 2.0f, 3.0f, 4.0f, 6.0f, 8.0f, 10.0f, 15.0f, 20.0f, 30.0f, 40.0f, 60.0f, 80.0f, 100.0f, 150.0f}) {
+        float s = 1.5f * a, t = 0.5f * a;
+        float rho = noisy(general_rho(s, t), 2.5f);
+        float g = (t * 4) / ((s - t) * (s + t));
+        float r = rho * g / two_pi;
+        rows.push_back(fixed(s, 9, 2) + " " + fixed(t, 9, 2) + "  " + fixed(r, 12, 5));
+    }
+    write_file("wenner.crd", "VES 3, Wenner expansion",
+               {"Station A-3, measured resistance dV/I in ohm",
+                "Columns: 1.5 a, 0.5 a, resistance", "", "", ""},
+               rows, "\n");
+    write_form("form_wenner.crd", 1, 3, 1, 1000, 1, 1000, 4);
+}
+
+// Pole-pole, resistances.
+void pole_pole()
+{
+    use_earth({{250, 60, 600}, {6, 20}});
+    std::vector<std::string> rows;
+    for (float x : {1.0f, 1.5f, 2.0f, 3.0f, 5.0f, 7.0f, 10.0f, 15.0f, 20.0f, 30.0f, 50.0f, 70.0f, 100.0f, 150.0f, 200.0f, 300.0f}) {
+        float rho = noisy(pole_pole_rho(x), 3);
+        rows.push_back(fixed(x, 8, 2) + "  " + fixed(rho / (x * two_pi), 12, 5));
+    }
+    write_file("pole_pole.crd", "Pole-pole sounding P-2", {"Resistance dV/I (ohm)", "", "",
+               "  Dist.(m)   R (ohm)", ""}, rows, "\n");
+    write_form("form_pole_pole.crd", 1, 1, 0.5f, 500, 10, 1000, 4);
+}
+
+// Dipole-dipole with three dipole lengths: s = (N + 2) a / 2, t = N a / 2.
+void dipole_dipole()
+{
+    use_earth({{90, 15, 400}, {5, 15}});
+    std::vector<std::string> rows;
+    for (float a : {2.0f, 10.0f, 40.0f})
+        for (int n = 1; n <= 6; ++n) {
+            float s = (static_cast<float>(n) + 2) * a / 2, t = static_cast<float>(n) * a / 2;
+            float rho = noisy(dipole_dipole_rho(s, t), 4);
+            rows.push_back(fixed(s, 8, 2) + "," + fixed(t, 8, 2) + "," + fixed(rho, 10, 2));
+        }
+    write_file("dipole_dipole.crd", "Dipole-dipole, a = 2, 10 and 40 m",
+               {"Outer-pole and inner-pole distances, apparent resistivity (ohm-m)",
+                "comma separated", "", "", ""}, rows, "\n");
+    write_form("form_dipole_dipole.crd", 2, 2, 1, 1000, 1, 1000, 4);
+}
+
+// Free four-pole layout, resistances: the current pair and the potential pair
+// placed asymmetrically about the centre.
+void four_pole()
+{
+    use_earth({{60, 200, 25, 300}, {2.5f, 10, 40}});
+    std::vector<std::string> rows;
+    for (float l : {2.0f, 3.0f, 5.0f, 7.0f, 10.0f, 15.0f, 20.0f, 30.0f, 50.0f, 70.0f, 100.0f, 150.0f, 200.0f}) {
+        float cp = -l, cm = 1.1f * l, pp = -0.15f * l, pm = 0.2f * l;
+        float rho = noisy(four_pole_rho(cp, cm, pp, pm), 3);
+        float am = std::fabs(cp - pp), bm = std::fabs(cm - pp), an = std::fabs(cp - pm),
+              bn = std::fabs(cm - pm);
+        float g = 1 / am - 1 / bm - 1 / an + 1 / bn;
+        float r = rho * g / two_pi;
+        rows.push_back(fixed(cp, 9, 2) + fixed(cm, 9, 2) + fixed(pp, 9, 2) + fixed(pm, 9, 2) +
+                       fixed(r, 12, 5));
+    }
+    write_file("four_pole.crd", "Free four-pole layout, line C",
+               {"Positions of C+, C-, P+, P- (m) and resistance (ohm)", "", "", "", ""}, rows,
+               "\n");
+    write_form("form_four_pole.crd", 1, 4, 1, 1000, 1, 1000, 5);
+}
+
+}  // namespace
+
+int main()
+{
+    schlumberger();
+    wenner();
+    pole_pole();
+    dipole_dipole();
+    four_pole();
+}
