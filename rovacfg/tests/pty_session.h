@@ -1,0 +1,42 @@
+// Running a child process as a user at a terminal would: its standard input,
+// output and error are a new pseudo-terminal, and the test waits for a prompt
+// before it types. Also a piped run for input that is not a terminal, and a
+// fresh temporary folder for the child to work in.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include <sys/types.h>
+
+struct pty_session {
+    pid_t pid = -1;
+    int master = -1;
+    std::string transcript;  // everything the child wrote, CRs of the terminal removed
+    std::size_t seen = 0;    // where the next pty_expect starts looking
+};
+
+// Forks; the child changes to `dir`, runs `child` and ends with its result.
+pty_session pty_start(const std::string& dir, const std::function<int()>& child);
+// Waits (at most 10 s) until `text` appears after what was already matched.
+bool pty_expect(pty_session& s, const std::string& text);
+// Types `keys` (a real terminal sends CR for Enter: use "\r").
+void pty_send(pty_session& s, const std::string& keys);
+// Reads until the child has ended; its exit status, or 128 + signal.
+int pty_finish(pty_session& s);
+
+struct piped_result {
+    int status = -1;
+    std::string out, err;
+};
+// Runs `child` in `dir` with `input` as its standard input (a pipe that ends
+// after it) and standard output and error captured.
+piped_result run_piped(const std::string& dir, const std::string& input, const std::function<int()>& child);
+
+// A fresh folder under /tmp, removed by remove_temp_dir.
+std::string make_temp_dir();
+void remove_temp_dir(const std::string& dir);
+
+std::string read_file(const std::string& path);
+// Writes an executable shell script.
+void write_script(const std::string& path, const std::string& body);
