@@ -1,0 +1,58 @@
+#include "console_input.h"
+
+#include "free_format.h"
+#include "number_scan.h"
+
+enum class line_kind { numbers, empty, not_number };
+
+// The numbers of one typed line, up to `count` of them, added to `values`.
+static line_kind take_numbers(const std::string& line, int count, std::vector<float>& values,
+                              std::string& bad_item)
+{
+    std::vector<std::string_view> items = free_items(line);
+    if (items.empty()) return line_kind::empty;
+    for (std::string_view item : items) {
+        if (static_cast<int>(values.size()) == count) break;
+        float v = 0;
+        if (!scan_real(item, 0, v)) {
+            bad_item = std::string(item);
+            return line_kind::not_number;
+        }
+        values.push_back(v);
+    }
+    return line_kind::numbers;
+}
+
+static std::string next_line(console& c, const std::string& what)
+{
+    std::string line;
+    if (!std::getline(c.in, line))
+        throw input_ended("input ended before " + what + " was given");
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return line;
+}
+
+std::optional<std::vector<float>> ask_numbers(console& c, const std::string& question, int count,
+                                              const std::string& what)
+{
+    for (;;) {
+        c.out << question << std::flush;
+        std::vector<float> values;
+        std::string bad_item;
+        line_kind kind = take_numbers(next_line(c, what), count, values, bad_item);
+        if (kind == line_kind::empty) return std::nullopt;
+        // Further lines complete a short answer; empty ones are passed over.
+        while (kind != line_kind::not_number && static_cast<int>(values.size()) < count)
+            kind = take_numbers(next_line(c, what), count, values, bad_item);
+        if (kind != line_kind::not_number) return values;
+        c.err << "rovagrf: \"" << bad_item << "\" is not a number; the answer is asked again\n";
+    }
+}
+
+float ask_number(console& c, const std::string& question, const std::string& what)
+{
+    for (;;) {
+        std::optional<std::vector<float>> answer = ask_numbers(c, question, 1, what);
+        if (answer) return (*answer)[0];
+    }
+}

@@ -1,0 +1,16 @@
+// rovagrf <report> <plot-description file>: turns an interpretation report
+// into the plot tables outp1.dat (layer model), outp2.dat (observed) and
+// outp3.dat (calculated) in the current directory, asks for the axis ranges
+// and the plot's physical size, and writes the plot-description file.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "run.h"
+
+int main(int argc, char** argv)
+{
+    std::vector<std::string> args(argv + 1, argv + argc);
+    console c{std::cin, std::cout, std::cerr};
+    return rovagrf_run(args, "", c);
+}
