@@ -50,6 +50,13 @@ void write_curve_blocks(std::ostream& out)
     out.flush();
 }
 
+std::ofstream start_description(const std::string& path)
+{
+    std::ofstream file = create_output(path);
+    write_curve_blocks(file);
+    return file;
+}
+
 plot_layout ask_plot_layout(console& c)
 {
     plot_layout layout;

@@ -3,6 +3,7 @@
 // ranges and the plot's physical origin and lengths. 55 records, CR LF.
 #pragma once
 
+#include <fstream>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -26,6 +27,9 @@ std::string range_record(float min, float max);
 
 // Records 1 to 23: the file header and the three curve blocks.
 void write_curve_blocks(std::ostream& out);
+// Creates (or replaces) the file and writes records 1 to 23 to it; throws
+// file_error when it cannot be created.
+std::ofstream start_description(const std::string& path);
 // The origin and the two lengths; an empty line takes the defaults.
 plot_layout ask_plot_layout(console& c);
 // Records 24 to 55: the bottom, left, top and right axis blocks.

@@ -100,14 +100,13 @@ layer_model read_layer_table(text_file& report, std::ostream& out)
     return model;
 }
 
-int read_data_count(text_file& report, int& count_line)
+data_count read_data_count(text_file& report)
 {
     require_line(report, "the line below the layer table");
     text_line line = require_line(report, "the number of measurements");
-    count_line = line.number;
-    int n = int_field(line, 14, 16);
+    data_count count{int_field(line, 14, 16), line.number};
     for (int i = 0; i < 4; ++i) require_line(report, "the heading of the data table");
-    return n;
+    return count;
 }
 
 bool array_type_ok(int array_type, std::ostream& out)
@@ -117,8 +116,9 @@ bool array_type_ok(int array_type, std::ostream& out)
     return false;
 }
 
-void check_data_count(const text_file& report, int count_line, int n)
+void check_data_count(const text_file& report, const data_count& count)
 {
+    int n = count.n, count_line = count.line;
     if (n < 0)
         throw_line_error(report.name, count_line,
                          "the number of measurements is " + std::to_string(n));

@@ -56,13 +56,16 @@ table_files create_tables(const std::string& folder);
 layer_model read_layer_table(text_file& report, std::ostream& out);
 // The line below the layer table passed over, the count of measurements from
 // columns 14 to 16 of the next line, the four heading lines passed over.
-// Returns the count and sets count_line to its line number.
-int read_data_count(text_file& report, int& count_line);
+struct data_count {
+    int n = 0;
+    int line = 0;  // the line it was read from, for messages
+};
+data_count read_data_count(text_file& report);
 // False, with the message on `out`, when the type is not 1 to 4.
 bool array_type_ok(int array_type, std::ostream& out);
 // Throws file_error when the count is negative, zero (no bounds for the axes)
 // or more than the measurements that can be stored.
-void check_data_count(const text_file& report, int count_line, int n);
+void check_data_count(const text_file& report, const data_count& count);
 
 // Reads the n data rows; writes (x, observed) to "outp2.dat" and (x,
 // calculated) to "outp3.dat" after each row.

@@ -28,39 +28,48 @@ static int run_steps(const std::vector<std::string>& args, const std::string& ta
 {
     // 1 arguments
     if (!arguments_ok(args, c.out)) return 1;
-    // 2 the report and its tag
+    // 2 the report
     text_file report = open_text_file(args[0]);
+    // 3 its tag
     if (!report_tag_ok(report, c.out)) return 1;
-    // 3 array type
+    // 4 array type
     int array_type = read_array_type(report);
-    // 4 the three tables
+    // 5 the three tables
     table_files tables = create_tables(table_folder);
-    // 5 layer table
+    // 6 layer table
     layer_model model = read_layer_table(report, c.out);
-    // 6 number of measurements
-    int count_line = 0;
-    int n = read_data_count(report, count_line);
-    // 7 array type and count tests
+    // 7 number of measurements
+    data_count count = read_data_count(report);
+    // 8 array type test
     if (!array_type_ok(array_type, c.out)) return 1;
-    check_data_count(report, count_line, n);
-    // 8 data rows into the observed and calculated tables
-    plot_data data = read_data_rows(report, array_type, n, tables);
+    // 9 count test
+    check_data_count(report, count);
+    // 10 data rows, written to the observed and calculated tables
+    plot_data data = read_data_rows(report, array_type, count.n, tables);
+    // 11 bounds of the data
     data_bounds bounds = find_bounds(data, model);
-    // 9 x range, with the model table around it
+    // 12 x minimum
     axis_ranges ranges;
     ranges.xmin = ask_x_minimum(c, bounds, report.name);
+    // 13 model table but its last line
     write_model_start(tables, model, ranges.xmin);
+    // 14 x maximum
     ranges.xmax = ask_x_maximum(c, bounds);
+    // 15 last line of the model table
     write_model_end(tables, model, ranges.xmax);
-    // 10 y range
+    // 16 y minimum
     ranges.ymin = ask_y_minimum(c, bounds, report.name);
+    // 17 y maximum
     ranges.ymax = ask_y_maximum(c, bounds);
+    // 18 the tables complete
     close_tables(tables);
-    // 11 plot-description file
-    std::ofstream description = create_output(args[1]);
-    write_curve_blocks(description);
+    // 19 plot-description file, records 1 to 23
+    std::ofstream description = start_description(args[1]);
+    // 20 physical origin and lengths
     plot_layout layout = ask_plot_layout(c);
+    // 21 the four axis blocks
     write_axis_blocks(description, ranges, layout);
+    // 22 the file complete
     close_output(description, args[1]);
     return 0;
 }

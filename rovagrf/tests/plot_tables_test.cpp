@@ -106,8 +106,7 @@ TEST(plot_tables, data_rows_by_array_type)
         ASSERT_TRUE(report_tag_ok(report, out)) << r.report;
         EXPECT_EQ(read_array_type(report), r.type) << r.report;
         read_layer_table(report, out);
-        int count_line = 0;
-        int n = read_data_count(report, count_line);
+        int n = read_data_count(report).n;
         table_files tables = create_tables(folder.path);
         plot_data data = read_data_rows(report, r.type, n, tables);
         close_tables(tables);

@@ -283,6 +283,22 @@ TEST(rovagrf_run, no_acceptable_minimum_ends_the_run)
         << r.err;
 }
 
+// An observed value of 0 leaves no y minimum that could be accepted.
+TEST(rovagrf_run, no_acceptable_y_minimum_ends_the_run)
+{
+    temp_folder folder;
+    std::string text = read_file(golden_path("type3_5layers.crd"));
+    std::size_t at = text.find("     20.00      21.50");
+    text.replace(at, 21, "      0.00      21.50");
+    write_file(folder.file("zero_observed.crd"), text);
+    run_result r = run_with(folder, {folder.file("zero_observed.crd"), folder.file("rova.grf")},
+                            "1\n1000\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out.find("Input Your Y-axis"), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("zero_observed.crd: no Y-axis minimum can be accepted"), std::string::npos)
+        << r.err;
+}
+
 TEST(rovagrf_run, long_file_names_are_used_whole)
 {
     temp_folder folder;
