@@ -1,0 +1,142 @@
+#include "report_read.h"
+
+#include <string>
+#include <vector>
+
+#include "console_texts.h"
+#include "file_error.h"
+#include "fixed_field.h"
+#include "fortran_write.h"
+#include "free_format.h"
+#include "number_scan.h"
+#include "sounding_file.h"
+#include "startup.h"
+
+namespace {
+
+bool blank(const std::string& s) { return trim_blanks(s).empty(); }
+
+// The first `count` numbers of one line; what follows them is skipped.
+std::vector<float> line_numbers(const text_line& line, int count, const std::string& what)
+{
+    std::vector<std::string_view> items = free_items(line.text);
+    if (static_cast<int>(items.size()) < count)
+        throw_line_error(*line.file, line.number,
+                         what + " should hold " + std::to_string(count) + " numbers, found " +
+                             std::to_string(items.size()));
+    std::vector<float> values;
+    for (int k = 0; k < count; ++k) {
+        float v = 0;
+        if (!scan_real(items[static_cast<std::size_t>(k)], 0, v))
+            throw_line_error(*line.file, line.number,
+                             "expected a number for " + what + ", found \"" +
+                                 std::string(items[static_cast<std::size_t>(k)]) + "\"");
+        values.push_back(v);
+    }
+    return values;
+}
+
+[[noreturn]] void table_mismatch(const text_line& line, int nl)
+{
+    throw_line_error(*line.file, line.number,
+                     "the layer table of the report does not have the " + std::to_string(nl) +
+                         " rows of the form file's number of layers");
+}
+
+void read_layer_table(text_file& f, int nl, layer_model& model)
+{
+    model = layer_model{};
+    model.nl = nl;
+    for (int i = 1; i <= nl; ++i) {
+        std::string what = "layer " + std::to_string(i) + " of " + std::to_string(nl);
+        text_line line = require_line(f, what);
+        if (blank(line.text)) table_mismatch(line, nl);
+        // Rows 1 to 9 hold number, depth and resistivity; row 10 has no depth.
+        std::vector<float> v = line_numbers(line, i == 10 ? 2 : 3, what);
+        if (v[0] != static_cast<float>(i)) table_mismatch(line, nl);
+        float r = v.back();
+        if (!(r > 0))
+            throw_line_error(f.name, line.number,
+                             what + ": the resistivity " + free_number(r) + " should be above 0");
+        model.r[static_cast<std::size_t>(i)] = r;
+        if (i < nl) {
+            float d = v[1];
+            // A zero depth marks the last row of a table with fewer layers.
+            if (d == 0.0f) table_mismatch(line, nl);
+            float above = i == 1 ? 0.0f : model.d[static_cast<std::size_t>(i - 1)];
+            if (!(d > above))
+                throw_line_error(f.name, line.number,
+                                 what + ": the depth " + free_number(d) + " should be above " +
+                                     (i == 1 ? std::string("0")
+                                             : "the depth " + free_number(above) +
+                                                   " of the layer above"));
+            model.d[static_cast<std::size_t>(i)] = d;
+        }
+    }
+    text_line after = require_line(f, "the empty line after the layer table");
+    if (!blank(after.text)) table_mismatch(after, nl);
+}
+
+}  // namespace
+
+bool report_read(text_file& f, int array_type, int nl, layer_model& model, sounding& s)
+{
+    if (array_type < 1 || array_type > 4) return false;
+
+    text_line type_line = require_line(f, "the array type (line 2)");
+    int report_type = int_field(type_line, 24, 25);
+    if (report_type != array_type)
+        throw_line_error(f.name, type_line.number,
+                         "the report is of array type " + std::to_string(report_type) +
+                             ", the form file gives array type " + std::to_string(array_type));
+    for (int l = 3; l <= 7; ++l) require_line(f, "the heading of the layer table");
+    read_layer_table(f, nl, model);
+
+    text_line count_line = require_line(f, "the number of measurements");
+    if (field_columns(count_line.text, 2, 13) != "No of data =")
+        throw_line_error(f.name, count_line.number,
+                         "expected \"No of data =\" in columns 2-13 after the layer table");
+    int n = int_field(count_line, 14, 16);
+    std::string problem = count_problem(n);
+    if (!problem.empty()) throw_line_error(f.name, count_line.number, problem);
+    for (int l = 0; l < 4; ++l) require_line(f, "the heading of the data table");
+
+    s.n = n;
+    int count = sounding_numbers(array_type) + (array_type == 4 ? 1 : 0);
+    for (int i = 1; i <= n; ++i) {
+        std::string what = "measurement " + std::to_string(i) + " of " + std::to_string(n);
+        text_line line = require_line(f, what);
+        std::vector<float> v = line_numbers(line, count, what);
+        measurement m;
+        if (array_type == 4) {
+            // The spacing of the row is the one computed from the positions.
+            m = sounding_measurement(2, 4, v.data() + 1);
+            m.spacing = v[0];
+        } else {
+            m = sounding_measurement(2, array_type, v.data());
+        }
+        problem = measurement_problem(array_type, m);
+        if (!problem.empty()) throw_line_error(f.name, line.number, what + ": " + problem);
+        s.m[static_cast<std::size_t>(i)] = m;
+    }
+    text_line end = require_line(f, "the line of asterisks after the measurements");
+    if (end.text.rfind("*****", 0) != 0)
+        throw_line_error(f.name, end.number,
+                         "expected the line of asterisks after the " + std::to_string(n) +
+                             " measurements of \"No of data =\"");
+    return true;
+}
+
+step_result run_read_earlier_report(run_store& run, std::ostream& out, std::ostream& err)
+{
+    try {
+        if (!report_read(run.data_file, run.set.array_type, run.set.nlayer, run.model, run.snd)) {
+            out << text_type_error << '\n';
+            return {false, 1};
+        }
+    } catch (const file_error& e) {
+        err << "rova: " << e.what() << '\n';
+        return {false, 1};
+    }
+    return {true, 0};
+}

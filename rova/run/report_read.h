@@ -1,0 +1,29 @@
+// Reading back an interpretation report written by an earlier run, to go on
+// from its layer model and its measurements. The number of layers is the form
+// file's; the report does not hold it.
+#pragma once
+
+#include <ostream>
+
+#include "run_store.h"
+#include "text_lines.h"
+#include "types.h"
+
+// Reads the report f, whose first line (the tag) has been read, with the
+// array type and number of layers nl (3..10) of the form file. Returns false,
+// having read nothing, when the array type is not 1 to 4. Fills model
+// (nl, d[1..nl-1], r[1..nl]) and s (n and the measurements, the observed
+// values taken as they are, the plotting distance of type 2 set); the
+// calculated values of the rows are skipped. Throws file_error naming the file
+// and line for a file that ends early, a value that is not a number, a report
+// of another array type than the form file's, a layer table whose rows do not
+// match nl, depths that do not increase, a count outside 1..250 and a
+// measurement that no formula can use.
+bool report_read(text_file& f, int array_type, int nl, layer_model& model, sounding& s);
+
+struct step_result;
+
+// Reads the earlier report of run.data_file into run.model and run.snd. On
+// failure writes the array-type text on out, or "rova: ..." on err, and
+// returns {false, 1}.
+step_result run_read_earlier_report(run_store& run, std::ostream& out, std::ostream& err);

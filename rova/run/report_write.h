@@ -1,0 +1,46 @@
+// The interpretation report: a fixed-column DOS text file (every line ends in
+// CR LF, the last one included) with the array type, the layer model, every
+// measurement with its observed and calculated apparent resistivity and the
+// RMS misfit.
+#pragma once
+
+#include <ostream>
+#include <string>
+
+#include "run_store.h"
+#include "types.h"
+
+// The text of a report, laid out from the values given: model.nl layer rows
+// (the last one with a depth of 0.000, or without a depth field when it is
+// the tenth), s.m[i].calculated as the calculated column and rms as the
+// misfit. Nothing is computed here.
+std::string report_text(int array_type, const layer_model& model, const sounding& s, float rms);
+
+// The report's values for the current model, kept apart from the values shown
+// on the screen: calc_model is filled from model, every measurement's
+// calculated value is computed with calculated_rho (none reuses its
+// predecessor's) and rms is the misfit of those values (left at 0.0 for an
+// RMS method other than 1 or 2).
+void report_values(const settings& set, const layer_model& model, sounding& s, float& rms);
+
+// Saves text as the file path: written to a new temporary file in the same
+// folder, flushed to disk and renamed over path, so an earlier file of that
+// name stays whole until the new one is complete. The new file takes the mode
+// of the file it replaces. False with a message in problem on any failure;
+// the temporary file is then removed.
+bool report_save(const std::string& text, const std::string& path, std::string& problem);
+
+// Whether a report can be created as path, tried without touching path
+// itself: its folder must exist and take a new file, and path must not be a
+// folder. False with a message in problem.
+bool report_can_be_created(const std::string& path, std::string& problem);
+
+// At QUIT: computes the report's values from the run's model and sounding
+// and saves the report under run.report_name. Returns the exit status: 0
+// when saved; 1 when not, after "rova: ..." on err and the whole report on
+// out, so the interpretation is not lost.
+int run_write_report(const run_store& run, std::ostream& out, std::ostream& err);
+
+// The end of a run after the fitting loop: the wait box on out, then the
+// report. Returns the exit status of run_write_report.
+int run_quit(const run_store& run, std::ostream& out, std::ostream& err);

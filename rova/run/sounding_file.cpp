@@ -1,0 +1,136 @@
+#include "sounding_file.h"
+
+#include <cmath>
+#include <vector>
+
+#include "file_error.h"
+#include "fixed_field.h"
+#include "fortran_write.h"
+#include "free_format.h"
+
+int sounding_numbers(int array_type)
+{
+    switch (array_type) {
+    case 1: return 2;
+    case 2:
+    case 3: return 3;
+    default: return 5;
+    }
+}
+
+// The geometric sums of the conversion, 2 pi being taken apart.
+static float dipole_dipole_sum(float b, float a)
+{
+    return std::fabs(((a * b * 2.0f - b * b) - a * a) / ((((b + a) * a) * b) * 2.0f));
+}
+
+static float general_sum(float b, float a) { return (a * 4.0f) / ((b - a) * (b + a)); }
+
+static float four_pole_sum(const measurement& m)
+{
+    float am = std::fabs(m.c_plus - m.p_plus);
+    float bm = std::fabs(m.c_minus - m.p_plus);
+    float an = std::fabs(m.c_plus - m.p_minus);
+    float bn = std::fabs(m.c_minus - m.p_minus);
+    return 1.0f / am - 1.0f / bm - 1.0f / an + 1.0f / bn;
+}
+
+measurement sounding_measurement(int input_type, int array_type, const float* values)
+{
+    measurement m;
+    if (array_type == 4) {
+        m.c_plus = values[0];
+        m.c_minus = values[1];
+        m.p_plus = values[2];
+        m.p_minus = values[3];
+        m.observed = values[4];
+    } else {
+        m.spacing = values[0];
+        if (array_type != 1) m.inner = values[1];
+        m.observed = values[array_type == 1 ? 1 : 2];
+    }
+    if (input_type == 1) {
+        float r = m.observed;
+        switch (array_type) {
+        case 1: m.observed = r * m.spacing * two_pi; break;
+        case 2: m.observed = (r * two_pi) / dipole_dipole_sum(m.spacing, m.inner); break;
+        case 3: m.observed = (r * two_pi) / general_sum(m.spacing, m.inner); break;
+        case 4: m.observed = (r * two_pi) / four_pole_sum(m); break;
+        }
+    }
+    if (array_type == 2) m.plot_distance = (m.spacing + m.inner) * 0.5f;
+    if (array_type == 4) {
+        float c = (m.c_plus + m.c_minus + m.p_plus + m.p_minus) * 0.25f;
+        m.spacing = (std::fabs(m.c_minus - c) + std::fabs(m.c_plus - c)) * 0.5f;
+    }
+    return m;
+}
+
+static std::string number(float v) { return free_number(v); }
+
+std::string measurement_problem(int array_type, const measurement& m)
+{
+    float s = m.spacing, t = m.inner;
+    switch (array_type) {
+    case 1:
+        if (!(s > 0)) return "the distance " + number(s) + " should be above 0";
+        break;
+    case 2:
+        if (!(s > 0) || !(t > 0) || s == t)
+            return "the outer and inner pole distances " + number(s) + " and " + number(t) +
+                   " should both be above 0 and differ";
+        break;
+    case 3:
+        if (!(t > 0) || !(s > t))
+            return "AB/2 " + number(s) + " and MN/2 " + number(t) +
+                   " should satisfy AB/2 > MN/2 > 0";
+        break;
+    case 4:
+        if (m.c_plus == m.p_plus || m.c_plus == m.p_minus || m.c_minus == m.p_plus ||
+            m.c_minus == m.p_minus)
+            return "a current pole stands on a potential pole";
+        if (four_pole_sum(m) == 0.0f || !std::isfinite(four_pole_sum(m)) || !(s > 0))
+            return "the positions give a geometric factor of 0";
+        break;
+    }
+    if (!(m.observed > 0) || !std::isfinite(m.observed))
+        return "the observed apparent resistivity " + number(m.observed) +
+               " ohm-m should be above 0";
+    if (!std::isfinite(s) || !std::isfinite(m.plot_distance))
+        return "the distances are too large";
+    return "";
+}
+
+std::string count_problem(int n)
+{
+    if (n < 1)
+        return "the number of measurements is " + std::to_string(n) +
+               ", a sounding needs at least 1";
+    if (n > max_measurements)
+        return "the number of measurements is " + std::to_string(n) + ", at most " +
+               std::to_string(max_measurements) + " can be read";
+    return "";
+}
+
+bool sounding_read(text_file& f, int input_type, int array_type, sounding& out)
+{
+    text_line count_line = require_line(f, "the number of measurements (line 2)");
+    int n = int_field(count_line, 41, 43);
+    for (int l = 3; l <= 7; ++l) require_line(f, "the heading lines 3 to 7");
+    bool types_ok = (input_type == 1 || input_type == 2) && array_type >= 1 && array_type <= 4;
+    if (!types_ok) return false;
+    std::string problem = count_problem(n);
+    if (!problem.empty()) throw_line_error(f.name, count_line.number, problem);
+
+    out.n = n;
+    int count = sounding_numbers(array_type);
+    for (int i = 1; i <= n; ++i) {
+        std::string what = "measurement " + std::to_string(i) + " of " + std::to_string(n);
+        std::vector<float> values = read_free(f, count, what);
+        measurement m = sounding_measurement(input_type, array_type, values.data());
+        problem = measurement_problem(array_type, m);
+        if (!problem.empty()) throw_line_error(f.name, last_line_number(f), what + ": " + problem);
+        out.m[static_cast<std::size_t>(i)] = m;
+    }
+    return true;
+}

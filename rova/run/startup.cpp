@@ -1,0 +1,115 @@
+#include "startup.h"
+
+#include "console_texts.h"
+#include "file_error.h"
+#include "file_tags.h"
+#include "form_file.h"
+#include "fortran_write.h"
+#include "report_read.h"
+#include "report_write.h"
+#include "sounding_file.h"
+
+namespace {
+
+constexpr step_result stop{false, 1};
+
+// Lines of the form file that hold the settings checked here.
+constexpr int form_line_distance_range = 13;
+constexpr int form_line_resistivity_range = 14;
+constexpr int form_line_layers = 18;
+
+void check_range(const std::string& form, int line, const char* name, float lo, float hi)
+{
+    if (lo > 0 && lo < hi) return;
+    throw_line_error(form, line,
+                     std::string("the ") + name + " range " + free_number(lo) + " to " +
+                         free_number(hi) + " cannot be used; its minimum should be above 0 " +
+                         "and below its maximum");
+}
+
+// Settings the form file can hold but the run cannot use.
+void check_settings(const std::string& form, const settings& s)
+{
+    if (s.nlayer < 3 || s.nlayer > max_layers)
+        throw_line_error(form, form_line_layers,
+                         "the number of layers is " + std::to_string(s.nlayer) +
+                             ", it should be 3 to " + std::to_string(max_layers));
+    check_range(form, form_line_distance_range, "distance", s.xmin, s.xmax);
+    check_range(form, form_line_resistivity_range, "resistivity", s.ymin, s.ymax);
+}
+
+}  // namespace
+
+display_choice display_for_monitor(int monitor)
+{
+    if (monitor == 1) return {"HERC.DEV", 0, 65};
+    return {"IBMV.DEV", 7, 60};
+}
+
+step_result run_startup(const std::vector<std::string>& args, run_store& run, std::ostream& out,
+                        std::ostream& err)
+{
+    try {
+        // 1-2 the three file names
+        if (args.size() != 3) {
+            write_usage_box(out);
+            return stop;
+        }
+        run.data_name = args[0];
+        run.report_name = args[1];
+        run.form_name = args[2];
+
+        // 3-4 the form file and its settings
+        text_file form = open_text_file(run.form_name);
+        if (!form_read(form, run.set)) {
+            out << text_form_error_1 << '\n' << text_form_error_2 << '\n';
+            return stop;
+        }
+
+        // 5 the data file's tag
+        run.data_file = open_text_file(run.data_name);
+        text_line tag = require_line(run.data_file, "the data file tag");
+        if (has_tag(tag.text, input_tag)) {
+            run.data_source = source_sounding;
+        } else if (has_tag(tag.text, report_tag)) {
+            run.data_source = source_report;
+        } else {
+            out << text_data_tag_error << '\n';
+            return stop;
+        }
+
+        // 6 the measurements of a sounding data file
+        if (run.data_source == source_sounding &&
+            !sounding_read(run.data_file, run.set.input_type, run.set.array_type, run.snd)) {
+            out << text_type_error << '\n';
+            return stop;
+        }
+
+        // 7 the monitor selection
+        if (run.set.monitor != 1 && run.set.monitor != 2) {
+            out << text_monitor_error << '\n';
+            return stop;
+        }
+
+        // Nothing unusable may reach the display.
+        check_settings(run.form_name, run.set);
+        if (run.data_source == source_report) {
+            text_file check = run.data_file;
+            layer_model model;
+            sounding s;
+            if (!report_read(check, run.set.array_type, run.set.nlayer, model, s)) {
+                out << text_type_error << '\n';
+                return stop;
+            }
+        }
+        std::string problem;
+        if (!report_can_be_created(run.report_name, problem)) {
+            err << "rova: " << problem << '\n';
+            return stop;
+        }
+    } catch (const file_error& e) {
+        err << "rova: " << e.what() << '\n';
+        return stop;
+    }
+    return {true, 0};
+}

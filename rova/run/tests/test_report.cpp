@@ -1,0 +1,341 @@
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <csignal>
+#include <sstream>
+
+#include "arrays.h"
+#include "file_error.h"
+#include "report_read.h"
+#include "report_write.h"
+#include "run_test_util.h"
+#include "sounding_file.h"
+
+namespace {
+
+layer_model make_model(std::initializer_list<float> depths, std::initializer_list<float> rho)
+{
+    layer_model m;
+    m.nl = static_cast<int>(rho.size());
+    int i = 1;
+    for (float d : depths) m.d[static_cast<std::size_t>(i++)] = d;
+    i = 1;
+    for (float r : rho) m.r[static_cast<std::size_t>(i++)] = r;
+    return m;
+}
+
+sounding read_sounding(const std::string& text, int input_type, int array_type)
+{
+    text_file f = text_file_from_string("data.crd", text);
+    text_line tag;
+    read_line(f, tag);
+    sounding s;
+    EXPECT_TRUE(sounding_read(f, input_type, array_type, s));
+    return s;
+}
+
+// The hand-written reports and what they were written from; the data are
+// apparent resistivities (input type 2).
+struct golden_case {
+    const char* golden;
+    int array_type, rms_method;
+    layer_model model;
+    std::string data;  // the sounding data file
+};
+
+std::vector<golden_case> golden_cases()
+{
+    return {
+        {"report_pole_pole_nl5.crd", 1, 1,
+         make_model({2, 5, 12, 30}, {100, 100, 100, 100, 100}),
+         data_text(4, "0.5 100\r\n1.5 1000\r\n3 10\r\n10 100\r\n")},
+        {"report_dipole_dipole_nl10.crd", 2, 2,
+         make_model({1.5f, 3, 4.5f, 6, 8, 10, 13, 16, 20}, {50, 50, 50, 50, 50, 50, 50, 50, 50, 50}),
+         data_text(4, "7.5 2.5 50\r\n10 5 100\r\n15 10 25\r\n25 20 40\r\n")},
+        {"report_wenner_nl3.crd", 3, 1, make_model({3, 9}, {250, 250, 250}),
+         data_text(3, "3 1 250\r\n6 2 2500\r\n15 5 25\r\n")},
+        {"report_four_pole_nl5.crd", 4, 2,
+         make_model({0.5f, 1.25f, 4, 10}, {0.8f, 0.8f, 0.8f, 0.8f, 0.8f}),
+         data_text(4, "0 30 10 20 0.8\r\n-20 20 -5 5 0.4\r\n0 100 40 60 1.6\r\n5 -5 1 -1 0.8\r\n")},
+        {"report_schlumberger_25.crd", 3, 1,
+         make_model({2, 5, 12, 30}, {100, 20, 300, 50, 1000}),
+         read_golden("schlumberger_25.crd")},
+    };
+}
+
+run_store golden_run(const golden_case& c, const std::string& report)
+{
+    run_store run;
+    run.set = test_settings(2, c.array_type, c.model.nl);
+    run.set.rms_method = c.rms_method;
+    run.model = c.model;
+    run.snd = read_sounding(c.data, 2, c.array_type);
+    run.report_name = report;
+    return run;
+}
+
+}  // namespace
+
+TEST(report_write, golden_reports_byte_for_byte)
+{
+    temp_folder tmp;
+    for (const golden_case& c : golden_cases()) {
+        SCOPED_TRACE(c.golden);
+        run_store run = golden_run(c, tmp.file("report.crd"));
+        // The screen's values are stale; the report computes its own.
+        for (int i = 1; i <= run.snd.n; ++i) run.snd.m[static_cast<std::size_t>(i)].calculated = 0.1f;
+        std::ostringstream out, err;
+        ASSERT_EQ(run_write_report(run, out, err), 0) << err.str();
+        EXPECT_EQ(out.str(), "");
+        std::string written = read_file(run.report_name);
+        std::string expected = read_golden(c.golden);
+        EXPECT_EQ(written, expected) << "first difference at " << first_difference(written, expected);
+        EXPECT_EQ(run.snd.m[1].calculated, 0.1f) << "the screen's values were changed";
+    }
+}
+
+// The report computes every measurement; the SOLVE pass would take the first
+// one's value for a repeated AB/2.
+TEST(report_write, repeated_spacing_gets_its_own_value)
+{
+    golden_case c = golden_cases()[4];
+    run_store run = golden_run(c, "");
+    sounding values = run.snd;
+    float rms = 0;
+    report_values(run.set, run.model, values, rms);
+    ASSERT_EQ(values.m[9].spacing, values.m[10].spacing);
+    EXPECT_NE(values.m[9].calculated, values.m[10].calculated);
+    EXPECT_TRUE(curve_point_rho(3, values.m[9], values.m[10], values.m[9].calculated).reused);
+}
+
+TEST(report_read, golden_reports_round_trip)
+{
+    temp_folder tmp;
+    for (const golden_case& c : golden_cases()) {
+        SCOPED_TRACE(c.golden);
+        std::string golden = read_golden(c.golden);
+        text_file f = text_file_from_string(c.golden, golden);
+        text_line tag;
+        read_line(f, tag);
+        layer_model model;
+        sounding s;
+        ASSERT_TRUE(report_read(f, c.array_type, c.model.nl, model, s));
+
+        EXPECT_EQ(model.nl, c.model.nl);
+        for (int i = 1; i < model.nl; ++i) EXPECT_EQ(model.d[static_cast<std::size_t>(i)], c.model.d[static_cast<std::size_t>(i)]) << i;
+        for (int i = 1; i <= model.nl; ++i) EXPECT_EQ(model.r[static_cast<std::size_t>(i)], c.model.r[static_cast<std::size_t>(i)]) << i;
+        EXPECT_EQ(model.d[static_cast<std::size_t>(model.nl % 10)], 0.0f);
+
+        sounding original = read_sounding(c.data, 2, c.array_type);
+        ASSERT_EQ(s.n, original.n);
+        for (int i = 1; i <= s.n; ++i) {
+            const measurement& a = s.m[static_cast<std::size_t>(i)];
+            const measurement& b = original.m[static_cast<std::size_t>(i)];
+            EXPECT_EQ(a.spacing, b.spacing) << i;
+            EXPECT_EQ(a.inner, b.inner) << i;
+            EXPECT_EQ(a.c_plus, b.c_plus) << i;
+            EXPECT_EQ(a.c_minus, b.c_minus) << i;
+            EXPECT_EQ(a.p_plus, b.p_plus) << i;
+            EXPECT_EQ(a.p_minus, b.p_minus) << i;
+            EXPECT_EQ(a.observed, b.observed) << i;
+            EXPECT_EQ(a.plot_distance, b.plot_distance) << i;
+        }
+
+        run_store run;
+        run.set = test_settings(2, c.array_type, c.model.nl);
+        run.set.rms_method = c.rms_method;
+        run.model = model;
+        run.snd = s;
+        run.report_name = tmp.file("again.crd");
+        std::ostringstream out, err;
+        ASSERT_EQ(run_write_report(run, out, err), 0) << err.str();
+        EXPECT_EQ(read_file(run.report_name), golden);
+    }
+}
+
+TEST(report_write, fields_that_do_not_fit_and_the_rms_line)
+{
+    sounding s;
+    s.n = 2;
+    s.m[1].spacing = 10, s.m[1].observed = 1000000, s.m[1].calculated = 0.004f;
+    s.m[2].spacing = 0.126f, s.m[2].observed = 12345.678f, s.m[2].calculated = 1234567.0f;
+    layer_model m = make_model({123456789.0f, 0.0004f}, {1, 2, 3});
+    std::string text = report_text(1, m, s, 0.0f);
+    text_file f = text_file_from_string("r", text);
+    EXPECT_EQ(f.lines[7], "    1  ************         1.000");
+    EXPECT_EQ(f.lines[8], "    2         0.000         2.000");
+    EXPECT_EQ(f.lines[16], "      10.00      *********             0.00");
+    EXPECT_EQ(f.lines[17], "       0.13       12345.68        *********");
+    EXPECT_EQ(f.lines[19], "     RMS VALUE:     0.0");
+    ASSERT_EQ(f.lines.size(), 21u);
+    EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+
+    // An RMS method other than 1 or 2 leaves the misfit at 0.0.
+    run_store run;
+    run.set = test_settings(2, 1, 3);
+    run.set.rms_method = 3;
+    run.model = make_model({2, 5}, {10, 100, 1000});
+    run.snd = read_sounding(data_text(1, "10 50\r\n"), 2, 1);
+    float rms = -1;
+    report_values(run.set, run.model, run.snd, rms);
+    EXPECT_EQ(rms, 0.0f);
+}
+
+// Every way an earlier report can disagree with the form file or be damaged.
+TEST(report_read, strict_with_file_and_line)
+{
+    std::string nl5 = read_golden("report_pole_pole_nl5.crd");
+    std::string nl10 = read_golden("report_dipole_dipole_nl10.crd");
+    auto replace = [](std::string text, const std::string& from, const std::string& to) {
+        std::size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return text.replace(at, from.size(), to);
+    };
+    struct row {
+        std::string text;
+        int array_type, nl;
+        std::string message;
+    };
+    const std::string mismatch5 = "the layer table of the report does not have the ";
+    const row rows[] = {
+        {nl5, 1, 4, "r.crd, line 12: " + mismatch5 + "4 rows of the form file's number of layers"},
+        {nl5, 1, 6, "r.crd, line 12: " + mismatch5 + "6 rows of the form file's number of layers"},
+        {nl10, 2, 9, "r.crd, line 17: " + mismatch5 + "9 rows of the form file's number of layers"},
+        {nl5, 3, 5, "r.crd, line 2: the report is of array type 1, the form file gives array type 3"},
+        {replace(nl5, "1000.00", "*******"), 1, 5,
+         "r.crd, line 20: expected a number for measurement 2 of 4, found \"*******\""},
+        {replace(nl5, "       3.00 ", "        3x0 "), 1, 5,
+         "r.crd, line 21: expected a number for measurement 3 of 4, found \"3x0\""},
+        {replace(nl5, "No of data =  4", "No of data =  3"), 1, 5,
+         "r.crd, line 22: expected the line of asterisks after the 3 measurements of \"No of data =\""},
+        {replace(nl5, "No of data =  4", "No of data =  0"), 1, 5,
+         "r.crd, line 14: the number of measurements is 0, a sounding needs at least 1"},
+        {replace(nl5, " No of data", "No of data "), 1, 5,
+         "r.crd, line 14: expected \"No of data =\" in columns 2-13 after the layer table"},
+        {replace(nl5, "       1.50        1000.00", "       0.00        1000.00"), 1, 5,
+         "r.crd, line 20: measurement 2 of 4: the distance 0.0 should be above 0"},
+        {replace(nl5, "    3        12.000", "    3         4.000"), 1, 5,
+         "r.crd, line 10: layer 3 of 5: the depth 4.0 should be above the depth 5.0 of the layer above"},
+        {replace(nl5, "    2         5.000       100.000", "    2         5.000        -1.000"), 1, 5,
+         "r.crd, line 9: layer 2 of 5: the resistivity -1.0 should be above 0"},
+        {nl5.substr(0, nl5.find("\r\n      10.00") + 2), 1, 5,
+         "r.crd ended at line 21 while reading measurement 4 of 4"},
+    };
+    for (const row& r : rows) {
+        text_file f = text_file_from_string("r.crd", r.text);
+        text_line tag;
+        read_line(f, tag);
+        layer_model model;
+        sounding s;
+        std::string message = "(no error)";
+        try {
+            report_read(f, r.array_type, r.nl, model, s);
+        } catch (const file_error& e) {
+            message = e.what();
+        }
+        EXPECT_EQ(message, r.message);
+    }
+
+    // An array type outside 1 to 4 reads nothing.
+    text_file f = text_file_from_string("r.crd", nl5);
+    text_line tag;
+    read_line(f, tag);
+    layer_model model;
+    sounding s;
+    EXPECT_FALSE(report_read(f, 5, 5, model, s));
+    EXPECT_EQ(f.next, 1);
+}
+
+TEST(report_save, the_check_at_start_up)
+{
+    temp_folder tmp;
+    std::string problem;
+    EXPECT_TRUE(report_can_be_created(tmp.file("new.crd"), problem)) << problem;
+    EXPECT_TRUE(tmp.names().empty());
+
+    // An existing report is not touched by the check.
+    write_file(tmp.file("old.crd"), "earlier report\r\n");
+    EXPECT_TRUE(report_can_be_created(tmp.file("old.crd"), problem)) << problem;
+    EXPECT_EQ(read_file(tmp.file("old.crd")), "earlier report\r\n");
+    EXPECT_EQ(tmp.names(), std::vector<std::string>{"old.crd"});
+
+    EXPECT_FALSE(report_can_be_created(tmp.file("no/such/report.crd"), problem));
+    EXPECT_EQ(problem, "the report " + tmp.file("no/such/report.crd") +
+                           " cannot be created: there is no folder " + tmp.file("no/such"));
+    std::filesystem::create_directory(tmp.file("sub"));
+    EXPECT_FALSE(report_can_be_created(tmp.file("sub"), problem));
+    EXPECT_EQ(problem, "the report " + tmp.file("sub") + " is a folder, not a file");
+    // A folder that takes no new file, whoever asks.
+    EXPECT_FALSE(report_can_be_created("/proc/report.crd", problem));
+    EXPECT_EQ(problem.rfind("the report /proc/report.crd cannot be created in the folder /proc: ", 0), 0u)
+        << problem;
+    if (geteuid() != 0) {
+        std::filesystem::permissions(tmp.file("sub"), std::filesystem::perms::owner_read |
+                                                          std::filesystem::perms::owner_exec);
+        EXPECT_FALSE(report_can_be_created(tmp.file("sub/r.crd"), problem));
+    }
+}
+
+TEST(report_save, replaces_an_earlier_report_keeping_its_mode)
+{
+    temp_folder tmp;
+    std::string path = tmp.file("r.crd");
+    write_file(path, "earlier\r\n");
+    chmod(path.c_str(), 0640);
+    std::string problem;
+    ASSERT_TRUE(report_save("new\r\n", path, problem)) << problem;
+    EXPECT_EQ(read_file(path), "new\r\n");
+    struct stat st {};
+    stat(path.c_str(), &st);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(tmp.names(), std::vector<std::string>{"r.crd"});
+}
+
+// The rename fails (a folder took the report's name after the start-up):
+// the report goes to standard output, status 1, no temporary file is left.
+TEST(report_save, failed_rename_prints_the_report)
+{
+    temp_folder tmp;
+    golden_case c = golden_cases()[0];
+    run_store run = golden_run(c, tmp.file("r.crd"));
+    std::filesystem::create_directory(run.report_name);
+    std::ostringstream out, err;
+    EXPECT_EQ(run_quit(run, out, err), 1);
+    std::string wait = out.str().substr(0, out.str().find("******ROVAOUTP"));
+    EXPECT_EQ(wait.substr(0, 18) + "*", std::string(18, ' ') + "*");
+    EXPECT_EQ(out.str().substr(wait.size()), read_golden(c.golden));
+    EXPECT_EQ(err.str().rfind("rova: the report " + run.report_name + " was not written (cannot rename ", 0), 0u)
+        << err.str();
+    EXPECT_NE(err.str().find("); it follows on standard output\n"), std::string::npos);
+    EXPECT_EQ(tmp.names(), std::vector<std::string>{"r.crd"});
+    EXPECT_TRUE(std::filesystem::is_directory(run.report_name));
+}
+
+// Writing fails half-way (the file size limit stands in for a full disk):
+// the earlier report stays whole.
+TEST(report_save, failed_write_leaves_the_earlier_report)
+{
+    temp_folder tmp;
+    golden_case c = golden_cases()[4];
+    run_store run = golden_run(c, tmp.file("r.crd"));
+    write_file(run.report_name, "earlier report\r\n");
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{512, 512};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        std::ostringstream out, err;
+        int status = run_write_report(run, out, err);
+        bool printed = out.str().find(" No of data = 25\r\n") != std::string::npos;
+        bool told = err.str().find("was not written (cannot write ") != std::string::npos;
+        _exit(status == 1 && printed && told ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(read_file(run.report_name), "earlier report\r\n");
+    EXPECT_EQ(tmp.names(), std::vector<std::string>{"r.crd"});
+}
