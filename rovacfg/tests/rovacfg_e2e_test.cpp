@@ -103,6 +103,18 @@ TEST_F(rovacfg_e2e, no_display_found_asks_no_adapter_question_and_writes_no_digi
     EXPECT_EQ(st.ymin, 10.0f);
     EXPECT_EQ(st.ymax, 500.0f);
     EXPECT_EQ(st.nlayer, 6);
+
+#ifdef ROVA_PATH
+    piped_result r = run_piped(dir, "", [] {
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        execl(ROVA_PATH, ROVA_PATH, ROVA_EXAMPLES_DIR "/pole_pole.crd", "report.out", "form.crd",
+              static_cast<char*>(nullptr));
+        return 127;
+    });
+    EXPECT_NE(r.out.find(" Check Your Monitor Selection"), std::string::npos) << r.out << r.err;
+    EXPECT_NE(r.status, 0);
+#endif
 }
 
 TEST_F(rovacfg_e2e, a_display_that_opens_is_found_as_vga)
