@@ -1,0 +1,206 @@
+// The staircase: an edit leaves exactly the picture that a fresh drawing of
+// the edited model gives on the same background, on both devices.
+#include "display_fixture.h"
+#include "kit_internal.h"
+#include "staircase.h"
+
+namespace {
+
+const char* const both_devices[] = {"HERC.DEV", "IBMV.DEV"};
+
+layer_model model_of(std::vector<float> d, std::vector<float> r) {
+    layer_model m;
+    m.nl = static_cast<int>(r.size());
+    for (std::size_t i = 0; i < d.size(); ++i)
+        m.d[i + 1] = d[i];
+    for (std::size_t i = 0; i < r.size(); ++i)
+        m.r[i + 1] = r[i];
+    return m;
+}
+
+// The background the staircase lies on: axes, observed markers and a few
+// circles of a calculated curve, some of them under the staircase.
+void draw_background(const plot_mapping& m) {
+    set_line_width(3);
+    move_to(1, 1);
+    line_by(505, 0), line_by(0, 344), line_by(-505, 0), line_by(0, -344);
+    draw_log_axis(50, 496, 20, 20, m.xmin, m.xmax, -1);
+    draw_log_axis(50, 496, 340, 340, m.xmin, m.xmax, 1);
+    draw_log_axis(50, 50, 20, 340, m.ymin, m.ymax, 1);
+    draw_log_axis(496, 496, 20, 340, m.ymin, m.ymax, -1);
+    set_line_width(2);
+    for (float v : {1.5f, 3.0f, 8.0f, 20.0f, 60.0f}) {
+        move_to(plot_x(m, v), plot_y(m, v * 7));
+        move_by(-3, -3);
+        line_by(6, 0), line_by(0, 4), line_by(-6, 0), line_by(0, -4);
+        move_to(plot_x(m, v), plot_y(m, v * 7));
+        fill_area(max_colour() == 1 ? 1 : 2);
+    }
+    set_line_width(1);
+    set_xor(1);
+    for (float v : {1.2f, 2.0f, 5.0f, 12.0f, 100.0f}) {
+        move_to(plot_x(m, v), plot_y(m, 40));
+        draw_circle(2);
+    }
+    set_xor(0);
+}
+
+// The pointer at the centre of a pixel, as the window presenter reports it.
+pointer_state pointer_at(const plot_mapping& m, float depth, float resistivity) {
+    int c = 0, r = 0;
+    world_to_pixel(plot_x(m, depth), plot_y(m, resistivity), c, r);
+    pointer_state p;
+    pixel_to_world(c, r, p.px, p.py);
+    p.depth = depth_at(m, p.px);
+    p.resistivity = resistivity_at(m, p.py);
+    return p;
+}
+
+struct edit_case {
+    const char* what;
+    bool depth;  // interface edit, else resistivity edit
+    int k;
+    float pointer_depth, pointer_resistivity;
+};
+
+const std::vector<float> depths5{2, 5, 12, 30}, resistivities5{10, 200, 40, 900, 300};
+
+const edit_case edits5[] = {
+    {"top layer up", false, 0, 3, 80},
+    {"layer 3 down", false, 2, 8, 15},
+    {"layer 4 below its neighbours", false, 3, 20, 11},
+    {"half-space", false, 4, 40, 2000},
+    {"first interface, from the left axis", true, 0, 1.4f, 50},
+    {"interface 2 deeper", true, 1, 8, 50},
+    {"deepest interface, step to the right axis", true, 3, 60, 50},
+    {"deepest interface shallower", true, 3, 14, 50},
+};
+
+struct staircase_on : ::testing::TestWithParam<const char*> {
+    void TearDown() override { end_graphics(); }
+};
+
+TEST_P(staircase_on, edit_equals_a_fresh_drawing) {
+    for (const edit_case& e : edits5) {
+        start_memory_kit(GetParam());
+        const plot_mapping m = make_plot_mapping(1, 100, 1, 10000);
+        draw_background(m);
+        const std::vector<std::uint8_t> background = kit_framebuffer();
+
+        layer_model model = model_of(depths5, resistivities5);
+        draw_staircase(model, m);
+        const pointer_state p = pointer_at(m, e.pointer_depth, e.pointer_resistivity);
+        if (e.depth)
+            edit_interface_depth(e.k, model, m, p);
+        else
+            edit_layer_resistivity(e.k, model, m, p);
+        EXPECT_FALSE(kit().xor_mode) << e.what;
+        const std::vector<std::uint8_t> edited = kit_framebuffer();
+
+        layer_model expected = model_of(depths5, resistivities5);
+        if (e.depth)
+            expected.d[static_cast<std::size_t>(e.k + 1)] = p.depth;
+        else
+            expected.r[static_cast<std::size_t>(e.k + 1)] = p.resistivity;
+        EXPECT_EQ(model.d, expected.d) << e.what;
+        EXPECT_EQ(model.r, expected.r) << e.what;
+
+        kit().pixels = background;
+        draw_staircase(expected, m);
+        EXPECT_EQ(first_difference(edited, kit_framebuffer()), "") << e.what;
+        EXPECT_NE(edited, background) << e.what;
+
+        // Drawing the edited staircase once more gives back the background.
+        kit().pixels = edited;
+        draw_staircase(model, m);
+        EXPECT_EQ(first_difference(kit_framebuffer(), background), "") << e.what;
+    }
+}
+
+TEST_P(staircase_on, series_of_edits_and_repeated_edits) {
+    start_memory_kit(GetParam());
+    const plot_mapping m = make_plot_mapping(0.25f, 250, 1, 10000);
+    draw_background(m);
+    const std::vector<std::uint8_t> background = kit_framebuffer();
+    layer_model model = model_of({0.8f, 3, 9}, {30, 300, 20, 5000});
+    draw_staircase(model, m);
+    for (const edit_case& e : {edit_case{"", false, 1, 2, 1000}, {"", true, 2, 20, 0}, {"", true, 2, 20, 0},
+                               {"", false, 0, 0.5f, 5}, {"", false, 0, 0.5f, 5}, {"", true, 0, 0.4f, 0},
+                               {"", false, 3, 100, 3}})
+        for (int twice = 0; twice < 2; ++twice) {
+            const pointer_state p = pointer_at(m, e.pointer_depth, e.depth ? 100 : e.pointer_resistivity);
+            if (e.depth)
+                edit_interface_depth(e.k, model, m, p);
+            else
+                edit_layer_resistivity(e.k, model, m, p);
+        }
+    const std::vector<std::uint8_t> edited = kit_framebuffer();
+    kit().pixels = background;
+    draw_staircase(model, m);
+    EXPECT_EQ(first_difference(edited, kit_framebuffer()), "");
+}
+
+// k outside its range changes neither the model nor the screen; the
+// exclusive-or mode is still left off.
+TEST_P(staircase_on, k_out_of_range_changes_nothing) {
+    start_memory_kit(GetParam());
+    const plot_mapping m = make_plot_mapping(1, 100, 1, 10000);
+    layer_model model = model_of(depths5, resistivities5);
+    draw_staircase(model, m);
+    const std::vector<std::uint8_t> before = kit_framebuffer();
+    const layer_model kept = model;
+    const pointer_state p = pointer_at(m, 7, 77);
+    for (int k : {-1, 5, 6, 100}) {
+        edit_layer_resistivity(k, model, m, p);
+        EXPECT_FALSE(kit().xor_mode);
+    }
+    for (int k : {-1, 4, 5}) {
+        edit_interface_depth(k, model, m, p);
+        EXPECT_FALSE(kit().xor_mode);
+    }
+    EXPECT_EQ(model.d, kept.d);
+    EXPECT_EQ(model.r, kept.r);
+    EXPECT_EQ(kit_framebuffer(), before);
+}
+
+// The staircase runs from the left axis to the right one, a step per layer at
+// its resistivity and a riser at each interface.
+TEST(staircase, whole_drawing_geometry) {
+    start_memory_kit("HERC.DEV");
+    const plot_mapping m = make_plot_mapping(1, 100, 1, 10000);
+    const layer_model model = model_of(depths5, resistivities5);
+    draw_staircase(model, m);
+    EXPECT_EQ(world_pixel(50, plot_y(m, 10)), 1);
+    EXPECT_EQ(world_pixel(49, plot_y(m, 10)), 0);
+    EXPECT_EQ(world_pixel(496, plot_y(m, 300)), 1);
+    EXPECT_EQ(world_pixel(497, plot_y(m, 300)), 0);
+    EXPECT_EQ(world_pixel(plot_x(m, 3.5f), plot_y(m, 200)), 1);   // step of layer 2
+    EXPECT_EQ(world_pixel(plot_x(m, 12), plot_y(m, 100)), 1);     // riser of interface 3
+    EXPECT_EQ(world_pixel(plot_x(m, 3.5f), plot_y(m, 10)), 0);
+    EXPECT_FALSE(kit().xor_mode);
+    end_graphics();
+}
+
+// Two layers: the one interface is also the deepest; its edit ends at the
+// right axis.
+TEST(staircase, two_layers) {
+    start_memory_kit("HERC.DEV");
+    const plot_mapping m = make_plot_mapping(1, 100, 1, 10000);
+    layer_model model = model_of({10}, {50, 500});
+    draw_staircase(model, m);
+    edit_interface_depth(0, model, m, pointer_at(m, 30, 1));
+    edit_layer_resistivity(1, model, m, pointer_at(m, 50, 5000));
+    const std::vector<std::uint8_t> edited = kit_framebuffer();
+    std::fill(kit().pixels.begin(), kit().pixels.end(), 0);
+    draw_staircase(model, m);
+    EXPECT_EQ(first_difference(edited, kit_framebuffer()), "");
+    end_graphics();
+}
+
+std::string device_label(const ::testing::TestParamInfo<const char*>& p) {
+    return std::string(p.param).substr(0, 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(devices, staircase_on, ::testing::ValuesIn(both_devices), device_label);
+
+}  // namespace
