@@ -44,7 +44,11 @@ const std::string line6_label = "* Selection of Monitor (Herc.=1, VGA=2 )       
 struct dialogue_test : ::testing::Test {
     std::string dir;
     void SetUp() override { dir = make_temp_dir(); ASSERT_FALSE(dir.empty()); }
-    void TearDown() override { remove_temp_dir(dir); }
+    void TearDown() override
+    {
+        pty_kill_unfinished();
+        remove_temp_dir(dir);
+    }
     std::string form() const { return read_file(dir + "/form.crd"); }
 
     pty_session start(adapter_detector detect)

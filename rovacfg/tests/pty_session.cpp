@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -18,6 +19,8 @@
 #include <unistd.h>
 
 namespace {
+
+std::vector<pid_t> unfinished;
 
 [[noreturn]] void run_child(const std::string& dir, const std::function<int()>& child)
 {
@@ -59,6 +62,7 @@ pty_session pty_start(const std::string& dir, const std::function<int()>& child)
     pty_session s;
     s.pid = forkpty(&s.master, nullptr, nullptr, nullptr);
     if (s.pid == 0) run_child(dir, child);
+    if (s.pid > 0) unfinished.push_back(s.pid);
     return s;
 }
 
@@ -98,7 +102,17 @@ int pty_finish(pty_session& s)
     }
     close(s.master);
     s.master = -1;
+    std::erase(unfinished, s.pid);
     return decode_status(status);
+}
+
+void pty_kill_unfinished()
+{
+    for (pid_t pid : unfinished) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+    unfinished.clear();
 }
 
 piped_result run_piped(const std::string& dir, const std::string& input, const std::function<int()>& child)

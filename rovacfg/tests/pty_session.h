@@ -24,6 +24,9 @@ bool pty_expect(pty_session& s, const std::string& text);
 void pty_send(pty_session& s, const std::string& keys);
 // Reads until the child has ended; its exit status, or 128 + signal.
 int pty_finish(pty_session& s);
+// Kills the children of pty_start that were never finished (a test that
+// stopped early), so that none is left waiting for a key.
+void pty_kill_unfinished();
 
 struct piped_result {
     int status = -1;

@@ -51,7 +51,11 @@ const char* const usage_text =
 struct rovacfg_e2e : ::testing::Test {
     std::string dir;
     void SetUp() override { dir = make_temp_dir(); ASSERT_FALSE(dir.empty()); }
-    void TearDown() override { remove_temp_dir(dir); }
+    void TearDown() override
+    {
+        pty_kill_unfinished();
+        remove_temp_dir(dir);
+    }
 };
 
 #define TYPE_AFTER(s, prompt, keys)                                                        \
