@@ -9,6 +9,7 @@
 #include "fitting_loop.h"
 #include "fortran_write.h"
 #include "kit.h"
+#include "misfit.h"
 #include "report_write.h"
 #include "resistivity_transform.h"
 
@@ -207,18 +208,18 @@ TEST(fitting_loop, dipole_dipole_markers_at_their_two_positions)
     run_store run = model_run(2);
     run.snd.n = 1;
     measurement& me = run.snd.m[1];
-    me.spacing = 30, me.inner = 10, me.plot_distance = 20, me.observed = 100;
+    me.spacing = 25, me.inner = 15, me.plot_distance = 20, me.observed = 100;
     loop_state st;
     start_screen(run, st, {});
     std::vector<std::uint8_t> before = kit_framebuffer();
     solve(run, st);
     fill_calc_model(run.model);
-    float value = dipole_dipole_rho(30, 10);
+    float value = dipole_dipole_rho(25, 15);
     int col = 0, row = 0;
     // The circle of radius 2 passes 2 units right of its centre.
     world_to_pixel(plot_x(st.map, 20) + 2, plot_y(st.map, value), col, row);
     EXPECT_NE(kit_pixel(col, row), before[static_cast<std::size_t>(row * kit_width() + col)]);
-    world_to_pixel(plot_x(st.map, 30), plot_y(st.map, 100), col, row);
+    world_to_pixel(plot_x(st.map, 25), plot_y(st.map, 100), col, row);
     EXPECT_EQ(kit_pixel(col, row), 1);  // the filled box of the observed value
     end_graphics();
 }
@@ -242,5 +243,5 @@ TEST(fitting_loop, report_after_an_edit_holds_the_edited_model)
     fill_calc_model(run.model);
     EXPECT_EQ(report.m[3].calculated, general_rho(10, 3));  // computed, not taken over
     std::string text = report_text(run.set.array_type, run.model, report, rms);
-    EXPECT_NE(text.find("    5       0.000  " + fortran_f(edited, 12, 3)), std::string::npos) << text;
+    EXPECT_NE(text.find("    5         0.000  " + fortran_f(edited, 12, 3)), std::string::npos) << text;
 }
