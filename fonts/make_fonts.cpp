@@ -64,6 +64,11 @@ bool read_jhf(const std::string& path, std::vector<glyph>& glyphs) {
     return true;
 }
 
+// The kit's fonts are narrower than the Hershey originals: three quarters of
+// their width, which is what the button boxes and the axis ends leave room
+// for. Units are scaled (x by 3, y by 4) so that they stay whole numbers.
+constexpr int x_units = 3, y_units = 4;
+
 // Base line and cap height from the capital H: its lowest and highest points.
 bool write_font(const std::string& source, const std::string& out_path, const std::string& title) {
     std::vector<glyph> glyphs;
@@ -85,15 +90,16 @@ bool write_font(const std::string& source, const std::string& out_path, const st
         << "# the U. S. National Bureau of Standards. The format of the Font data in the\n"
         << "# source distribution was originally created by James Hurt, Cognition, Inc.,\n"
         << "# 900 Technology Park Drive, Billerica, MA 01821. See README.md beside this file.\n"
-        << "height " << base - top << "\n"
-        << "line " << (base - top) * 3 / 2 << "\n";
+        << "# Narrowed to three quarters of the original width.\n"
+        << "height " << (base - top) * y_units << "\n"
+        << "line " << (base - top) * y_units * 3 / 2 << "\n";
     for (std::size_t i = 0; i < glyphs.size(); ++i) {
         const glyph& g = glyphs[i];
-        out << "char " << i + 32 << " " << g.left << " " << g.right << "\n";
+        out << "char " << i + 32 << " " << g.left * x_units << " " << g.right * x_units << "\n";
         for (const auto& s : g.strokes) {
             out << "s";
             for (const auto& p : s)
-                out << " " << p.first << " " << base - p.second;
+                out << " " << p.first * x_units << " " << (base - p.second) * y_units;
             out << "\n";
         }
         out << "end\n";
