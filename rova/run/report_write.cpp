@@ -73,6 +73,28 @@ int make_temporary(const std::string& path, std::string& temp_name)
     return mkstemp(temp_name.data());
 }
 
+// The file a report name stands for: a symbolic link is followed, so that the
+// link stays and its file is replaced.
+std::string report_target(const std::string& path)
+{
+    std::error_code ec;
+    if (!std::filesystem::is_symlink(path, ec)) return path;
+    std::filesystem::path real = std::filesystem::weakly_canonical(path, ec);
+    return ec ? path : real.string();
+}
+
+// A name that exists as something else than a plain file: a folder (which a
+// rename would refuse on its own) or a device such as /dev/null, a pipe or a
+// socket (which a rename would replace).
+std::string not_a_file_problem(const std::string& path, bool folders_too)
+{
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return "";
+    if (S_ISDIR(st.st_mode))
+        return folders_too ? "the report " + path + " is a folder, not a file" : "";
+    return "the report " + path + " exists and is not a plain file";
+}
+
 mode_t new_file_mode(const std::string& path)
 {
     struct stat st {};
@@ -120,17 +142,16 @@ void report_values(const settings& set, const layer_model& model, sounding& s, f
     rms_misfit(s, set.rms_method, rms);
 }
 
-bool report_can_be_created(const std::string& path, std::string& problem)
+bool report_can_be_created(const std::string& name, std::string& problem)
 {
-    if (path.empty()) {
+    if (name.empty()) {
         problem = "the report file name is empty";
         return false;
     }
+    std::string path = report_target(name);
+    problem = not_a_file_problem(path, true);
+    if (!problem.empty()) return false;
     struct stat st {};
-    if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-        problem = "the report " + path + " is a folder, not a file";
-        return false;
-    }
     std::string folder = folder_of(path);
     if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
         problem = "the report " + path + " cannot be created: there is no folder " + folder;
@@ -148,8 +169,11 @@ bool report_can_be_created(const std::string& path, std::string& problem)
     return true;
 }
 
-bool report_save(const std::string& text, const std::string& path, std::string& problem)
+bool report_save(const std::string& text, const std::string& name, std::string& problem)
 {
+    std::string path = report_target(name);
+    problem = not_a_file_problem(path, false);
+    if (!problem.empty()) return false;
     std::string temp_name;
     int fd = make_temporary(path, temp_name);
     if (fd < 0) {

@@ -293,6 +293,31 @@ TEST(report_save, replaces_an_earlier_report_keeping_its_mode)
     EXPECT_EQ(tmp.names(), std::vector<std::string>{"r.crd"});
 }
 
+// A pipe or device is never replaced by the renamed report; a symbolic link
+// stays and its file gets the report.
+TEST(report_save, names_that_are_not_plain_files)
+{
+    temp_folder tmp;
+    std::string pipe = tmp.file("pipe");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    std::string problem;
+    EXPECT_FALSE(report_can_be_created(pipe, problem));
+    EXPECT_EQ(problem, "the report " + pipe + " exists and is not a plain file");
+    EXPECT_FALSE(report_save("text\r\n", pipe, problem));
+    EXPECT_EQ(problem, "the report " + pipe + " exists and is not a plain file");
+    EXPECT_TRUE(std::filesystem::is_fifo(pipe));
+    EXPECT_FALSE(report_can_be_created("/dev/null", problem));
+
+    std::filesystem::create_directory(tmp.file("reports"));
+    write_file(tmp.file("reports/r.crd"), "earlier\r\n");
+    std::filesystem::create_symlink("reports/r.crd", tmp.file("link.crd"));
+    EXPECT_TRUE(report_can_be_created(tmp.file("link.crd"), problem)) << problem;
+    ASSERT_TRUE(report_save("new\r\n", tmp.file("link.crd"), problem)) << problem;
+    EXPECT_TRUE(std::filesystem::is_symlink(tmp.file("link.crd")));
+    EXPECT_EQ(read_file(tmp.file("reports/r.crd")), "new\r\n");
+    EXPECT_EQ(tmp.names(), (std::vector<std::string>{"link.crd", "pipe", "reports"}));
+}
+
 // The rename fails (a folder took the report's name after the start-up):
 // the report goes to standard output, status 1, no temporary file is left.
 TEST(report_save, failed_rename_prints_the_report)
