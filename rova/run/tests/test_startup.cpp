@@ -180,7 +180,7 @@ TEST(startup, sounding_data_file)
 TEST(startup, earlier_report_as_data_file)
 {
     temp_folder tmp;
-    settings s = test_settings(1, 3);  // the input type is ignored for a report
+    settings s = test_settings(3, 3);  // the input type is not used for a report
     write_file(tmp.file("form.crd"), form_text(s));
     std::string earlier = read_golden("report_schlumberger_25.crd");
     write_file(tmp.file("r.crd"), earlier);
