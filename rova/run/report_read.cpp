@@ -10,7 +10,6 @@
 #include "free_format.h"
 #include "number_scan.h"
 #include "sounding_file.h"
-#include "startup.h"
 
 namespace {
 

@@ -21,8 +21,6 @@
 // measurement that no formula can use.
 bool report_read(text_file& f, int array_type, int nl, layer_model& model, sounding& s);
 
-struct step_result;
-
 // Reads the earlier report of run.data_file into run.model and run.snd. On
 // failure writes the array-type text on out, or "rova: ..." on err, and
 // returns {false, 1}.

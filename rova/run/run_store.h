@@ -24,3 +24,9 @@ struct run_store {
     // sounding data file nothing beyond the last measurement is read.
     text_file data_file;
 };
+
+// What a step of the run tells main: go on, or end with this exit status.
+struct step_result {
+    bool go_on;
+    int status;
+};

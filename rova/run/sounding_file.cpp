@@ -66,35 +66,33 @@ measurement sounding_measurement(int input_type, int array_type, const float* va
     return m;
 }
 
-static std::string number(float v) { return free_number(v); }
-
 std::string measurement_problem(int array_type, const measurement& m)
 {
     float s = m.spacing, t = m.inner;
     switch (array_type) {
     case 1:
-        if (!(s > 0)) return "the distance " + number(s) + " should be above 0";
+        if (!(s > 0)) return "the distance " + free_number(s) + " should be above 0";
         break;
     case 2:
         if (!(s > 0) || !(t > 0) || s == t)
-            return "the outer and inner pole distances " + number(s) + " and " + number(t) +
+            return "the outer and inner pole distances " + free_number(s) + " and " + free_number(t) +
                    " should both be above 0 and differ";
         break;
     case 3:
         if (!(t > 0) || !(s > t))
-            return "AB/2 " + number(s) + " and MN/2 " + number(t) +
+            return "AB/2 " + free_number(s) + " and MN/2 " + free_number(t) +
                    " should satisfy AB/2 > MN/2 > 0";
         break;
     case 4:
         if (m.c_plus == m.p_plus || m.c_plus == m.p_minus || m.c_minus == m.p_plus ||
             m.c_minus == m.p_minus)
             return "a current pole stands on a potential pole";
-        if (four_pole_sum(m) == 0.0f || !std::isfinite(four_pole_sum(m)) || !(s > 0))
+        if (float g = four_pole_sum(m); g == 0.0f || !std::isfinite(g) || !(s > 0))
             return "the positions give a geometric factor of 0";
         break;
     }
     if (!(m.observed > 0) || !std::isfinite(m.observed))
-        return "the observed apparent resistivity " + number(m.observed) +
+        return "the observed apparent resistivity " + free_number(m.observed) +
                " ohm-m should be above 0";
     if (!std::isfinite(s) || !std::isfinite(m.plot_distance))
         return "the distances are too large";

@@ -8,12 +8,6 @@
 
 #include "run_store.h"
 
-// What a step of the run tells main: go on, or end with this exit status.
-struct step_result {
-    bool go_on;
-    int status;
-};
-
 // The start-up, in this order: exactly three arguments (else the usage box);
 // the form file's tag and its settings; the data file's tag (data source 0
 // or 1); for a sounding data file the input and array types and the
