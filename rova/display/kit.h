@@ -114,7 +114,9 @@ void init_locator(int device, int parameter);
 // The world position under the pointer and the buttons held (left 4, right 2,
 // both 6), plus 128 when the position or the buttons changed since the last
 // read. Shows the framebuffer first when it changed; waits for input at most
-// about one display frame. False, with buttons 0 and the last position, when
+// about one display frame. The window presenter reports the world point of
+// the centre of the framebuffer pixel under the pointer (so a value taken from
+// it maps back to that same pixel); the memory presenter its samples as given. False, with buttons 0 and the last position, when
 // the display has ended (see the top of this file).
 bool read_locator(float& x, float& y, int& buttons);
 void show_crosshair(float x, float y);  // erases the one shown before

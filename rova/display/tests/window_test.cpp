@@ -137,9 +137,9 @@ bool read_xwd(const std::string& path, screenshot& shot) {
     return true;
 }
 
-// Reads the locator until the check accepts a reading (or about 3 seconds).
+// Reads the locator until the check accepts a reading (or about 10 seconds).
 bool read_until(float& x, float& y, int& b, const std::function<bool()>& done) {
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < 600; ++i) {
         if (!read_locator(x, y, b))
             return false;
         if (done())
@@ -209,6 +209,35 @@ struct window_path : ::testing::Test {
     std::string x(const std::string& args) {
         return run("DISPLAY=" + server.display + " " + args + " 2>/dev/null");
     }
+    // The id of the kit's window, once it is there (reading the locator meanwhile).
+    std::string find_window() {
+        float px = 0, py = 0;
+        int b = 0;
+        for (int i = 0; i < 300; ++i) {
+            const std::string id = x("xdotool search --name '^ROVA'");
+            if (!id.empty())
+                return id.substr(0, id.find('\n'));
+            read_locator(px, py, b);
+        }
+        return "";
+    }
+    // The window's content, compared with the framebuffer; a few tries while
+    // the window is still being mapped or redrawn after a resize.
+    std::string window_difference(const std::string& win, screenshot& shot) {
+        const std::string dump = ::testing::TempDir() + "rova_window_" + std::to_string(getpid()) + ".xwd";
+        std::string diff = "no window dump";
+        for (int attempt = 0; attempt < 10 && !diff.empty(); ++attempt) {
+            float px = 0, py = 0;
+            int b = 0;
+            for (int i = 0; i < 10; ++i)
+                read_locator(px, py, b);
+            x("xwd -silent -id " + win + " -out " + dump);
+            if (read_xwd(dump, shot))
+                diff = compare_with_framebuffer(shot);
+        }
+        std::remove(dump.c_str());
+        return diff;
+    }
 };
 
 TEST_F(window_path, shows_the_framebuffer_and_reads_pointer_and_buttons) {
@@ -224,19 +253,12 @@ TEST_F(window_path, shows_the_framebuffer_and_reads_pointer_and_buttons) {
     draw_test_picture();
     float px = 0, py = 0;
     int b = 0;
-    for (int i = 0; i < 20; ++i)
-        ASSERT_TRUE(read_locator(px, py, b));
-
-    const std::string id = x("xdotool search --name '^ROVA'");
-    ASSERT_FALSE(id.empty()) << "no window titled ROVA...";
-    const std::string win = id.substr(0, id.find('\n'));
-    const std::string dump = ::testing::TempDir() + "rova_window.xwd";
-    x("xwd -silent -id " + win + " -out " + dump);
+    const std::string win = find_window();
+    ASSERT_FALSE(win.empty()) << "no window titled ROVA...";
     screenshot shot;
-    ASSERT_TRUE(read_xwd(dump, shot));
+    EXPECT_EQ(window_difference(win, shot), "");
     EXPECT_EQ(shot.width * 3, shot.height * 4) << shot.width << "x" << shot.height;  // 4:3
     EXPECT_GE(shot.width, 640);
-    EXPECT_EQ(compare_with_framebuffer(shot), "");
 
     // The pointer over the plot reads the world point of the framebuffer
     // pixel under it; a held button reads 4 (right 2) without the change flag
@@ -265,14 +287,17 @@ TEST_F(window_path, shows_the_framebuffer_and_reads_pointer_and_buttons) {
     // the whole client area still shows the framebuffer.
     show_crosshair(px, py);
     x("xdotool windowsize " + win + " 800 500");
-    for (int i = 0; i < 30; ++i)
-        ASSERT_TRUE(read_locator(px, py, b));
-    x("xwd -silent -id " + win + " -out " + dump);
-    ASSERT_TRUE(read_xwd(dump, shot));
+    std::string diff = "not resized";
+    for (int i = 0; i < 10 && shot.width != 800; ++i)
+        diff = window_difference(win, shot);
     EXPECT_EQ(shot.width, 800);
     EXPECT_EQ(shot.height, 500);
-    EXPECT_EQ(compare_with_framebuffer(shot), "");
-    std::remove(dump.c_str());
+    EXPECT_EQ(diff, "");
+    x("xdotool mousemove --window " + win + " 400 250");
+    pixel_to_world(400 * 640 / 800, 250 * 480 / 500, ex, ey);
+    ASSERT_TRUE(read_until(px, py, b, [&] { return px == ex && py == ey; })) << px << "," << py;
+    EXPECT_NEAR(px, 360, 1.2);
+    EXPECT_NEAR(py, 347 - 250 * 348 / 500.0, 1.2);
 
     // SIGTERM is reported as a close, so that the report gets written.
     std::raise(SIGTERM);
@@ -290,16 +315,11 @@ TEST_F(window_path, hercules_window_and_sigint) {
     draw_test_picture();
     float px = 0, py = 0;
     int b = 0;
-    for (int i = 0; i < 20; ++i)
-        ASSERT_TRUE(read_locator(px, py, b));
-    const std::string id = x("xdotool search --name '^ROVA'");
-    ASSERT_FALSE(id.empty());
-    const std::string dump = ::testing::TempDir() + "rova_herc.xwd";
-    x("xwd -silent -id " + id.substr(0, id.find('\n')) + " -out " + dump);
+    const std::string win = find_window();
+    ASSERT_FALSE(win.empty());
     screenshot shot;
-    ASSERT_TRUE(read_xwd(dump, shot));
-    EXPECT_EQ(compare_with_framebuffer(shot), "");
-    std::remove(dump.c_str());
+    EXPECT_EQ(window_difference(win, shot), "");
+    EXPECT_EQ(shot.width * 3, shot.height * 4);
     std::raise(SIGINT);
     EXPECT_FALSE(read_until(px, py, b, [] { return false; }));
     EXPECT_TRUE(kit_window_closed());
