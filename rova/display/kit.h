@@ -73,8 +73,10 @@ void line_by(float dx, float dy);
 // corners close.
 void draw_circle(float radius);  // centred on the current point
 // Fill the area of equal colour that holds the current point (4-connected)
-// with the colour. Both names do the same. In exclusive-or mode a fill is not
-// undone by a second fill (that one finds the area the first has made).
+// with the colour. Both names do the same. A point on a line of the drawing
+// colour fills nothing (it holds no area of its own). In exclusive-or mode a
+// fill is not undone by a second fill (that one finds the area the first has
+// made).
 void fill_area(int colour);
 void fill_area_seed(int colour);
 

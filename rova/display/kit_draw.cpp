@@ -204,6 +204,7 @@ bool start_graphics(int /*mode*/) {
     const std::size_t n =
         static_cast<std::size_t>(state.device->width) * static_cast<std::size_t>(state.device->height);
     state.pixels.assign(n, 0);
+    state.shown.clear();
     state.stamp.assign(n, 0);
     state.figure = 0;
     state.polyline_open = false;
@@ -340,6 +341,11 @@ void fill_area(int colour) {
     const std::size_t seed = static_cast<std::size_t>(r) * static_cast<std::size_t>(w) +
                              static_cast<std::size_t>(c);
     const std::uint8_t target = state.pixels[seed];
+    // A point on a line of the drawing colour holds no area of its own: a
+    // marker whose centre lies on an axis stays hollow instead of flooding
+    // the axes and everything joined to them.
+    if (target == (state.colour & state.device->max_colour) && target != 0)
+        return;
     const std::uint8_t fill = state.xor_mode ? static_cast<std::uint8_t>(target ^ v) : v;
     if (fill == target)
         return;
@@ -497,10 +503,14 @@ bool read_locator(float& x, float& y, int& buttons) {
         ny = s.y;
         nb = s.buttons & 6;
     } else {
-        if (state.changed) {
+        // A figure drawn and erased again between two reads (the readouts
+        // and the cross-hair at a resting pointer) leaves the frame as it
+        // was shown: then nothing is sent to the window.
+        if (state.changed && state.pixels != state.shown) {
             window_show(state.pixels, width(), height(), kit_palette());
-            state.changed = false;
+            state.shown = state.pixels;
         }
+        state.changed = false;
         window_input in;
         window_poll(frame_wait_ms, in);
         if (in.closed)

@@ -35,7 +35,8 @@ struct kit_state {
     std::vector<std::uint32_t> stamp;   // figure number that last touched each pixel
     std::uint32_t figure = 0;           // number of the figure being drawn
     bool polyline_open = false;         // line_to continues the current figure
-    bool changed = false;               // framebuffer changed since it was shown
+    bool changed = false;               // framebuffer drawn into since it was shown
+    std::vector<std::uint8_t> shown;    // the framebuffer as the window shows it
 
     float wx1 = 0, wy1 = 0, wx2 = 719, wy2 = 347;  // world window
     int colour = 1;

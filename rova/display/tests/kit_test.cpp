@@ -141,6 +141,30 @@ TEST(kit_pens, box_marker_fills_inside_only) {
     end_graphics();
 }
 
+// A marker whose centre lies on an axis line: the fill finds no area there
+// and leaves the axis, and all that is joined to it, in its colour.
+TEST(kit_pens, fill_from_a_point_on_a_line_fills_nothing) {
+    start_memory_kit("IBMV.DEV");
+    set_line_width(2);
+    move_to(50, 20);
+    line_to(50, 340);
+    std::vector<std::uint8_t> axis = kit_framebuffer();
+    set_line_width(2);
+    move_to(50, 150);
+    move_by(-3, -3);
+    line_by(6, 0);
+    line_by(0, 4);
+    line_by(-6, 0);
+    line_by(0, -4);
+    std::vector<std::uint8_t> with_box = kit_framebuffer();
+    move_to(50, 150);
+    fill_area(2);
+    EXPECT_EQ(first_difference(kit_framebuffer(), with_box), "");
+    EXPECT_EQ(world_pixel(50, 300), 15);
+    EXPECT_NE(axis, with_box);
+    end_graphics();
+}
+
 // The SOLVE button: a pen-4 frame filled from 2 units inside its corner.
 TEST_P(kit_on, button_frame_fills_inside_only) {
     set_line_width(4);

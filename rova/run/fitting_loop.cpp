@@ -1,0 +1,320 @@
+#include "fitting_loop.h"
+
+#include <cmath>
+
+#include "arrays.h"
+#include "fortran_write.h"
+#include "kit.h"
+#include "misfit.h"
+#include "resistivity_transform.h"
+
+namespace {
+
+// credits | depth row, resi row, label col, value col | rms row, label col, value col |
+// QUIT width, text x, y, height | SOLVE width, text x, y, height | marker colour
+const screen_layout hercules_layout = {65, 36, 37, 67, 74, 33, 67, 75,
+                                       80, 564, 7, 20, 85, 556, 150, 22, 1};
+const screen_layout vga_layout = {60, 46, 47, 60, 67, 43, 60, 68,
+                                  100, 562, 7, 20, 100, 556, 153, 16, 2};
+
+// The credits panel, 21 characters a row, rows 1 to 12.
+const char* const credits[12] = {
+    "*********************",
+    "*   Resistivity     *",
+    "*   Of              *",
+    "*   Vertical        *",
+    "*   Analysis        *",
+    "*   ----Ver. 0.91-- *",
+    "*  Layered-earth    *",
+    "*  interpretation   *",
+    "*  by hand, with    *",
+    "*  the mouse        *",
+    "*    1996. June. 8  *",
+    "*********************",
+};
+
+const char* const initial_readout = "00000000.0000";
+
+void cells_at(int row, int column, const std::string& text)
+{
+    set_cell_cursor(row, column);
+    write_cells(text);
+}
+
+// A rectangle drawn counter-clockwise from (x, y), w wide and 30 high.
+void button_frame(float x, float y, float w)
+{
+    set_line_width(4);
+    move_to(x, y);
+    line_by(w, 0);
+    line_by(0, 30);
+    line_by(-w, 0);
+    line_by(0, -30);
+}
+
+void graphic_text(float x, float y, float height, const char* text)
+{
+    set_text_size(height, 1.0f, 0);
+    set_text_position(x, y);
+    draw_text(text);
+}
+
+void observed_markers(const run_store& run, const loop_state& st)
+{
+    const settings& s = run.set;
+    set_line_width(2);
+    for (int i = 1; i <= run.snd.n; ++i) {
+        const measurement& m = run.snd.m[static_cast<std::size_t>(i)];
+        if (m.spacing < s.xmin || m.spacing > s.xmax || m.observed < s.ymin ||
+            m.observed > s.ymax)
+            continue;
+        float x = plot_x(st.map, m.spacing), y = plot_y(st.map, m.observed);
+        move_to(x, y);
+        move_by(-3, -3);
+        line_by(6, 0);
+        line_by(0, 4);
+        line_by(-6, 0);
+        line_by(0, -4);
+        move_to(x, y);
+        fill_area(st.layout.marker_colour);
+    }
+    set_line_width(1);
+}
+
+// The readout values, each replaced by exclusive-or: the old text drawn again
+// removes it.
+void replace_cells(int row, int column, std::string& shown, const std::string& text)
+{
+    cells_at(row, column, shown);
+    cells_at(row, column, text);
+    shown = text;
+}
+
+void update_readouts(loop_state& st)
+{
+    const screen_layout& l = st.layout;
+    set_xor(1);
+    replace_cells(l.depth_row, l.value_column, st.depth_text, fortran_f(st.pointer.depth, 14, 4));
+    replace_cells(l.resi_row, l.value_column, st.resi_text,
+                  fortran_f(st.pointer.resistivity, 14, 4));
+    set_xor(0);
+}
+
+void take_pointer(loop_state& st, float px, float py)
+{
+    st.pointer.px = px;
+    st.pointer.py = py;
+    st.pointer.depth = depth_at(st.map, px);
+    st.pointer.resistivity = resistivity_at(st.map, py);
+}
+
+// The layer that holds the pointer depth gets the pointer resistivity.
+void resistivity_edit(run_store& run, loop_state& st)
+{
+    const layer_model& md = run.model;
+    const int nl = md.nl;
+    const float D = st.pointer.depth;
+    const auto& d = md.d;
+    hide_crosshair();
+    if (run.set.xmin <= D && D < d[1]) edit_layer_resistivity(0, run.model, st.map, st.pointer);
+    for (int k = 1; k <= nl - 2; ++k)
+        if (d[static_cast<std::size_t>(k)] <= D && D < d[static_cast<std::size_t>(k + 1)])
+            edit_layer_resistivity(k, run.model, st.map, st.pointer);
+    if (d[static_cast<std::size_t>(nl - 1)] <= D && D < run.set.xmax)
+        edit_layer_resistivity(nl - 1, run.model, st.map, st.pointer);
+}
+
+// The interface nearest to the pointer depth on the log scale moves there; the
+// catchment areas meet at the geometric means of neighbouring depths.
+void depth_edit(run_store& run, loop_state& st)
+{
+    const int nl = run.model.nl;
+    const float D = st.pointer.depth;
+    auto mean = [&](int i) {
+        const auto& d = run.model.d;
+        return std::sqrt(d[static_cast<std::size_t>(i)] * d[static_cast<std::size_t>(i + 1)]);
+    };
+    hide_crosshair();
+    if (D >= run.set.xmin && D < mean(1)) edit_interface_depth(0, run.model, st.map, st.pointer);
+    for (int k = 1; k <= nl - 3; ++k)
+        if (mean(k) <= D && D < mean(k + 1))
+            edit_interface_depth(k, run.model, st.map, st.pointer);
+    if (mean(nl - 2) <= D && D < run.set.xmax)
+        edit_interface_depth(nl - 2, run.model, st.map, st.pointer);
+}
+
+void calculated_marker(float x, float value, const plot_mapping& map)
+{
+    move_to(x, plot_y(map, value));
+    draw_circle(2);
+}
+
+}  // namespace
+
+const screen_layout& layout_for_monitor(int monitor)
+{
+    return monitor == 1 ? hercules_layout : vga_layout;
+}
+
+bool build_screen(const run_store& run, loop_state& st)
+{
+    const settings& s = run.set;
+    st.layout = layout_for_monitor(s.monitor);
+    const screen_layout& l = st.layout;
+
+    set_real_format(1);
+    int top_colour = max_colour();
+    device_setting(1);
+    set_colour(top_colour);
+    set_world(0, 0, 719, 347);
+    init_locator(2, 8);
+
+    set_line_width(3);
+    move_to(1, 1);
+    line_by(505, 0);
+    line_by(0, 344);
+    line_by(-505, 0);
+    line_by(0, -344);
+
+    draw_log_axis(50, 496, 20, 20, s.xmin, s.xmax, -1);
+    draw_log_axis(50, 496, 340, 340, s.xmin, s.xmax, 1);
+    draw_log_axis(50, 50, 20, 340, s.ymin, s.ymax, 1);
+    draw_log_axis(496, 496, 20, 340, s.ymin, s.ymax, -1);
+    if (kit_axis_error_shown()) return false;
+
+    set_text_colours(1, 1);
+    load_font("FONT1.FNT");
+    draw_axis_label(50, 20, s.xmin, 7, 1, 1);
+    draw_axis_label(492, 20, s.xmax, 7, 1, 1);
+    draw_axis_label(50, 20, s.ymin, 7, -1, 2);
+    draw_axis_label(50, 335, s.ymax, 7, -1, 2);
+    if (kit_axis_error_shown()) return false;
+
+    set_text_colours(1, 1);
+    load_font("FONT2.FNT");
+    for (int row = 1; row <= 12; ++row) cells_at(row, l.credits_column, credits[row - 1]);
+
+    button_frame(550, 5, l.quit_width);
+    set_line_width(1);
+    graphic_text(l.quit_text_x, l.quit_text_y, l.quit_text_height, "/QUIT/");
+
+    button_frame(550, 150, l.solve_width);
+    move_by(2, 2);
+    fill_area_seed(1);
+    set_line_width(1);
+    set_xor(1);
+    graphic_text(l.solve_text_x, l.solve_text_y, l.solve_text_height, "/SOLVE/");
+    set_xor(0);
+    end_text();
+    return true;
+}
+
+void initial_model(const settings& set, layer_model& model)
+{
+    const int nl = set.nlayer;
+    model.nl = nl;
+    const float c = 10.0f / static_cast<float>(nl);
+    const float er = c * 0.09f;
+    const float ed = c * 0.1f;
+    for (int i = 1; i <= nl; ++i)
+        model.r[static_cast<std::size_t>(i)] =
+            std::pow(set.ymax / set.ymin, static_cast<float>(i) * er) * set.ymin;
+    for (int i = 1; i <= nl - 1; ++i)
+        model.d[static_cast<std::size_t>(i)] =
+            std::pow(set.xmax / set.xmin, static_cast<float>(i) * ed) * set.xmin;
+}
+
+void finish_screen(run_store& run, loop_state& st)
+{
+    const settings& s = run.set;
+    for (int i = 1; i <= run.snd.n; ++i) run.snd.m[static_cast<std::size_t>(i)].calculated = s.ymin / 10;
+    st.map = make_plot_mapping(s.xmin, s.xmax, s.ymin, s.ymax);
+
+    observed_markers(run, st);
+    if (run.data_source == source_sounding) initial_model(s, run.model);
+    draw_staircase(run.model, st.map);
+
+    const screen_layout& l = st.layout;
+    cells_at(l.depth_row, l.label_column, "DEPTH:");
+    cells_at(l.resi_row, l.label_column, "RESI.:");
+    set_xor(1);
+    st.depth_text = st.resi_text = initial_readout;
+    cells_at(l.depth_row, l.value_column, st.depth_text);
+    cells_at(l.resi_row, l.value_column, st.resi_text);
+    set_xor(0);
+}
+
+void solve(run_store& run, loop_state& st)
+{
+    sounding& snd = run.snd;
+    const int type = run.set.array_type;
+    fill_calc_model(run.model);
+    set_xor(1);
+    for (int i = 1; i <= snd.n; ++i) {
+        measurement& m = snd.m[static_cast<std::size_t>(i)];
+        float& previous = st.previous[static_cast<std::size_t>(i)];
+        previous = m.calculated;
+        curve_point p{};
+        if (i == 1)
+            p = {calculated_rho(type, m), false};
+        else
+            p = curve_point_rho(type, snd.m[static_cast<std::size_t>(i - 1)], m,
+                                snd.m[static_cast<std::size_t>(i - 1)].calculated);
+        m.calculated = p.value;
+        if (p.reused) continue;
+        float xc = plot_x(st.map, type == 2 ? m.plot_distance : m.spacing);
+        calculated_marker(xc, m.calculated, st.map);
+        calculated_marker(xc, previous, st.map);
+    }
+    set_xor(0);
+
+    rms_misfit(snd, run.set.rms_method, st.rms);
+
+    const screen_layout& l = st.layout;
+    cells_at(l.rms_row, l.rms_label_column, "RMS(%):");
+    set_xor(1);
+    if (!st.rms_text.empty()) cells_at(l.rms_row, l.rms_value_column, st.rms_text);
+    st.rms_text = fortran_f(st.rms, 6, 2);
+    cells_at(l.rms_row, l.rms_value_column, st.rms_text);
+    set_xor(0);
+}
+
+bool fitting_pass(run_store& run, loop_state& st, loop_end& end)
+{
+    float px = 0, py = 0;
+    int code = 0;
+    if (!read_locator(px, py, code)) {
+        end = loop_end::closed;
+        return false;
+    }
+    show_crosshair(px, py);
+
+    if (px < 500 && py < 345) {
+        take_pointer(st, px, py);
+        update_readouts(st);
+    }
+    if (code == button_left && px < 500) {
+        take_pointer(st, px, py);
+        resistivity_edit(run, st);
+    }
+    if (code == button_right && px < 500) {
+        take_pointer(st, px, py);
+        depth_edit(run, st);
+    }
+    if (px > 550 && px < 635 && py > 150 && py < 180 && code == button_left) solve(run, st);
+    if (px > 550 && px < 630 && py > 5 && py < 35 && code == button_right) {
+        end_graphics();
+        end = loop_end::quit;
+        return false;
+    }
+    return true;
+}
+
+loop_end run_fitting_loop(run_store& run, loop_state& st)
+{
+    loop_end end = loop_end::quit;
+    while (fitting_pass(run, st, end)) {
+    }
+    if (end == loop_end::closed) end_graphics();
+    return end;
+}

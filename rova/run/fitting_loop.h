@@ -1,0 +1,69 @@
+// The fitting screen and the interactive fitting loop: the operator reads
+// depth and resistivity under the pointer, reshapes the layer model with the
+// two buttons, asks for the model's curve and its misfit with SOLVE and ends
+// with QUIT. Everything the operator changes later is drawn in exclusive-or
+// mode and removed by drawing it again.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "plot_frame.h"
+#include "run_store.h"
+#include "staircase.h"
+#include "types.h"
+
+// Where the texts and buttons of the fitting screen stand on one adapter.
+struct screen_layout {
+    int credits_column;
+    int depth_row, resi_row, label_column, value_column;
+    int rms_row, rms_label_column, rms_value_column;
+    float quit_width, quit_text_x, quit_text_y, quit_text_height;
+    float solve_width, solve_text_x, solve_text_y, solve_text_height;
+    int marker_colour;  // fill colour of the observed markers
+};
+// The layout of monitor selection 1 (Hercules) or 2 (VGA).
+const screen_layout& layout_for_monitor(int monitor);
+
+// What the loop keeps from pass to pass besides the run's stores.
+struct loop_state {
+    screen_layout layout{};
+    plot_mapping map;
+    pointer_state pointer;
+    std::array<float, max_measurements + 1> previous{};  // calculated values of the SOLVE before
+    std::string depth_text, resi_text;  // the readout values on the screen
+    std::string rms_text;               // the RMS value on the screen, empty before SOLVE
+    float rms = 0;
+};
+
+// The screen up to the buttons: world window, frame, axes and their numbers,
+// the credits panel, QUIT and SOLVE. False when an axis error box ended the
+// display.
+bool build_screen(const run_store& run, loop_state& st);
+
+// The rest of the screen, after an earlier report has been read: the
+// calculated values set to ymin / 10, the plot mapping, the observed
+// markers, the initial model (for a sounding data file), the staircase and
+// the readouts.
+void finish_screen(run_store& run, loop_state& st);
+
+// The initial model of a sounding data file: resistivities rising to nine
+// tenths of the resistivity range in log scale, interfaces dividing the
+// distance range into NL equal parts in log scale.
+void initial_model(const settings& set, layer_model& model);
+
+enum class loop_end {
+    quit,   // QUIT chosen; the display is closed
+    closed  // the window was closed or the program was asked to stop
+};
+
+// One pass of the loop: one locator reading and what it asks for. Returns
+// true while the loop goes on; false at QUIT or close, with *end set.
+bool fitting_pass(run_store& run, loop_state& st, loop_end& end);
+
+// Runs passes until QUIT or a close; the display is closed afterwards.
+loop_end run_fitting_loop(run_store& run, loop_state& st);
+
+// The SOLVE of the loop: the model's curve with the reuse rule, the markers
+// of the previous curve replaced, the misfit and its readout.
+void solve(run_store& run, loop_state& st);

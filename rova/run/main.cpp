@@ -1,0 +1,81 @@
+// rova: interactive interpretation of a resistivity sounding.
+//
+//   rova DATA REPORT FORM
+//
+// The run, top to bottom: start-up checks on the console, the graphics
+// display, the fitting screen, an earlier report read back when DATA is one,
+// the fitting loop, and at QUIT the wait box and the report. Every failure
+// ends the run with status 1; the report is written only at QUIT (or when the
+// window is closed), and never lost.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "file_error.h"
+#include "fitting_loop.h"
+#include "kit.h"
+#include "report_read.h"
+#include "report_write.h"
+#include "startup.h"
+
+namespace {
+
+int fail(const std::string& message)
+{
+    end_graphics();
+    std::cout.flush();
+    std::cerr << "rova: " << message << "\n";
+    return 1;
+}
+
+int run_rova(const std::vector<std::string>& args)
+{
+    run_store run;
+    loop_state st;
+
+    // 1 arguments, form file, data file, settings (console only)
+    step_result start = run_startup(args, run, std::cout, std::cerr);
+    if (!start.go_on) return start.status;
+
+    // 2 graphics display
+    display_choice display = display_for_monitor(run.set.monitor);
+    select_device(display.device);
+    if (!start_graphics(display.mode))
+        return fail("cannot open the graphics display: " + kit_start_error());
+
+    // 3 screen up to the buttons
+    if (!build_screen(run, st)) {
+        end_graphics();
+        return 1;
+    }
+
+    // 4 an earlier report: its model and measurements
+    if (run.data_source == source_report) {
+        step_result read = run_read_earlier_report(run, std::cout, std::cerr);
+        if (!read.go_on) {
+            end_graphics();
+            return read.status;
+        }
+    }
+
+    // 5 markers, model, readouts
+    finish_screen(run, st);
+
+    // 6 fitting loop, until QUIT or the window is closed
+    run_fitting_loop(run, st);
+
+    // 7 wait box and report
+    return run_quit(run, std::cout, std::cerr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<std::string> args(argv + 1, argv + argc);
+    try {
+        return run_rova(args);
+    } catch (const file_error& e) {
+        return fail(e.what());
+    }
+}

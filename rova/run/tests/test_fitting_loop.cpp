@@ -1,0 +1,247 @@
+// The fitting loop driven by scripted pointer samples through the memory
+// presenter: what each pass reads, edits, solves and draws.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "arrays.h"
+#include "fitting_loop.h"
+#include "fortran_write.h"
+#include "kit.h"
+#include "misfit.h"
+#include "report_write.h"
+#include "resistivity_transform.h"
+
+namespace {
+
+// A Hercules run over 1-1000 m and 1-10000 ohm-m with the model
+// d = 2, 5, 12, 30 and r = 100, 20, 300, 50, 1000.
+run_store model_run(int array_type = 3)
+{
+    run_store run;
+    settings& s = run.set;
+    s.input_type = 2;
+    s.array_type = array_type;
+    s.monitor = 1;
+    s.rms_method = 1;
+    s.xmin = 1, s.xmax = 1000, s.ymin = 1, s.ymax = 10000;
+    s.nlayer = 5;
+    run.data_source = source_report;  // the model is given, not made
+    layer_model& m = run.model;
+    m.nl = 5;
+    const float d[] = {0, 2, 5, 12, 30}, r[] = {0, 100, 20, 300, 50, 1000};
+    for (int i = 1; i <= 4; ++i) m.d[static_cast<std::size_t>(i)] = d[i];
+    for (int i = 1; i <= 5; ++i) m.r[static_cast<std::size_t>(i)] = r[i];
+    sounding& snd = run.snd;
+    const float ab2[] = {3, 10, 10, 30, 100}, mn2[] = {1, 1, 3, 3, 10};
+    snd.n = 5;
+    for (int i = 1; i <= 5; ++i) {
+        measurement& me = snd.m[static_cast<std::size_t>(i)];
+        me.spacing = ab2[i - 1];
+        me.inner = mn2[i - 1];
+        me.observed = 100;
+        me.plot_distance = (me.spacing + me.inner) * 0.5f;
+    }
+    return run;
+}
+
+// Starts the memory presenter with the script and builds the whole screen.
+void start_screen(run_store& run, loop_state& st, std::vector<locator_sample> script)
+{
+    use_memory_presenter(std::move(script));
+    ASSERT_TRUE(select_device(run.set.monitor == 1 ? "HERC.DEV" : "IBMV.DEV"));
+    ASSERT_TRUE(start_graphics(run.set.monitor == 1 ? 0 : 7));
+    ASSERT_TRUE(build_screen(run, st));
+    finish_screen(run, st);
+}
+
+// Runs one pass per sample; true while the loop goes on.
+bool passes(run_store& run, loop_state& st, int count)
+{
+    loop_end end{};
+    for (int i = 0; i < count; ++i)
+        if (!fitting_pass(run, st, end)) return false;
+    return true;
+}
+
+// A world x whose depth reading is at least D (the plot mapping rounds).
+float px_for_depth(const plot_mapping& map, float D)
+{
+    float px = plot_x(map, D);
+    while (depth_at(map, px) < D) px = std::nextafter(px, 1000.0f);
+    return px;
+}
+
+locator_sample at(float x, float y, int buttons = 0) { return {x, y, buttons}; }
+
+}  // namespace
+
+// The readouts follow the pointer left of x = 500 and below y = 345 only.
+TEST(fitting_loop, readouts_follow_the_pointer_inside_the_plot_side)
+{
+    run_store run = model_run();
+    loop_state st;
+    start_screen(run, st, {at(50, 20), at(499.9f, 100), at(500, 200), at(30, 100)});
+    ASSERT_TRUE(passes(run, st, 1));
+    EXPECT_EQ(st.depth_text, fortran_f(1.0, 14, 4));  // the corner reads xmin ...
+    EXPECT_EQ(st.resi_text, fortran_f(1.0, 14, 4));   // ... and ymin
+    ASSERT_TRUE(passes(run, st, 1));
+    std::string at_499 = st.depth_text;
+    EXPECT_EQ(at_499, fortran_f(depth_at(st.map, 499.9f), 14, 4));
+    ASSERT_TRUE(passes(run, st, 1));
+    EXPECT_EQ(st.depth_text, at_499);  // x = 500: unchanged
+    ASSERT_TRUE(passes(run, st, 1));
+    EXPECT_LT(depth_at(st.map, 30), 1.0f);  // left of the axis: below xmin, still shown
+    EXPECT_EQ(st.depth_text, fortran_f(depth_at(st.map, 30), 14, 4));
+    end_graphics();
+}
+
+// A right-button rest moves the interface nearest on the log scale.
+TEST(fitting_loop, depth_edit_moves_the_nearest_interface)
+{
+    struct row { float depth; int moved; } rows[] = {{7, 2}, {8, 3}, {1.5f, 1}, {100, 4}};
+    for (const row& r : rows) {
+        run_store run = model_run();
+        loop_state st;
+        plot_mapping map = make_plot_mapping(1, 1000, 1, 10000);
+        float px = px_for_depth(map, r.depth);
+        start_screen(run, st, {at(px, 200, button_right), at(px, 200, button_right)});
+        ASSERT_TRUE(passes(run, st, 2));
+        for (int i = 1; i <= 4; ++i) {
+            float before = model_run().model.d[static_cast<std::size_t>(i)];
+            if (i == r.moved)
+                EXPECT_FLOAT_EQ(run.model.d[static_cast<std::size_t>(i)], r.depth) << r.depth;
+            else
+                EXPECT_EQ(run.model.d[static_cast<std::size_t>(i)], before) << r.depth << " " << i;
+        }
+        end_graphics();
+    }
+}
+
+// A left-button rest sets the resistivity of the layer holding the depth.
+TEST(fitting_loop, resistivity_edit_finds_the_layer)
+{
+    plot_mapping map = make_plot_mapping(1, 1000, 1, 10000);
+    struct row { float px; int layer; } rows[] = {
+        {px_for_depth(map, 12), 4}, {px_for_depth(map, 40), 5}, {px_for_depth(map, 1.5f), 1},
+        {498, 0},  // at xmax or beyond: nothing
+        {30, 0},   // left of the axis: nothing
+    };
+    for (const row& r : rows) {
+        run_store run = model_run();
+        loop_state st;
+        start_screen(run, st, {at(r.px, 200, button_left), at(r.px, 200, button_left)});
+        ASSERT_TRUE(passes(run, st, 2));
+        for (int i = 1; i <= 5; ++i) {
+            float before = model_run().model.r[static_cast<std::size_t>(i)];
+            if (i == r.layer)
+                EXPECT_FLOAT_EQ(run.model.r[static_cast<std::size_t>(i)], resistivity_at(map, 200));
+            else
+                EXPECT_EQ(run.model.r[static_cast<std::size_t>(i)], before) << r.px << " " << i;
+        }
+        end_graphics();
+    }
+}
+
+// A moving pointer or a changed button does nothing; a rest acts.
+TEST(fitting_loop, acts_only_on_a_resting_pointer)
+{
+    run_store run = model_run();
+    loop_state st;
+    plot_mapping map = make_plot_mapping(1, 1000, 1, 10000);
+    float px = px_for_depth(map, 40);
+    start_screen(run, st, {at(px, 200, button_left), at(px + 1, 200, button_left),
+                           at(px, 100, 6), at(px, 100, 6)});
+    ASSERT_TRUE(passes(run, st, 4));
+    EXPECT_EQ(run.model.r[5], 1000.0f);  // code 4 + 128 twice, then both buttons
+    end_graphics();
+}
+
+// SOLVE answers the left button inside its frame, QUIT the right one.
+TEST(fitting_loop, buttons_take_their_own_button_only)
+{
+    run_store run = model_run();
+    loop_state st;
+    start_screen(run, st, {at(590, 165, button_right), at(590, 165, button_right),
+                           at(590, 20, button_left), at(590, 20, button_left),
+                           at(590, 165, button_left), at(590, 165, button_left),
+                           at(590, 20, button_right), at(590, 20, button_right)});
+    ASSERT_TRUE(passes(run, st, 4));
+    EXPECT_TRUE(st.rms_text.empty());
+    ASSERT_TRUE(passes(run, st, 2));
+    EXPECT_FALSE(st.rms_text.empty());
+    loop_end end = loop_end::closed;
+    EXPECT_TRUE(fitting_pass(run, st, end));
+    EXPECT_FALSE(fitting_pass(run, st, end));
+    EXPECT_EQ(end, loop_end::quit);
+}
+
+// SOLVE: the reuse rule for a repeated spacing, the misfit, and a second SOLVE
+// leaving the screen as it was.
+TEST(fitting_loop, solve_draws_the_curve_and_a_second_solve_changes_nothing)
+{
+    run_store run = model_run();
+    loop_state st;
+    start_screen(run, st, {});
+    solve(run, st);
+    fill_calc_model(run.model);
+    const auto& m = run.snd.m;
+    EXPECT_EQ(m[1].calculated, general_rho(3, 1));
+    EXPECT_EQ(m[2].calculated, general_rho(10, 1));
+    EXPECT_EQ(m[3].calculated, m[2].calculated);  // same AB/2: taken over
+    EXPECT_EQ(m[5].calculated, general_rho(100, 10));
+    float rms = -1;
+    rms_misfit(run.snd, 1, rms);
+    EXPECT_EQ(st.rms, rms);
+    EXPECT_EQ(st.rms_text, fortran_f(rms, 6, 2));
+
+    std::vector<std::uint8_t> after_first = kit_framebuffer();
+    solve(run, st);
+    EXPECT_EQ(kit_framebuffer(), after_first);
+    end_graphics();
+}
+
+// Dipole-dipole: observed markers at the spacing, calculated at the plotting distance.
+TEST(fitting_loop, dipole_dipole_markers_at_their_two_positions)
+{
+    run_store run = model_run(2);
+    run.snd.n = 1;
+    measurement& me = run.snd.m[1];
+    me.spacing = 25, me.inner = 15, me.plot_distance = 20, me.observed = 100;
+    loop_state st;
+    start_screen(run, st, {});
+    std::vector<std::uint8_t> before = kit_framebuffer();
+    solve(run, st);
+    fill_calc_model(run.model);
+    float value = dipole_dipole_rho(25, 15);
+    int col = 0, row = 0;
+    // The circle of radius 2 passes 2 units right of its centre.
+    world_to_pixel(plot_x(st.map, 20) + 2, plot_y(st.map, value), col, row);
+    EXPECT_NE(kit_pixel(col, row), before[static_cast<std::size_t>(row * kit_width() + col)]);
+    world_to_pixel(plot_x(st.map, 25), plot_y(st.map, 100), col, row);
+    EXPECT_EQ(kit_pixel(col, row), 1);  // the filled box of the observed value
+    end_graphics();
+}
+
+// The report at QUIT holds the edited model and the values computed afresh.
+TEST(fitting_loop, report_after_an_edit_holds_the_edited_model)
+{
+    run_store run = model_run();
+    loop_state st;
+    plot_mapping map = make_plot_mapping(1, 1000, 1, 10000);
+    float px = px_for_depth(map, 40);
+    start_screen(run, st, {at(590, 165, button_left), at(590, 165, button_left),
+                           at(px, 250, button_left), at(px, 250, button_left)});
+    ASSERT_TRUE(passes(run, st, 4));
+    end_graphics();
+    float edited = resistivity_at(map, 250);
+    EXPECT_FLOAT_EQ(run.model.r[5], edited);
+    sounding report = run.snd;
+    float rms = 0;
+    report_values(run.set, run.model, report, rms);
+    fill_calc_model(run.model);
+    EXPECT_EQ(report.m[3].calculated, general_rho(10, 3));  // computed, not taken over
+    std::string text = report_text(run.set.array_type, run.model, report, rms);
+    EXPECT_NE(text.find("    5         0.000  " + fortran_f(edited, 12, 3)), std::string::npos) << text;
+}

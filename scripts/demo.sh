@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# The main job: installs what is missing, builds, and runs rova on the bundled
+# Schlumberger example with its form file, writing the report into a fresh
+# output folder under out/.
+#
+# With a display (DISPLAY reachable) you interpret the sounding yourself.
+# Without one the same session runs in a virtual display with a scripted
+# operator (SOLVE, a resistivity edit, an interface move, SOLVE, QUIT), and a
+# screenshot is saved after each step.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+top=$(pwd)
+
+scripts/setup.sh
+
+rova=$top/build/rova/run/rova
+out=$top/out/session-$(date +%Y%m%d-%H%M%S)
+mkdir -p "$out"
+report=$out/report.crd
+data=$top/examples/schlumberger.crd
+form=$top/examples/form_schlumberger.crd
+
+if [ -n "${DISPLAY:-}" ] && xdotool getdisplaygeometry >/dev/null 2>&1; then
+  echo "demo: rova on display $DISPLAY; SOLVE with the left button, QUIT with the right one."
+  status=0
+  "$rova" "$data" "$report" "$form" || status=$?
+  echo "demo: report: $report"
+  exit $status
+fi
+
+# No display: a virtual one, and the scripted operator.
+number=90
+while [ -e "/tmp/.X11-unix/X$number" ] || [ -e "/tmp/.X$number-lock" ]; do number=$((number + 1)); done
+Xvfb ":$number" -screen 0 1024x768x24 -nolisten tcp >"$out/xvfb.log" 2>&1 &
+xvfb=$!
+trap 'kill $xvfb 2>/dev/null || true' EXIT
+export DISPLAY=":$number"
+for _ in $(seq 1 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+
+echo "demo: no display found; running the session in the virtual display $DISPLAY"
+"$rova" "$data" "$report" "$form" >"$out/console.txt" 2>&1 &
+rova_pid=$!
+
+# World points: layer 1 set to 120 ohm-m at a depth of 2 m; interface 3
+# moved to 40 m (the nearest to 40 m on the log scale).
+scripts/rova_operator.sh "$out/screenshots" solve left:95,242 right:288,200 solve quit
+status=0
+wait $rova_pid || status=$?
+
+echo "demo: rova ended with status $status"
+echo "demo: console output: $out/console.txt"
+echo "demo: report:         $report"
+echo "demo: screenshots:    $out/screenshots/"
+ls "$out/screenshots"
+exit $status
