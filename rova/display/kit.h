@@ -84,7 +84,8 @@ void fill_area_seed(int colour);
 
 // Loads a font by name: the name as given when it holds a '/', otherwise the
 // first file of that name in the current directory, beside the executable,
-// then in the installed data folder. False (and a line on standard error)
+// then in the data folder of an install (<program folder>/../share/rova, then
+// the data folder chosen when it was built). False (and a line on standard error)
 // when no readable font of that name is found; text is then not drawn.
 bool load_font(std::string_view name);
 void set_text_colours(int foreground, int background);  // background unused

@@ -112,8 +112,12 @@ std::string find_font_file(std::string_view name) {
         return is_file(n) ? n : std::string{};
     std::vector<std::string> places{n};
     std::string exe = executable_folder();
-    if (!exe.empty())
+    if (!exe.empty()) {
         places.push_back(exe + "/" + n);
+        // An install keeps its data beside its programs: <prefix>/bin and
+        // <prefix>/share/rova, wherever the prefix was chosen.
+        places.push_back(exe + "/../" + ROVA_DATA_SUBDIR + "/" + n);
+    }
     places.push_back(std::string(ROVA_DATA_DIR) + "/" + n);
     for (const std::string& p : places)
         if (is_file(p))

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# An install under a fresh prefix holds the three programs and the fonts, and
+# the installed rova finds its fonts from any working folder: it draws its
+# screen in a virtual display and writes its report when asked to stop.
+#
+#   install_e2e.sh BUILD_DIR SOURCE_DIR
+set -euo pipefail
+build=$1
+src=$2
+
+work=$(mktemp -d)
+number=110
+while [ -e "/tmp/.X11-unix/X$number" ] || [ -e "/tmp/.X$number-lock" ]; do number=$((number + 1)); done
+Xvfb ":$number" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+trap 'kill $xvfb 2>/dev/null || true; rm -rf "$work"' EXIT
+export DISPLAY=":$number"
+for _ in $(seq 1 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+
+fail() { echo "install_e2e: $*"; exit 1; }
+
+cmake --install "$build" --prefix "$work/prefix" >/dev/null
+for f in bin/rova bin/rovacfg bin/rovagrf share/rova/FONT1.FNT share/rova/FONT2.FNT; do
+  [ -f "$work/prefix/$f" ] || fail "the install has no $f"
+done
+
+mkdir "$work/elsewhere"
+cd "$work/elsewhere"
+"$work/prefix/bin/rova" "$src/examples/schlumberger.crd" report.crd \
+    "$src/examples/form_schlumberger.crd" >console.txt 2>&1 &
+pid=$!
+for _ in $(seq 1 100); do xdotool search --name '^ROVA' >/dev/null 2>&1 && break; sleep 0.1; done
+sleep 0.5
+kill -TERM $pid
+status=0
+wait $pid || status=$?
+[ "$status" = 0 ] || { cat console.txt; fail "rova ended with status $status"; }
+if grep -q "font file" console.txt; then cat console.txt; fail "fonts not found"; fi
+[ -f report.crd ] || fail "no report"
+echo "install_e2e: the installed rova found its fonts"
