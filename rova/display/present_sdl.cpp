@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -45,7 +46,17 @@ void window_size(int& w, int& h) {
 
 }  // namespace
 
+// Neither an X11 nor a Wayland display is named: SDL could only fall back to
+// its invisible drivers (and its Wayland probe would print a warning).
+static bool no_display_named() {
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (!x11 || !*x11) && (!wayland || !*wayland);
+}
+
 bool sdl_display_available() {
+    if (no_display_named())
+        return false;
     if (SDL_WasInit(SDL_INIT_VIDEO))
         return real_driver(SDL_GetCurrentVideoDriver());
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
@@ -59,6 +70,10 @@ bool sdl_display_available() {
 bool window_open(int width, int height, const std::string& title, bool allow_virtual,
                  std::string& error) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // sharp pixels when stretched
+    if (!allow_virtual && no_display_named()) {
+        error = "no graphics display could be opened (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+        return false;
+    }
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         error = std::string("no graphics display could be opened (") + SDL_GetError() + ")";
         return false;

@@ -41,7 +41,7 @@ int run_rova(const std::vector<std::string>& args)
     display_choice display = display_for_monitor(run.set.monitor);
     select_device(display.device);
     if (!start_graphics(display.mode))
-        return fail("cannot open the graphics display: " + kit_start_error());
+        return fail(kit_start_error());
 
     // 3 screen up to the buttons
     if (!build_screen(run, st)) {
