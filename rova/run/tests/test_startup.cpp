@@ -127,7 +127,7 @@ TEST(startup, refusals)
         EXPECT_EQ(o.out, r.out);
         std::string err = r.err;
         for (std::size_t at; (at = err.find("TMP")) != std::string::npos;)
-            err.replace(at, 3, tmp.path.string());
+            err.replace(at, 3, tmp.path);
         EXPECT_EQ(o.err, err);
         EXPECT_EQ(tmp.names(), (std::vector<std::string>{"data.crd", "form.crd"}));
     }
