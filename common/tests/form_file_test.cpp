@@ -4,7 +4,7 @@
 
 #include "file_error.h"
 #include "form_file.h"
-#include "test_util.h"
+#include "test_files.h"
 
 static settings example_settings()
 {

@@ -1,16 +1,11 @@
 // Helpers of the rovagrf tests: the lines of a text.
 #pragma once
 
-#include <filesystem>
-#include <fstream>
 #include <sstream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "test_files.h"
-
-#include <stdlib.h>
 
 // The lines of a text without their CR LF or LF ends.
 inline std::vector<std::string> lines_of(const std::string& text)
