@@ -29,13 +29,9 @@ if [ -n "${DISPLAY:-}" ] && xdotool getdisplaygeometry >/dev/null 2>&1; then
 fi
 
 # No display: a virtual one, and the scripted operator.
-number=90
-while [ -e "/tmp/.X11-unix/X$number" ] || [ -e "/tmp/.X$number-lock" ]; do number=$((number + 1)); done
-Xvfb ":$number" -screen 0 1024x768x24 -nolisten tcp >"$out/xvfb.log" 2>&1 &
-xvfb=$!
-trap 'kill $xvfb 2>/dev/null || true' EXIT
-export DISPLAY=":$number"
-for _ in $(seq 1 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+source scripts/virtual_display.sh
+trap 'kill $xvfb_pid 2>/dev/null || true' EXIT
+start_virtual_display "$out/xvfb.log"
 
 echo "demo: no display found; running the session in the virtual display $DISPLAY"
 "$rova" "$data" "$report" "$form" >"$out/console.txt" 2>&1 &

@@ -64,13 +64,6 @@ struct dialogue_test : ::testing::Test {
     }
 };
 
-// Waits for `prompt`, then types `keys`.
-#define TYPE_AFTER(s, prompt, keys)                                           \
-    do {                                                                      \
-        ASSERT_TRUE(pty_expect(s, prompt)) << "no \"" << prompt << "\" in:\n" << s.transcript; \
-        pty_send(s, keys);                                                    \
-    } while (0)
-
 }  // namespace
 
 TEST_F(dialogue_test, every_default_with_vga_gives_the_example_file_and_texts)

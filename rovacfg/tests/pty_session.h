@@ -43,3 +43,11 @@ void remove_temp_dir(const std::string& dir);
 std::string read_file(const std::string& path);
 // Writes an executable shell script.
 void write_script(const std::string& path, const std::string& body);
+
+// Waits for `prompt`, then types `keys`; a missing prompt fails the test with
+// what the session has shown so far.
+#define TYPE_AFTER(s, prompt, keys)                                                            \
+    do {                                                                                       \
+        ASSERT_TRUE(pty_expect(s, prompt)) << "no \"" << prompt << "\" in:\n" << s.transcript; \
+        pty_send(s, keys);                                                                     \
+    } while (0)

@@ -58,12 +58,6 @@ struct rovacfg_e2e : ::testing::Test {
     }
 };
 
-#define TYPE_AFTER(s, prompt, keys)                                                        \
-    do {                                                                                   \
-        ASSERT_TRUE(pty_expect(s, prompt)) << "no \"" << prompt << "\" in:\n" << s.transcript; \
-        pty_send(s, keys);                                                                 \
-    } while (0)
-
 }  // namespace
 
 TEST_F(rovacfg_e2e, wrong_argument_count_prints_the_usage_box_and_creates_nothing)

@@ -14,13 +14,9 @@ for tool in Xvfb xdotool import; do
 done
 
 work=$(mktemp -d)
-number=70
-while [ -e "/tmp/.X11-unix/X$number" ] || [ -e "/tmp/.X$number-lock" ]; do number=$((number + 1)); done
-Xvfb ":$number" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-trap 'kill $xvfb 2>/dev/null || true; rm -rf "$work"' EXIT
-export DISPLAY=":$number"
-for _ in $(seq 1 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+source "$src/scripts/virtual_display.sh"
+trap 'kill $xvfb_pid 2>/dev/null || true; rm -rf "$work"' EXIT
+start_virtual_display "$work/xvfb.log"
 
 fail() { echo "rova_e2e: $*"; exit 1; }
 
