@@ -10,6 +10,9 @@
 #include "resistivity_transform.h"
 #include "types.h"
 
+// The model the computations below use.
+static forward_model calc_model;
+
 namespace {
 
 // A model of n layers: alternating contrasts, interfaces from 1 m down
@@ -52,10 +55,10 @@ sounding sounding_of(int array_type)
 
 void solve_pass(int array_type, sounding& s)
 {
-    s.m[1].calculated = calculated_rho(array_type, s.m[1]);
+    s.m[1].calculated = calculated_rho(calc_model, array_type, s.m[1]);
     for (int i = 2; i <= s.n; ++i)
         s.m[i].calculated =
-            curve_point_rho(array_type, s.m[i - 1], s.m[i], s.m[i - 1].calculated).value;
+            curve_point_rho(calc_model, array_type, s.m[i - 1], s.m[i], s.m[i - 1].calculated).value;
 }
 
 // Filter points visited and computed by the four-pole pass (no measurement
@@ -73,7 +76,7 @@ pass_count four_pole_count(const sounding& s)
         for (float r : {std::fabs(m.c_plus - m.p_plus), std::fabs(m.c_minus - m.p_plus),
                         std::fabs(m.c_plus - m.p_minus), std::fabs(m.c_minus - m.p_minus)}) {
             hankel_stats st;
-            hankel_j0(transform_kernel_block, r, &st);
+            hankel_j0(transform_kernel_block_fn, &calc_model, r, &st);
             n.visited += st.evaluations;
             n.computed += st.computed;
         }
@@ -83,10 +86,10 @@ pass_count four_pole_count(const sounding& s)
 
 void bm_pole_pole(benchmark::State& state)
 {
-    fill_calc_model(model_of(static_cast<int>(state.range(0))));
+    calc_model = make_forward_model(model_of(static_cast<int>(state.range(0))));
     float r = 10.0f;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(pole_pole_rho(r));
+        benchmark::DoNotOptimize(pole_pole_rho(calc_model, r));
         benchmark::ClobberMemory();
     }
 }
@@ -95,7 +98,7 @@ BENCHMARK(bm_pole_pole)->Arg(2)->Arg(5)->Arg(10);
 void bm_solve_pass(benchmark::State& state)
 {
     const int array_type = static_cast<int>(state.range(0));
-    fill_calc_model(model_of(10));
+    calc_model = make_forward_model(model_of(10));
     sounding s = sounding_of(array_type);
     for (auto _ : state) {
         solve_pass(array_type, s);
@@ -118,7 +121,7 @@ BENCHMARK(bm_solve_pass)->DenseRange(1, 4)->Unit(benchmark::kMillisecond);
 // (points visited times the nine interfaces), on arguments of the same range.
 void bm_expf_baseline(benchmark::State& state)
 {
-    fill_calc_model(model_of(10));
+    calc_model = make_forward_model(model_of(10));
     const long calls = four_pole_count(sounding_of(4)).visited * 9;
     for (auto _ : state) {
         float sum = 0.0f;

@@ -16,6 +16,9 @@
 #include "fortran_write.h"
 #include "resistivity_transform.h"
 
+// The model the computations below use.
+static forward_model calc_model;
+
 namespace {
 
 struct earth {
@@ -34,7 +37,7 @@ void use_earth(const earth& e)
             m.d[static_cast<std::size_t>(i)] = depth;
         }
     }
-    fill_calc_model(m);
+    calc_model = make_forward_model(m);
 }
 
 std::mt19937 noise_source(19960608);
@@ -91,7 +94,7 @@ void schlumberger()
                          5.0f, 25.0f, 25.0f, 25.0f, 25.0f, 25.0f, 25.0f};
     std::vector<std::string> rows;
     for (std::size_t i = 0; i < std::size(ab2); ++i) {
-        float rho = noisy(general_rho(ab2[i], mn2[i]), 3);
+        float rho = noisy(general_rho(calc_model, ab2[i], mn2[i]), 3);
         rows.push_back(fixed(ab2[i], 9, 2) + fixed(mn2[i], 9, 2) + fixed(rho, 11, 2));
     }
     write_file("schlumberger.crd", "VES 7, Schlumberger, line B, 1996-06-03",
@@ -109,7 +112,7 @@ void wenner()
     std::vector<std::string> rows;
     for (float a : {1.0f, 1.5f, 2.0f, 3.0f, 4.0f, 6.0f, 8.0f, 10.0f, 15.0f, 20.0f, 30.0f, 40.0f, 60.0f, 80.0f, 100.0f, 150.0f}) {
         float s = 1.5f * a, t = 0.5f * a;
-        float rho = noisy(general_rho(s, t), 2.5f);
+        float rho = noisy(general_rho(calc_model, s, t), 2.5f);
         float g = (t * 4) / ((s - t) * (s + t));
         float r = rho * g / two_pi;
         rows.push_back(fixed(s, 9, 2) + " " + fixed(t, 9, 2) + "  " + fixed(r, 12, 5));
@@ -127,7 +130,7 @@ void pole_pole()
     use_earth({{250, 60, 600}, {6, 20}});
     std::vector<std::string> rows;
     for (float x : {1.0f, 1.5f, 2.0f, 3.0f, 5.0f, 7.0f, 10.0f, 15.0f, 20.0f, 30.0f, 50.0f, 70.0f, 100.0f, 150.0f, 200.0f, 300.0f}) {
-        float rho = noisy(pole_pole_rho(x), 3);
+        float rho = noisy(pole_pole_rho(calc_model, x), 3);
         rows.push_back(fixed(x, 8, 2) + "  " + fixed(rho / (x * two_pi), 12, 5));
     }
     write_file("pole_pole.crd", "Pole-pole sounding P-2", {"Resistance dV/I (ohm)", "", "",
@@ -143,7 +146,7 @@ void dipole_dipole()
     for (float a : {2.0f, 10.0f, 40.0f})
         for (int n = 1; n <= 6; ++n) {
             float s = (static_cast<float>(n) + 2) * a / 2, t = static_cast<float>(n) * a / 2;
-            float rho = noisy(dipole_dipole_rho(s, t), 4);
+            float rho = noisy(dipole_dipole_rho(calc_model, s, t), 4);
             rows.push_back(fixed(s, 8, 2) + "," + fixed(t, 8, 2) + "," + fixed(rho, 10, 2));
         }
     write_file("dipole_dipole.crd", "Dipole-dipole, a = 2, 10 and 40 m",
@@ -160,7 +163,7 @@ void four_pole()
     std::vector<std::string> rows;
     for (float l : {2.0f, 3.0f, 5.0f, 7.0f, 10.0f, 15.0f, 20.0f, 30.0f, 50.0f, 70.0f, 100.0f, 150.0f, 200.0f}) {
         float cp = -l, cm = 1.1f * l, pp = -0.15f * l, pm = 0.2f * l;
-        float rho = noisy(four_pole_rho(cp, cm, pp, pm), 3);
+        float rho = noisy(four_pole_rho(calc_model, cp, cm, pp, pm), 3);
         float am = std::fabs(cp - pp), bm = std::fabs(cm - pp), an = std::fabs(cp - pm),
               bn = std::fabs(cm - pm);
         float g = 1 / am - 1 / bm - 1 / an + 1 / bn;

@@ -11,6 +11,13 @@ packages=(
   libsdl2-dev                                  # the window and the mouse
   xvfb xauth xdotool x11-apps imagemagick      # virtual display, scripted operator, screenshots
   hershey-fonts-data console-data              # sources of the fonts (fonts/make_fonts.sh)
+  libceres-dev                                 # rovafit: nonlinear least squares, bounds, covariance
+  libcairo2-dev fonts-dejavu-core              # rovaplot and screenshots: PNG, SVG, PDF; its font
+  librsvg2-bin poppler-utils                   # tests of rovaplot: SVG and PDF back to pixels
+  libcsv-dev                                   # rovaimport: delimited text files
+  clang libclang-rt-14-dev                     # fuzz targets (libFuzzer) and float-cast checks
+  man-db mandoc                                # manual pages: rendered and checked in the tests
+  dpkg-dev file locales                        # the Debian package (cpack, dpkg-shlibdeps); locale tests
 )
 
 missing=()

@@ -6,68 +6,69 @@
 #include "hankel_filter.h"
 #include "resistivity_transform.h"
 
-float pole_pole_rho(float r)
+float pole_pole_rho(const forward_model& fm, float r)
 {
     assert(r > 0.0f);
-    const float h = hankel_j0(transform_kernel_block, r);
-    return (r * h + 1.0f) * calc_model.rho[1];
+    const float h = hankel_j0(transform_kernel_block_fn, &fm, r);
+    return (r * h + 1.0f) * fm.rho[1];
 }
 
 // The potential of a unit current pole at distance d, times 2 pi.
-static float q(float d)
+static float q(const forward_model& fm, float d)
 {
-    return pole_pole_rho(d) / d;
+    return pole_pole_rho(fm, d) / d;
 }
 
-float dipole_dipole_rho(float s, float t)
+float dipole_dipole_rho(const forward_model& fm, float s, float t)
 {
     assert(s > 0.0f && t > 0.0f && s != t);
-    const float p1 = pole_pole_rho(2.0f * t);  // C1 P1
-    const float p2 = pole_pole_rho(s + t);     // C1 P2 and C2 P1
-    const float p3 = pole_pole_rho(2.0f * s);  // C2 P2
+    const float p1 = pole_pole_rho(fm, 2.0f * t);  // C1 P1
+    const float p2 = pole_pole_rho(fm, s + t);     // C1 P2 and C2 P1
+    const float p3 = pole_pole_rho(fm, 2.0f * s);  // C2 P2
     const float sum = ((p2 * 2.0f) / (s + t) - p1 / (2.0f * t)) - p3 / (2.0f * s);
     const float g = ((t * s * 2.0f - s * s) - t * t) / ((((s + t) * t) * s) * 2.0f);
     return std::fabs(sum / g);
 }
 
-float general_rho(float s, float t)
+float general_rho(const forward_model& fm, float s, float t)
 {
     assert(s > t && t > 0.0f);
     const float d1 = s - t;
     const float d2 = s + t;
-    const float q1 = q(d1);
-    const float q2 = q(d2);
+    const float q1 = q(fm, d1);
+    const float q2 = q(fm, d2);
     return ((q1 - q2) * (d1 * d2)) / (t * 2.0f);
 }
 
-float four_pole_rho(float c_plus, float c_minus, float p_plus, float p_minus)
+float four_pole_rho(const forward_model& fm, float c_plus, float c_minus, float p_plus,
+                    float p_minus)
 {
     const float r1 = std::fabs(c_plus - p_plus);
     const float r2 = std::fabs(c_minus - p_plus);
     const float r3 = std::fabs(c_plus - p_minus);
     const float r4 = std::fabs(c_minus - p_minus);
     assert(r1 > 0.0f && r2 > 0.0f && r3 > 0.0f && r4 > 0.0f);
-    const float q1 = q(r1);
-    const float q2 = q(r2);
-    const float q3 = q(r3);
-    const float q4 = q(r4);
+    const float q1 = q(fm, r1);
+    const float q2 = q(fm, r2);
+    const float q3 = q(fm, r3);
+    const float q4 = q(fm, r4);
     const float g = ((1.0f / r1 - 1.0f / r2) - 1.0f / r3) + 1.0f / r4;
     assert(g != 0.0f);
     return (((q1 - q2) - q3) + q4) / g;
 }
 
-float calculated_rho(int array_type, const measurement& m)
+float calculated_rho(const forward_model& fm, int array_type, const measurement& m)
 {
     switch (array_type) {
     case 1:
-        return pole_pole_rho(m.spacing);
+        return pole_pole_rho(fm, m.spacing);
     case 2:
-        return dipole_dipole_rho(m.spacing, m.inner);
+        return dipole_dipole_rho(fm, m.spacing, m.inner);
     case 3:
-        return general_rho(m.spacing, m.inner);
+        return general_rho(fm, m.spacing, m.inner);
     default:
         assert(array_type == 4);
-        return four_pole_rho(m.c_plus, m.c_minus, m.p_plus, m.p_minus);
+        return four_pole_rho(fm, m.c_plus, m.c_minus, m.p_plus, m.p_minus);
     }
 }
 
@@ -79,10 +80,10 @@ static bool same_geometry(int array_type, const measurement& a, const measuremen
     return a.spacing == b.spacing;
 }
 
-curve_point curve_point_rho(int array_type, const measurement& prev, const measurement& cur,
-                            float prev_value)
+curve_point curve_point_rho(const forward_model& fm, int array_type, const measurement& prev,
+                            const measurement& cur, float prev_value)
 {
     if (same_geometry(array_type, prev, cur))
         return {prev_value, true};
-    return {calculated_rho(array_type, cur), false};
+    return {calculated_rho(fm, array_type, cur), false};
 }

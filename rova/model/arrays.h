@@ -1,35 +1,37 @@
-// Apparent resistivity of the layered earth in calc_model for each electrode
+// Apparent resistivity of the layered earth fm for each electrode
 // array, and the rule by which the SOLVE pass takes a repeated measurement's
 // value from its predecessor. Distances and positions in metres, results in
 // ohm-m, all single precision. Nothing is checked here: the sounding reader
-// refuses geometry the formulas cannot use, and calc_model must have been
-// filled (fill_calc_model). Preconditions are asserted in debug builds.
+// refuses geometry the formulas cannot use, and fm must be meaningful
+// (make_forward_model). Preconditions are asserted in debug builds.
 #pragma once
 
+#include "resistivity_transform.h"
 #include "types.h"
 
 // Pole-pole array with electrode distance r: (r * H + 1) * rho[1], H being the
 // order-0 Hankel transform of transform_kernel at r. Precondition: r > 0.
-float pole_pole_rho(float r);
+float pole_pole_rho(const forward_model& fm, float r);
 
 // Dipole-dipole: current dipole at -s, -t, potential dipole at +t, +s.
 // Precondition: s > 0, t > 0, s != t. The result is taken in absolute value.
-float dipole_dipole_rho(float s, float t);
+float dipole_dipole_rho(const forward_model& fm, float s, float t);
 
 // General symmetric array (Wenner, Schlumberger): current poles at -s and +s,
 // potential poles at -t and +t. Precondition: s > t > 0.
-float general_rho(float s, float t);
+float general_rho(const forward_model& fm, float s, float t);
 
 // Free four-pole layout, positions on one line. Precondition: no current pole
 // on a potential pole, and a geometric factor
 // 1/|C+ - P+| - 1/|C- - P+| - 1/|C+ - P-| + 1/|C- - P-| that is not 0.
-float four_pole_rho(float c_plus, float c_minus, float p_plus, float p_minus);
+float four_pole_rho(const forward_model& fm, float c_plus, float c_minus, float p_plus,
+                    float p_minus);
 
 // The calculated value of measurement m for array type 1 to 4: pole-pole with
 // m.spacing, dipole-dipole or general with m.spacing and m.inner, four-pole
 // with m.c_plus, m.c_minus, m.p_plus, m.p_minus. Used by the report, which
 // computes every measurement. Precondition: 1 <= array_type <= 4.
-float calculated_rho(int array_type, const measurement& m);
+float calculated_rho(const forward_model& fm, int array_type, const measurement& m);
 
 struct curve_point {
     float value;  // the calculated value of the measurement
@@ -42,5 +44,5 @@ struct curve_point {
 // equal spacing (the inner distance is not compared), for type 4 all four
 // positions equal; otherwise calculated_rho(array_type, cur). Measurement 1
 // has no predecessor: compute it with calculated_rho.
-curve_point curve_point_rho(int array_type, const measurement& prev, const measurement& cur,
-                            float prev_value);
+curve_point curve_point_rho(const forward_model& fm, int array_type, const measurement& prev,
+                            const measurement& cur, float prev_value);

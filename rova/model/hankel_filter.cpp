@@ -44,7 +44,7 @@ float j0_weight(int i)
     return weight(i);
 }
 
-float hankel_j0(kernel_fn kernel, float r, hankel_stats* stats)
+float hankel_j0(kernel_fn kernel, const void* context, float r, hankel_stats* stats)
 {
     assert(r > 0.0f);
     filter_sum s;
@@ -55,7 +55,7 @@ float hankel_j0(kernel_fn kernel, float r, hankel_stats* stats)
     float cmax = 0.0f;
     int i = span_first;
     for (; i <= span_last; ++i) {
-        const float c = weight(i) * kernel(static_cast<float>(y));
+        const float c = weight(i) * kernel(context, static_cast<float>(y));
         add_term(s, c);
         cmax = std::max(cmax, std::fabs(c));
         y = y * step_up;
@@ -66,7 +66,7 @@ float hankel_j0(kernel_fn kernel, float r, hankel_stats* stats)
     // Forward sweep, 150 upwards.
     int forward_end = i;
     for (; i <= last_point; ++i) {
-        const float c = weight(i) * kernel(static_cast<float>(y));
+        const float c = weight(i) * kernel(context, static_cast<float>(y));
         add_term(s, c);
         forward_end = i;
         if (std::fabs(c) <= cmax)
@@ -78,7 +78,7 @@ float hankel_j0(kernel_fn kernel, float r, hankel_stats* stats)
     int backward_end = span_first - 1;
     y = y1;
     for (i = span_first - 1; i >= first_point; --i) {
-        const float c = weight(i) * kernel(static_cast<float>(y));
+        const float c = weight(i) * kernel(context, static_cast<float>(y));
         add_term(s, c);
         backward_end = i;
         if (std::fabs(c) <= cmax && !allzero)
@@ -97,6 +97,7 @@ namespace {
 // same products as in the one-point form, so each lambda is the same.
 struct block_cursor {
     kernel_block_fn kernel;
+    const void* context;
     double y;          // abscissa of the next point to compute
     double step;       // step_up or step_down
     int next;          // next point to compute
@@ -119,7 +120,7 @@ float next_term(block_cursor& b, int& point)
             lambda[p] = static_cast<float>(b.y);
             b.y = b.y * b.step;
         }
-        b.kernel(lambda, b.value, count);
+        b.kernel(b.context, lambda, b.value, count);
         b.ready = count;
         b.taken = 0;
         b.computed += count;
@@ -131,14 +132,14 @@ float next_term(block_cursor& b, int& point)
 
 }  // namespace
 
-float hankel_j0(kernel_block_fn kernel, float r, hankel_stats* stats)
+float hankel_j0(kernel_block_fn kernel, const void* context, float r, hankel_stats* stats)
 {
     assert(r > 0.0f);
     filter_sum s;
     const double y1 = abscissa_c / r;
 
     // Fixed span and forward sweep are one run of points from 131 up.
-    block_cursor up{kernel, y1 * step_up, step_up, span_first, +1, last_point, {}};
+    block_cursor up{kernel, context, y1 * step_up, step_up, span_first, +1, last_point, {}};
     float cmax = 0.0f;
     int point = 0;
     for (int i = span_first; i <= span_last; ++i) {
@@ -158,7 +159,7 @@ float hankel_j0(kernel_block_fn kernel, float r, hankel_stats* stats)
             break;
     } while (point < last_point);
 
-    block_cursor down{kernel, y1, step_down, span_first - 1, -1, first_point, {}};
+    block_cursor down{kernel, context, y1, step_down, span_first - 1, -1, first_point, {}};
     int backward_end = 0;
     do {
         const float c = next_term(down, point);

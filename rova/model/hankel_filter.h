@@ -10,15 +10,18 @@
 // (asserted in debug builds).
 #pragma once
 
-// A kernel of one real: its value at lambda (1/m).
-using kernel_fn = float (*)(float lambda);
+// A kernel of one real: its value at lambda (1/m). context is handed through
+// unchanged from the caller of the transform (a layered model, say), so that
+// several kernels can be evaluated at once without any shared state.
+using kernel_fn = float (*)(const void* context, float lambda);
 
 // The most points a block kernel is asked for in one call.
 constexpr int kernel_block_max = 8;
 
 // A kernel that evaluates `count` points at once (1 <= count <=
 // kernel_block_max), each exactly as its one-point form would.
-using kernel_block_fn = void (*)(const float* lambda, float* value, int count);
+using kernel_block_fn = void (*)(const void* context, const float* lambda, float* value,
+                                 int count);
 
 // What one transform did, for tests and benchmarks.
 struct hankel_stats {
@@ -34,9 +37,10 @@ struct hankel_stats {
 float j0_weight(int i);
 
 // The straightforward order: one kernel value per visited point.
-float hankel_j0(kernel_fn kernel, float r, hankel_stats* stats = nullptr);
+float hankel_j0(kernel_fn kernel, const void* context, float r, hankel_stats* stats = nullptr);
 
 // The same transform with points computed a block ahead; every term and the
 // order of the sum are those of the one-point form, so the result is bit for
 // bit the same. Kernel values computed past a sweep's end are discarded.
-float hankel_j0(kernel_block_fn kernel, float r, hankel_stats* stats = nullptr);
+float hankel_j0(kernel_block_fn kernel, const void* context, float r,
+                hankel_stats* stats = nullptr);

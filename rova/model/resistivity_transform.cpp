@@ -3,24 +3,23 @@
 #include <cassert>
 #include <cmath>
 
-forward_model calc_model;
-
-void fill_calc_model(const layer_model& model)
+forward_model make_forward_model(const layer_model& model)
 {
     assert(model.nl >= 2 && model.nl <= max_layers);
+    forward_model fm;
     const int n = model.nl;
-    calc_model.nlayer = n;
+    fm.nlayer = n;
     for (int i = 1; i <= n; ++i)
-        calc_model.rho[i] = model.r[i];
-    calc_model.thk[1] = model.d[1];
+        fm.rho[i] = model.r[i];
+    fm.thk[1] = model.d[1];
     for (int i = 2; i <= n - 1; ++i)
-        calc_model.thk[i] = model.d[i] - model.d[i - 1];
+        fm.thk[i] = model.d[i] - model.d[i - 1];
+    return fm;
 }
 
 #ifndef NDEBUG
-static bool calc_model_meaningful()
+static bool model_meaningful(const forward_model& cm)
 {
-    const forward_model& cm = calc_model;
     if (cm.nlayer < 2 || cm.nlayer > max_layers)
         return false;
     for (int i = 1; i <= cm.nlayer; ++i)
@@ -35,13 +34,13 @@ static bool calc_model_meaningful()
 
 // Each statement below rounds to single precision before the next one uses
 // it; the library is built without contraction, so no step is fused.
-float resistivity_transform(float lambda)
+float resistivity_transform(const forward_model& fm, float lambda)
 {
     assert(lambda > 0.0f);
-    assert(calc_model_meaningful());
-    const int n = calc_model.nlayer;
-    const auto& rho = calc_model.rho;
-    const auto& thk = calc_model.thk;
+    assert(model_meaningful(fm));
+    const int n = fm.nlayer;
+    const auto& rho = fm.rho;
+    const auto& thk = fm.thk;
 
     // Deepest interface, between layers n-1 and n.
     float k = (rho[n - 1] - rho[n]) / (rho[n - 1] + rho[n]);
@@ -57,9 +56,19 @@ float resistivity_transform(float lambda)
     return w;
 }
 
-float transform_kernel(float lambda)
+float transform_kernel(const forward_model& fm, float lambda)
 {
-    return resistivity_transform(lambda) - 1.0f;
+    return resistivity_transform(fm, lambda) - 1.0f;
+}
+
+float transform_kernel_fn(const void* context, float lambda)
+{
+    return transform_kernel(*static_cast<const forward_model*>(context), lambda);
+}
+
+void transform_kernel_block_fn(const void* context, const float* lambda, float* value, int count)
+{
+    transform_kernel_block(*static_cast<const forward_model*>(context), lambda, value, count);
 }
 
 // The same operations as resistivity_transform, point by point, with the
@@ -70,13 +79,14 @@ float transform_kernel(float lambda)
 // over a whole block, so the compiler can put it in vector lanes (IEEE
 // division and multiplication give the same bits there); points beyond count
 // get a zero exponential and are dropped.
-void transform_kernel_block(const float* lambda, float* value, int count)
+void transform_kernel_block(const forward_model& fm, const float* lambda, float* value,
+                            int count)
 {
     assert(count >= 1 && count <= kernel_block_max);
-    assert(calc_model_meaningful());
-    const int n = calc_model.nlayer;
-    const auto& rho = calc_model.rho;
-    const auto& thk = calc_model.thk;
+    assert(model_meaningful(fm));
+    const int n = fm.nlayer;
+    const auto& rho = fm.rho;
+    const auto& thk = fm.thk;
 
     float w[kernel_block_max];
     for (int m = n - 1; m >= 1; --m) {

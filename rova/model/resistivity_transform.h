@@ -18,29 +18,30 @@ struct forward_model {
     std::array<float, max_layers + 1> thk{};  // thk[1..nlayer-1], m, >= 0
 };
 
-// The single store every forward computation reads. The fitting loop (and the
-// report writer) refill it from the layer model before computing; the
-// forward model never changes it.
-extern forward_model calc_model;
-
-// Fills calc_model from the layer model: nlayer = NL; rho[i] = r[i] for
-// i = 1..NL; thk[1] = d[1] and thk[i] = d[i] - d[i-1] for i = 2..NL-1.
-// Entries above those are left as they were; nothing reads them.
-// Precondition: 2 <= model.nl <= 10.
-void fill_calc_model(const layer_model& model);
+// The forward model of a layer model: nlayer = NL; rho[i] = r[i] for
+// i = 1..NL; thk[1] = d[1] and thk[i] = d[i] - d[i-1] for i = 2..NL-1, each
+// difference in single precision. Entries above those are 0; nothing reads
+// them. Precondition: 2 <= model.nl <= 10.
+forward_model make_forward_model(const layer_model& model);
 
 // T1(lambda)/rho[1]: the resistivity transform at the surface divided by the
 // top resistivity, by the recurrence from the bottom interface up, every
 // factor held in single precision. One expf per interface.
-// Precondition: lambda > 0 and calc_model meaningful (2 <= nlayer <= 10,
+// Precondition: lambda > 0 and fm meaningful (2 <= nlayer <= 10,
 // rho[i] > 0, thk[i] >= 0).
-float resistivity_transform(float lambda);
+float resistivity_transform(const forward_model& fm, float lambda);
 
 // resistivity_transform(lambda) - 1: exactly 0 for a homogeneous earth and
 // tending to 0 as lambda grows. Same preconditions.
-float transform_kernel(float lambda);
+float transform_kernel(const forward_model& fm, float lambda);
 
 // value[p] = transform_kernel(lambda[p]) for p = 0..count-1, bit for bit the
 // same, with the independent points interleaved so that their chains of
 // divisions overlap. Precondition: 1 <= count <= kernel_block_max.
-void transform_kernel_block(const float* lambda, float* value, int count);
+void transform_kernel_block(const forward_model& fm, const float* lambda, float* value,
+                            int count);
+
+// The two kernels in the form the Hankel filter calls them, context being a
+// const forward_model*.
+float transform_kernel_fn(const void* context, float lambda);
+void transform_kernel_block_fn(const void* context, const float* lambda, float* value, int count);

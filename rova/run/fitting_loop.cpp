@@ -248,7 +248,7 @@ void solve(run_store& run, loop_state& st)
 {
     sounding& snd = run.snd;
     const int type = run.set.array_type;
-    fill_calc_model(run.model);
+    const forward_model calc_model = make_forward_model(run.model);
     set_xor(1);
     for (int i = 1; i <= snd.n; ++i) {
         measurement& m = snd.m[static_cast<std::size_t>(i)];
@@ -256,9 +256,9 @@ void solve(run_store& run, loop_state& st)
         previous = m.calculated;
         curve_point p{};
         if (i == 1)
-            p = {calculated_rho(type, m), false};
+            p = {calculated_rho(calc_model, type, m), false};
         else
-            p = curve_point_rho(type, snd.m[static_cast<std::size_t>(i - 1)], m,
+            p = curve_point_rho(calc_model, type, snd.m[static_cast<std::size_t>(i - 1)], m,
                                 snd.m[static_cast<std::size_t>(i - 1)].calculated);
         m.calculated = p.value;
         if (p.reused) continue;

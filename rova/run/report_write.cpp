@@ -133,10 +133,10 @@ std::string report_text(int array_type, const layer_model& model, const sounding
 
 void report_values(const settings& set, const layer_model& model, sounding& s, float& rms)
 {
-    fill_calc_model(model);
+    const forward_model calc_model = make_forward_model(model);
     for (int i = 1; i <= s.n; ++i) {
         measurement& m = s.m[static_cast<std::size_t>(i)];
-        m.calculated = calculated_rho(set.array_type, m);
+        m.calculated = calculated_rho(calc_model, set.array_type, m);
     }
     rms = 0.0f;
     rms_misfit(s, set.rms_method, rms);

@@ -17,7 +17,7 @@
 std::string report_text(int array_type, const layer_model& model, const sounding& s, float rms);
 
 // The report's values for the current model, kept apart from the values shown
-// on the screen: calc_model is filled from model, every measurement's
+// on the screen: the forward model is made from model, every measurement's
 // calculated value is computed with calculated_rho (none reuses its
 // predecessor's) and rms is the misfit of those values (left at 0.0 for an
 // RMS method other than 1 or 2).

@@ -1,4 +1,5 @@
-// Layer models for the forward-model tests, set straight into calc_model.
+// Layer models for the forward-model tests, set straight into the tests' own
+// model store calc_model.
 #pragma once
 
 #include <bit>
@@ -6,6 +7,9 @@
 #include <initializer_list>
 
 #include "resistivity_transform.h"
+
+// The model the forward-model tests compute with.
+inline forward_model calc_model;
 
 // rho[1..n] and thk[1..n-1] as listed; the rest of the store is cleared.
 inline void set_calc_model(std::initializer_list<float> rho, std::initializer_list<float> thk)

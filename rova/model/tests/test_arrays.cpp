@@ -28,10 +28,10 @@ TEST(arrays, homogeneous_earth_gives_its_resistivity)
             calc_model.thk[i] = 0.5f * static_cast<float>(i);
         }
         for (float x : {0.01f, 1.0f, 7.3f, 100.0f, 1e5f}) {
-            EXPECT_EQ(pole_pole_rho(x), 37.5f) << "n " << n << " x " << x;
-            EXPECT_NEAR(general_rho(x, x / 3.0f), 37.5, 37.5 * 2e-6) << "n " << n << " s " << x;
-            EXPECT_NEAR(dipole_dipole_rho(x, x / 3.0f), 37.5, 37.5 * 2e-6) << "n " << n << " s " << x;
-            EXPECT_NEAR(four_pole_rho(0, 3 * x, 0.7f * x, 1.8f * x), 37.5, 37.5 * 2e-6)
+            EXPECT_EQ(pole_pole_rho(calc_model, x), 37.5f) << "n " << n << " x " << x;
+            EXPECT_NEAR(general_rho(calc_model, x, x / 3.0f), 37.5, 37.5 * 2e-6) << "n " << n << " s " << x;
+            EXPECT_NEAR(dipole_dipole_rho(calc_model, x, x / 3.0f), 37.5, 37.5 * 2e-6) << "n " << n << " s " << x;
+            EXPECT_NEAR(four_pole_rho(calc_model, 0, 3 * x, 0.7f * x, 1.8f * x), 37.5, 37.5 * 2e-6)
                 << "n " << n << " x " << x;
         }
     }
@@ -40,22 +40,22 @@ TEST(arrays, homogeneous_earth_gives_its_resistivity)
 TEST(pole_pole_rho, two_layers)
 {
     set_calc_model({100, 10}, {10});
-    expect_figure(pole_pole_rho(1), 94.03, 0.005, "100/10", 1);
-    expect_figure(pole_pole_rho(10), 48.04, 0.005, "100/10", 10);
-    expect_figure(pole_pole_rho(100), 10.11, 0.005, "100/10", 100);
-    expect_figure(pole_pole_rho(1000), 10.00, 0.005, "100/10", 1000);
+    expect_figure(pole_pole_rho(calc_model, 1), 94.03, 0.005, "100/10", 1);
+    expect_figure(pole_pole_rho(calc_model, 10), 48.04, 0.005, "100/10", 10);
+    expect_figure(pole_pole_rho(calc_model, 100), 10.11, 0.005, "100/10", 100);
+    expect_figure(pole_pole_rho(calc_model, 1000), 10.00, 0.005, "100/10", 1000);
     set_calc_model({10, 100}, {10});
-    expect_figure(pole_pole_rho(1), 11.70, 0.005, "10/100", 1);
-    expect_figure(pole_pole_rho(10), 26.04, 0.005, "10/100", 10);
-    expect_figure(pole_pole_rho(100), 75.6, 0.05, "10/100", 100);
-    expect_figure(pole_pole_rho(1000), 99.1, 0.05, "10/100", 1000);
+    expect_figure(pole_pole_rho(calc_model, 1), 11.70, 0.005, "10/100", 1);
+    expect_figure(pole_pole_rho(calc_model, 10), 26.04, 0.005, "10/100", 10);
+    expect_figure(pole_pole_rho(calc_model, 100), 75.6, 0.05, "10/100", 100);
+    expect_figure(pole_pole_rho(calc_model, 1000), 99.1, 0.05, "10/100", 1000);
 }
 
 TEST(pole_pole_rho, resistive_top_and_bottom_far_out)
 {
     // The backward sweep runs to I = 1 in single precision; the value holds.
     set_calc_model({100, 10, 100}, {5, 10});
-    expect_figure(pole_pole_rho(10000), 99.989, 0.0005, "100/10/100", 10000);
+    expect_figure(pole_pole_rho(calc_model, 10000), 99.989, 0.0005, "100/10/100", 10000);
 }
 
 // Two layers have the exact image series
@@ -83,7 +83,7 @@ TEST(pole_pole_rho, matches_the_image_series)
         set_calc_model({100.0f, 100.0f * ratio}, {h});
         for (float r = h / 10.0f; r <= 1000.0f * h * 1.0001f; r *= 1.25f) {
             const double exact = image_series(100.0, 100.0 * ratio, h, r);
-            const double err = std::fabs(pole_pole_rho(r) / exact - 1.0);
+            const double err = std::fabs(pole_pole_rho(calc_model, r) / exact - 1.0);
             worst = std::max(worst, err);
             EXPECT_LT(err, bound) << "rho2/rho1 " << ratio << " r " << r;
         }
@@ -94,11 +94,11 @@ TEST(pole_pole_rho, matches_the_image_series)
 TEST(general_rho, two_layers_schlumberger)
 {
     set_calc_model({100, 10}, {10});
-    expect_figure(general_rho(3, 1), 99.57, 0.005, "s", 3);
-    expect_figure(general_rho(10, 1), 87.07, 0.005, "s", 10);
-    expect_figure(general_rho(30, 1), 27.62, 0.005, "s", 30);
+    expect_figure(general_rho(calc_model, 3, 1), 99.57, 0.005, "s", 3);
+    expect_figure(general_rho(calc_model, 10, 1), 87.07, 0.005, "s", 10);
+    expect_figure(general_rho(calc_model, 30, 1), 27.62, 0.005, "s", 30);
     // Strict single precision gives 10.3350 (the exact physics is 10.3363).
-    expect_figure(general_rho(100, 1), 10.3350, 0.00005, "s", 100);
+    expect_figure(general_rho(calc_model, 100, 1), 10.3350, 0.00005, "s", 100);
 }
 
 TEST(dipole_dipole_rho, two_layers)
@@ -110,7 +110,7 @@ TEST(dipole_dipole_rho, two_layers)
     } rows[] = {{1, 101.8, 0.05}, {2, 98.04, 0.005}, {4, 69.05, 0.005}, {8, 23.72, 0.005}};
     for (const auto& row : rows) {
         const float t = 2.5f * static_cast<float>(row.n);
-        expect_figure(dipole_dipole_rho(t + 5.0f, t), row.expected, row.half_unit, "N", row.n);
+        expect_figure(dipole_dipole_rho(calc_model, t + 5.0f, t), row.expected, row.half_unit, "N", row.n);
     }
 }
 
@@ -120,10 +120,10 @@ TEST(four_pole_rho, symmetric_layout_is_the_general_array)
     // The differences of the potentials cancel more as s/t grows: measured
     // 7e-7 relative at s/t = 100.
     for (float s : {3.0f, 10.0f, 30.0f, 100.0f}) {
-        const float general = general_rho(s, 1.0f);
-        EXPECT_NEAR(four_pole_rho(-s, s, -1.0f, 1.0f), general, std::fabs(general) * 1e-6) << s;
+        const float general = general_rho(calc_model, s, 1.0f);
+        EXPECT_NEAR(four_pole_rho(calc_model, -s, s, -1.0f, 1.0f), general, std::fabs(general) * 1e-6) << s;
         // Reciprocity: current and potential pairs exchanged.
-        EXPECT_NEAR(four_pole_rho(-1.0f, 1.0f, -s, s), general, std::fabs(general) * 1e-6) << s;
+        EXPECT_NEAR(four_pole_rho(calc_model, -1.0f, 1.0f, -s, s), general, std::fabs(general) * 1e-6) << s;
     }
 }
 
@@ -144,10 +144,10 @@ TEST(calculated_rho, dispatches_on_the_array_type)
 {
     set_calc_model({100, 10, 300}, {4, 20});
     const measurement m = geometry(12, 3, -20, 25, 2, 9);
-    EXPECT_EQ(bits(calculated_rho(1, m)), bits(pole_pole_rho(12)));
-    EXPECT_EQ(bits(calculated_rho(2, m)), bits(dipole_dipole_rho(12, 3)));
-    EXPECT_EQ(bits(calculated_rho(3, m)), bits(general_rho(12, 3)));
-    EXPECT_EQ(bits(calculated_rho(4, m)), bits(four_pole_rho(-20, 25, 2, 9)));
+    EXPECT_EQ(bits(calculated_rho(calc_model, 1, m)), bits(pole_pole_rho(calc_model, 12)));
+    EXPECT_EQ(bits(calculated_rho(calc_model, 2, m)), bits(dipole_dipole_rho(calc_model, 12, 3)));
+    EXPECT_EQ(bits(calculated_rho(calc_model, 3, m)), bits(general_rho(calc_model, 12, 3)));
+    EXPECT_EQ(bits(calculated_rho(calc_model, 4, m)), bits(four_pole_rho(calc_model, -20, 25, 2, 9)));
 }
 
 TEST(curve_point_rho, reuse_rule)
@@ -175,9 +175,9 @@ TEST(curve_point_rho, reuse_rule)
         {"type 4 other P-", 4, geometry(20, 2, -20, 20, -2, 3), false},
     };
     for (const auto& row : rows) {
-        const curve_point got = curve_point_rho(row.type, prev, row.cur, previous);
+        const curve_point got = curve_point_rho(calc_model, row.type, prev, row.cur, previous);
         EXPECT_EQ(got.reused, row.reused) << row.what;
-        const float expected = row.reused ? previous : calculated_rho(row.type, row.cur);
+        const float expected = row.reused ? previous : calculated_rho(calc_model, row.type, row.cur);
         EXPECT_EQ(bits(got.value), bits(expected)) << row.what;
     }
 }

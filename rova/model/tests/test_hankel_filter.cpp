@@ -83,7 +83,7 @@ TEST(j0_weights, magnitudes)
 
 // A kernel with a known transform: e^(-a lambda) gives 1/sqrt(a^2 + r^2).
 float decay_a = 1.0f;
-float decay_kernel(float lambda) { return std::exp(-decay_a * lambda); }
+float decay_kernel(const void*, float lambda) { return std::exp(-decay_a * lambda); }
 
 TEST(hankel_j0, reproduces_the_exponential_pair)
 {
@@ -95,7 +95,7 @@ TEST(hankel_j0, reproduces_the_exponential_pair)
         for (float r : {0.01f, 0.1f, 1.0f, 10.0f, 100.0f, 1000.0f}) {
             decay_a = a;
             const double exact = 1.0 / std::hypot(double(a), double(r));
-            const double got = hankel_j0(decay_kernel, r);
+            const double got = hankel_j0(decay_kernel, nullptr, r);
             EXPECT_NEAR(got / exact, 1.0, tolerance) << "a " << a << " r " << r;
         }
 }
@@ -125,8 +125,8 @@ TEST(hankel_j0, sweep_ends)
     for (const auto& row : rows) {
         set_calc_model(row.rho, row.thk);
         hankel_stats one, block;
-        hankel_j0(transform_kernel, row.r, &one);
-        hankel_j0(transform_kernel_block, row.r, &block);
+        hankel_j0(transform_kernel_fn, &calc_model, row.r, &one);
+        hankel_j0(transform_kernel_block_fn, &calc_model, row.r, &block);
         for (const hankel_stats& s : {one, block}) {
             EXPECT_EQ(s.evaluations, row.evaluations) << row.what;
             EXPECT_EQ(s.forward_end, row.forward_end) << row.what;
@@ -158,8 +158,8 @@ TEST(hankel_j0, blocked_form_is_bit_identical)
         set_calc_model(model.rho, model.thk);
         for (float r = 0.01f; r < 2e5f; r *= 1.37f) {
             hankel_stats one, block;
-            const float h_one = hankel_j0(transform_kernel, r, &one);
-            const float h_block = hankel_j0(transform_kernel_block, r, &block);
+            const float h_one = hankel_j0(transform_kernel_fn, &calc_model, r, &one);
+            const float h_block = hankel_j0(transform_kernel_block_fn, &calc_model, r, &block);
             ASSERT_EQ(bits(h_one), bits(h_block)) << "n " << calc_model.nlayer << " r " << r;
             ASSERT_EQ(one.evaluations, block.evaluations) << "r " << r;
             ASSERT_EQ(one.forward_end, block.forward_end) << "r " << r;

@@ -1,4 +1,4 @@
-// Filling calc_model from the layer model, and the resistivity transform
+// Making the forward model from the layer model, and the resistivity transform
 // against the hyperbolic-tangent recurrence it stands for.
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 namespace {
 
-TEST(fill_calc_model, thicknesses_from_depths)
+TEST(make_forward_model, thicknesses_from_depths)
 {
     layer_model lm;
     lm.nl = 10;
@@ -19,7 +19,7 @@ TEST(fill_calc_model, thicknesses_from_depths)
     for (int i = 1; i <= 9; ++i)
         lm.d[i] = depth[i];
     calc_model = {};
-    fill_calc_model(lm);
+    calc_model = make_forward_model(lm);
     EXPECT_EQ(calc_model.nlayer, 10);
     const float thk[] = {0, 1.5f, 2.5f, 0, 6, 10, 1, 29, 25, 25};
     for (int i = 1; i <= 9; ++i)
@@ -31,7 +31,7 @@ TEST(fill_calc_model, thicknesses_from_depths)
     lm.nl = 3;
     lm.d[1] = 7;
     lm.d[2] = 9;
-    fill_calc_model(lm);
+    calc_model = make_forward_model(lm);
     EXPECT_EQ(calc_model.nlayer, 3);
     EXPECT_EQ(calc_model.thk[1], 7.0f);
     EXPECT_EQ(calc_model.thk[2], 2.0f);
@@ -65,7 +65,7 @@ TEST(resistivity_transform, matches_the_tanh_recurrence)
         set_calc_model(model.rho, model.thk);
         for (float lambda = 1e-6f; lambda < 1e3f; lambda *= 1.9f) {
             const double exact = tanh_recurrence(lambda);
-            EXPECT_NEAR(resistivity_transform(lambda) / exact, 1.0, 2e-6)
+            EXPECT_NEAR(resistivity_transform(calc_model, lambda) / exact, 1.0, 2e-6)
                 << "n " << calc_model.nlayer << " lambda " << lambda;
         }
     }
@@ -79,7 +79,7 @@ TEST(resistivity_transform, two_layers_is_one_step)
         const float k = 90.0f / 110.0f;
         const float u = k * std::exp(-2.0f * lambda * 10.0f);
         const float w = (1.0f - u) / (1.0f + u);
-        EXPECT_EQ(bits(resistivity_transform(lambda)), bits(w)) << "lambda " << lambda;
+        EXPECT_EQ(bits(resistivity_transform(calc_model, lambda)), bits(w)) << "lambda " << lambda;
     }
 }
 
@@ -88,21 +88,21 @@ TEST(transform_kernel, limits)
     // Homogeneous: exactly 0 everywhere.
     set_calc_model({40, 40, 40, 40}, {1, 10, 100});
     for (float lambda = 1e-12f; lambda < 1e6f; lambda *= 10.0f)
-        EXPECT_EQ(transform_kernel(lambda), 0.0f) << lambda;
+        EXPECT_EQ(transform_kernel(calc_model, lambda), 0.0f) << lambda;
 
     // Deep interfaces vanish at large lambda; the half-space shows at small.
     set_calc_model({100, 10}, {10});
-    EXPECT_EQ(transform_kernel(10.0f), 0.0f);
-    EXPECT_NEAR(transform_kernel(1e-9f), 10.0f / 100.0f - 1.0f, 1e-6);
+    EXPECT_EQ(transform_kernel(calc_model, 10.0f), 0.0f);
+    EXPECT_NEAR(transform_kernel(calc_model, 1e-9f), 10.0f / 100.0f - 1.0f, 1e-6);
 
     // Zero top thickness: the second layer shows at every lambda.
     set_calc_model({100, 10}, {0});
-    EXPECT_NEAR(transform_kernel(1e6f), 10.0f / 100.0f - 1.0f, 1e-6);
+    EXPECT_NEAR(transform_kernel(calc_model, 1e6f), 10.0f / 100.0f - 1.0f, 1e-6);
 
     // Equal top and bottom: the kernel settles one rounding short of 0.
     set_calc_model({100, 10, 100}, {5, 10});
     for (float lambda : {1e-15f, 1e-12f, 1e-9f})
-        EXPECT_EQ(transform_kernel(lambda), -0x1p-24f) << lambda;
+        EXPECT_EQ(transform_kernel(calc_model, lambda), -0x1p-24f) << lambda;
 }
 
 TEST(transform_kernel, block_is_bit_identical_to_one_point)
@@ -115,9 +115,9 @@ TEST(transform_kernel, block_is_bit_identical_to_one_point)
             for (int p = 0; p < count; ++p)
                 lambda[p] = start * std::pow(1.22f, static_cast<float>(p));
             float value[kernel_block_max];
-            transform_kernel_block(lambda, value, count);
+            transform_kernel_block(calc_model, lambda, value, count);
             for (int p = 0; p < count; ++p)
-                ASSERT_EQ(bits(value[p]), bits(transform_kernel(lambda[p])))
+                ASSERT_EQ(bits(value[p]), bits(transform_kernel(calc_model, lambda[p])))
                     << "count " << count << " lambda " << lambda[p];
         }
     }

@@ -13,6 +13,9 @@
 #include "report_write.h"
 #include "resistivity_transform.h"
 
+// The model the computations below use.
+static forward_model calc_model;
+
 namespace {
 
 // A Hercules run over 1-1000 m and 1-10000 ohm-m with the model
@@ -185,12 +188,12 @@ TEST(fitting_loop, solve_draws_the_curve_and_a_second_solve_changes_nothing)
     loop_state st;
     start_screen(run, st, {});
     solve(run, st);
-    fill_calc_model(run.model);
+    calc_model = make_forward_model(run.model);
     const auto& m = run.snd.m;
-    EXPECT_EQ(m[1].calculated, general_rho(3, 1));
-    EXPECT_EQ(m[2].calculated, general_rho(10, 1));
+    EXPECT_EQ(m[1].calculated, general_rho(calc_model, 3, 1));
+    EXPECT_EQ(m[2].calculated, general_rho(calc_model, 10, 1));
     EXPECT_EQ(m[3].calculated, m[2].calculated);  // same AB/2: taken over
-    EXPECT_EQ(m[5].calculated, general_rho(100, 10));
+    EXPECT_EQ(m[5].calculated, general_rho(calc_model, 100, 10));
     float rms = -1;
     rms_misfit(run.snd, 1, rms);
     EXPECT_EQ(st.rms, rms);
@@ -213,8 +216,8 @@ TEST(fitting_loop, dipole_dipole_markers_at_their_two_positions)
     start_screen(run, st, {});
     std::vector<std::uint8_t> before = kit_framebuffer();
     solve(run, st);
-    fill_calc_model(run.model);
-    float value = dipole_dipole_rho(25, 15);
+    calc_model = make_forward_model(run.model);
+    float value = dipole_dipole_rho(calc_model, 25, 15);
     int col = 0, row = 0;
     // The circle of radius 2 passes 2 units right of its centre.
     world_to_pixel(plot_x(st.map, 20) + 2, plot_y(st.map, value), col, row);
@@ -240,8 +243,8 @@ TEST(fitting_loop, report_after_an_edit_holds_the_edited_model)
     sounding report = run.snd;
     float rms = 0;
     report_values(run.set, run.model, report, rms);
-    fill_calc_model(run.model);
-    EXPECT_EQ(report.m[3].calculated, general_rho(10, 3));  // computed, not taken over
+    calc_model = make_forward_model(run.model);
+    EXPECT_EQ(report.m[3].calculated, general_rho(calc_model, 10, 3));  // computed, not taken over
     std::string text = report_text(run.set.array_type, run.model, report, rms);
     EXPECT_NE(text.find("    5         0.000  " + fortran_f(edited, 12, 3)), std::string::npos) << text;
 }

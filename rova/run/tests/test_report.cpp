@@ -107,7 +107,7 @@ TEST(report_write, repeated_spacing_gets_its_own_value)
     report_values(run.set, run.model, values, rms);
     ASSERT_EQ(values.m[9].spacing, values.m[10].spacing);
     EXPECT_NE(values.m[9].calculated, values.m[10].calculated);
-    EXPECT_TRUE(curve_point_rho(3, values.m[9], values.m[10], values.m[9].calculated).reused);
+    EXPECT_TRUE(curve_point_rho(make_forward_model(run.model), 3, values.m[9], values.m[10], values.m[9].calculated).reused);
 }
 
 TEST(report_read, golden_reports_round_trip)

@@ -9,6 +9,9 @@
 #include "misfit.h"
 #include "resistivity_transform.h"
 
+// The model the computations below use.
+static forward_model calc_model;
+
 int main()
 {
     std::FILE* in = std::fopen("schlumberger_25.crd", "r");
@@ -26,9 +29,9 @@ int main()
     float d[] = {0, 2, 5, 12, 30}, r[] = {0, 100, 20, 300, 50, 1000};
     for (int i = 1; i <= 4; ++i) model.d[i] = d[i];
     for (int i = 1; i <= 5; ++i) model.r[i] = r[i];
-    fill_calc_model(model);
+    calc_model = make_forward_model(model);
     for (int i = 1; i <= 25; ++i) {
-        s.m[i].calculated = calculated_rho(3, s.m[i]);
+        s.m[i].calculated = calculated_rho(calc_model, 3, s.m[i]);
         std::printf("%2d %8.2f %8.2f %8.2f\n", i, s.m[i].spacing, s.m[i].inner, s.m[i].calculated);
     }
     float rms = 0;
