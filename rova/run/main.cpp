@@ -15,6 +15,7 @@
 #include "fitting_loop.h"
 #include "kit.h"
 #include "report_read.h"
+#include "report_steps.h"
 #include "report_write.h"
 #include "startup.h"
 

@@ -9,6 +9,7 @@
 #include "arrays.h"
 #include "file_error.h"
 #include "report_read.h"
+#include "report_steps.h"
 #include "report_write.h"
 #include "run_test_util.h"
 #include "sounding_file.h"

@@ -4,6 +4,7 @@
 
 #include "console_texts.h"
 #include "report_read.h"
+#include "report_steps.h"
 #include "report_write.h"
 #include "run_test_util.h"
 #include "startup.h"

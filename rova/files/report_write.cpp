@@ -9,7 +9,6 @@
 #include <filesystem>
 
 #include "arrays.h"
-#include "console_texts.h"
 #include "fortran_write.h"
 #include "misfit.h"
 #include "resistivity_transform.h"
@@ -203,25 +202,4 @@ bool report_save(const std::string& text, const std::string& name, std::string& 
     if (rename(temp_name.c_str(), path.c_str()) != 0)
         return fail("cannot rename " + temp_name + " to " + path);
     return true;
-}
-
-int run_write_report(const run_store& run, std::ostream& out, std::ostream& err)
-{
-    sounding values = run.snd;  // the report's values, apart from the screen's
-    float rms = 0.0f;
-    report_values(run.set, run.model, values, rms);
-    std::string text = report_text(run.set.array_type, run.model, values, rms);
-    std::string problem;
-    if (report_save(text, run.report_name, problem)) return 0;
-    err << "rova: the report " << run.report_name << " was not written (" << problem
-        << "); it follows on standard output\n";
-    out << text << std::flush;
-    return 1;
-}
-
-int run_quit(const run_store& run, std::ostream& out, std::ostream& err)
-{
-    write_wait_box(out);
-    out.flush();
-    return run_write_report(run, out, err);
 }

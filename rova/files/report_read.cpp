@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "console_texts.h"
 #include "file_error.h"
 #include "fixed_field.h"
 #include "fortran_write.h"
@@ -124,18 +123,4 @@ bool report_read(text_file& f, int array_type, int nl, layer_model& model, sound
                          "expected the line of asterisks after the " + std::to_string(n) +
                              " measurements of \"No of data =\"");
     return true;
-}
-
-step_result run_read_earlier_report(run_store& run, std::ostream& out, std::ostream& err)
-{
-    try {
-        if (!report_read(run.data_file, run.set.array_type, run.set.nlayer, run.model, run.snd)) {
-            out << text_type_error << '\n';
-            return {false, 1};
-        }
-    } catch (const file_error& e) {
-        err << "rova: " << e.what() << '\n';
-        return {false, 1};
-    }
-    return {true, 0};
 }

@@ -3,9 +3,6 @@
 // file's; the report does not hold it.
 #pragma once
 
-#include <ostream>
-
-#include "run_store.h"
 #include "text_lines.h"
 #include "types.h"
 
@@ -20,8 +17,3 @@
 // match nl, depths that do not increase, a count outside 1..250 and a
 // measurement that no formula can use.
 bool report_read(text_file& f, int array_type, int nl, layer_model& model, sounding& s);
-
-// Reads the earlier report of run.data_file into run.model and run.snd. On
-// failure writes the array-type text on out, or "rova: ..." on err, and
-// returns {false, 1}.
-step_result run_read_earlier_report(run_store& run, std::ostream& out, std::ostream& err);

@@ -7,7 +7,6 @@
 #include <ostream>
 #include <string>
 
-#include "run_store.h"
 #include "types.h"
 
 // The text of a report, laid out from the values given: model.nl layer rows
@@ -36,13 +35,3 @@ bool report_save(const std::string& text, const std::string& name, std::string& 
 // itself: its folder must exist and take a new file, and name must not
 // exist as something else than a plain file. False with a message in problem.
 bool report_can_be_created(const std::string& name, std::string& problem);
-
-// At QUIT: computes the report's values from the run's model and sounding
-// and saves the report under run.report_name. Returns the exit status: 0
-// when saved; 1 when not, after "rova: ..." on err and the whole report on
-// out, so the interpretation is not lost.
-int run_write_report(const run_store& run, std::ostream& out, std::ostream& err);
-
-// The end of a run after the fitting loop: the wait box on out, then the
-// report. Returns the exit status of run_write_report.
-int run_quit(const run_store& run, std::ostream& out, std::ostream& err);

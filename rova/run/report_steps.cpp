@@ -1,0 +1,41 @@
+#include "report_steps.h"
+
+#include "console_texts.h"
+#include "file_error.h"
+#include "report_read.h"
+#include "report_write.h"
+
+step_result run_read_earlier_report(run_store& run, std::ostream& out, std::ostream& err)
+{
+    try {
+        if (!report_read(run.data_file, run.set.array_type, run.set.nlayer, run.model, run.snd)) {
+            out << text_type_error << '\n';
+            return {false, 1};
+        }
+    } catch (const file_error& e) {
+        err << "rova: " << e.what() << '\n';
+        return {false, 1};
+    }
+    return {true, 0};
+}
+
+int run_write_report(const run_store& run, std::ostream& out, std::ostream& err)
+{
+    sounding values = run.snd;  // the report's values, apart from the screen's
+    float rms = 0.0f;
+    report_values(run.set, run.model, values, rms);
+    std::string text = report_text(run.set.array_type, run.model, values, rms);
+    std::string problem;
+    if (report_save(text, run.report_name, problem)) return 0;
+    err << "rova: the report " << run.report_name << " was not written (" << problem
+        << "); it follows on standard output\n";
+    out << text << std::flush;
+    return 1;
+}
+
+int run_quit(const run_store& run, std::ostream& out, std::ostream& err)
+{
+    write_wait_box(out);
+    out.flush();
+    return run_write_report(run, out, err);
+}
