@@ -1,14 +1,7 @@
 #include "report_write.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
-
 #include "arrays.h"
+#include "file_save.h"
 #include "fortran_write.h"
 #include "misfit.h"
 #include "resistivity_transform.h"
@@ -56,53 +49,6 @@ std::string data_row(int array_type, const measurement& m)
     }
 }
 
-std::string errno_text() { return std::strerror(errno); }
-
-std::string folder_of(const std::string& path)
-{
-    std::string folder = std::filesystem::path(path).parent_path().string();
-    return folder.empty() ? "." : folder;
-}
-
-// A new, empty file beside path, named after it; -1 when it cannot be made.
-int make_temporary(const std::string& path, std::string& temp_name)
-{
-    std::filesystem::path p(path);
-    temp_name = folder_of(path) + "/." + p.filename().string() + ".XXXXXX";
-    return mkstemp(temp_name.data());
-}
-
-// The file a report name stands for: a symbolic link is followed, so that the
-// link stays and its file is replaced.
-std::string report_target(const std::string& path)
-{
-    std::error_code ec;
-    if (!std::filesystem::is_symlink(path, ec)) return path;
-    std::filesystem::path real = std::filesystem::weakly_canonical(path, ec);
-    return ec ? path : real.string();
-}
-
-// A name that exists as something else than a plain file: a folder (which a
-// rename would refuse on its own) or a device such as /dev/null, a pipe or a
-// socket (which a rename would replace).
-std::string not_a_file_problem(const std::string& path, bool folders_too)
-{
-    struct stat st {};
-    if (stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return "";
-    if (S_ISDIR(st.st_mode))
-        return folders_too ? "the report " + path + " is a folder, not a file" : "";
-    return "the report " + path + " exists and is not a plain file";
-}
-
-mode_t new_file_mode(const std::string& path)
-{
-    struct stat st {};
-    if (stat(path.c_str(), &st) == 0) return st.st_mode & 07777;
-    mode_t mask = umask(0);
-    umask(mask);
-    return 0666 & ~mask;
-}
-
 }  // namespace
 
 std::string report_text(int array_type, const layer_model& model, const sounding& s, float rms)
@@ -143,63 +89,10 @@ void report_values(const settings& set, const layer_model& model, sounding& s, f
 
 bool report_can_be_created(const std::string& name, std::string& problem)
 {
-    if (name.empty()) {
-        problem = "the report file name is empty";
-        return false;
-    }
-    std::string path = report_target(name);
-    problem = not_a_file_problem(path, true);
-    if (!problem.empty()) return false;
-    struct stat st {};
-    std::string folder = folder_of(path);
-    if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-        problem = "the report " + path + " cannot be created: there is no folder " + folder;
-        return false;
-    }
-    std::string temp_name;
-    int fd = make_temporary(path, temp_name);
-    if (fd < 0) {
-        problem = "the report " + path + " cannot be created in the folder " + folder + ": " +
-                  errno_text();
-        return false;
-    }
-    close(fd);
-    unlink(temp_name.c_str());
-    return true;
+    return file_can_be_created(name, "the report", problem);
 }
 
 bool report_save(const std::string& text, const std::string& name, std::string& problem)
 {
-    std::string path = report_target(name);
-    problem = not_a_file_problem(path, false);
-    if (!problem.empty()) return false;
-    std::string temp_name;
-    int fd = make_temporary(path, temp_name);
-    if (fd < 0) {
-        problem = "cannot create a new file in the folder " + folder_of(path) + ": " + errno_text();
-        return false;
-    }
-    auto fail = [&](const std::string& what) {
-        problem = what + ": " + errno_text();
-        if (fd >= 0) close(fd);
-        unlink(temp_name.c_str());
-        return false;
-    };
-    if (fchmod(fd, new_file_mode(path)) != 0) return fail("cannot set the mode of " + temp_name);
-    const char* p = text.data();
-    std::size_t left = text.size();
-    while (left > 0) {
-        ssize_t done = write(fd, p, left);
-        if (done < 0 && errno == EINTR) continue;
-        if (done <= 0) return fail("cannot write " + temp_name);
-        p += done;
-        left -= static_cast<std::size_t>(done);
-    }
-    if (fsync(fd) != 0) return fail("cannot write " + temp_name);
-    int closed = close(fd);
-    fd = -1;
-    if (closed != 0) return fail("cannot write " + temp_name);
-    if (rename(temp_name.c_str(), path.c_str()) != 0)
-        return fail("cannot rename " + temp_name + " to " + path);
-    return true;
+    return file_save(text, name, "the report", problem);
 }

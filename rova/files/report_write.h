@@ -22,16 +22,11 @@ std::string report_text(int array_type, const layer_model& model, const sounding
 // RMS method other than 1 or 2).
 void report_values(const settings& set, const layer_model& model, sounding& s, float& rms);
 
-// Saves text as the file name: written to a new temporary file in the same
-// folder, flushed to disk and renamed over it, so an earlier file of that
-// name stays whole until the new one is complete. The new file takes the mode
-// of the file it replaces; a symbolic link is followed and stays; a name that
-// exists as something else than a plain file (a folder, a device) is not
-// replaced. False with a message in problem on any failure; the temporary
-// file is then removed.
+// Saves text as the report name, as file_save does (file_save.h): an earlier
+// report stays whole until the new one is complete. False with a message in
+// problem on any failure.
 bool report_save(const std::string& text, const std::string& name, std::string& problem);
 
 // Whether a report can be created as name, tried without touching the file
-// itself: its folder must exist and take a new file, and name must not
-// exist as something else than a plain file. False with a message in problem.
+// itself (file_can_be_created). False with a message in problem.
 bool report_can_be_created(const std::string& name, std::string& problem);

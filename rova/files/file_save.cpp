@@ -1,0 +1,148 @@
+#include "file_save.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+namespace {
+
+std::string errno_text() { return std::strerror(errno); }
+
+std::string folder_of(const std::string& path)
+{
+    std::string folder = std::filesystem::path(path).parent_path().string();
+    return folder.empty() ? "." : folder;
+}
+
+// A new, empty file beside path, named after it; -1 when it cannot be made.
+int make_temporary(const std::string& path, std::string& temp_name)
+{
+    std::filesystem::path p(path);
+    temp_name = folder_of(path) + "/." + p.filename().string() + ".XXXXXX";
+    return mkstemp(temp_name.data());
+}
+
+// The file a name stands for: a symbolic link is followed, so that the link
+// stays and its file is replaced.
+std::string save_target(const std::string& path)
+{
+    std::error_code ec;
+    if (!std::filesystem::is_symlink(path, ec)) return path;
+    std::filesystem::path real = std::filesystem::weakly_canonical(path, ec);
+    return ec ? path : real.string();
+}
+
+// A name that exists as something else than a plain file: a folder (which a
+// rename would refuse on its own) or a device such as /dev/null, a pipe or a
+// socket (which a rename would replace).
+std::string not_a_file_problem(const std::string& path, const std::string& what, bool folders_too)
+{
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return "";
+    if (S_ISDIR(st.st_mode)) return folders_too ? what + " " + path + " is a folder, not a file" : "";
+    return what + " " + path + " exists and is not a plain file";
+}
+
+mode_t new_file_mode(const std::string& path)
+{
+    struct stat st {};
+    if (stat(path.c_str(), &st) == 0) return st.st_mode & 07777;
+    mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+}  // namespace
+
+bool file_can_be_created(const std::string& name, const std::string& what, std::string& problem)
+{
+    if (name.empty()) {
+        problem = "the file name of " + what + " is empty";
+        return false;
+    }
+    std::string path = save_target(name);
+    problem = not_a_file_problem(path, what, true);
+    if (!problem.empty()) return false;
+    struct stat st {};
+    std::string folder = folder_of(path);
+    if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        problem = what + " " + path + " cannot be created: there is no folder " + folder;
+        return false;
+    }
+    std::string temp_name;
+    int fd = make_temporary(path, temp_name);
+    if (fd < 0) {
+        problem = what + " " + path + " cannot be created in the folder " + folder + ": " +
+                  errno_text();
+        return false;
+    }
+    close(fd);
+    unlink(temp_name.c_str());
+    return true;
+}
+
+bool file_prepare(const std::string& text, const std::string& name, const std::string& what,
+                  pending_file& out, std::string& problem)
+{
+    out = pending_file{};
+    std::string path = save_target(name);
+    problem = not_a_file_problem(path, what, false);
+    if (!problem.empty()) return false;
+    std::string temp_name;
+    int fd = make_temporary(path, temp_name);
+    if (fd < 0) {
+        problem = "cannot create a new file in the folder " + folder_of(path) + ": " + errno_text();
+        return false;
+    }
+    auto fail = [&](const std::string& failed) {
+        problem = failed + ": " + errno_text();
+        if (fd >= 0) close(fd);
+        unlink(temp_name.c_str());
+        return false;
+    };
+    if (fchmod(fd, new_file_mode(path)) != 0) return fail("cannot set the mode of " + temp_name);
+    const char* p = text.data();
+    std::size_t left = text.size();
+    while (left > 0) {
+        ssize_t done = write(fd, p, left);
+        if (done < 0 && errno == EINTR) continue;
+        if (done <= 0) return fail("cannot write " + temp_name);
+        p += done;
+        left -= static_cast<std::size_t>(done);
+    }
+    if (fsync(fd) != 0) return fail("cannot write " + temp_name);
+    int closed = close(fd);
+    fd = -1;
+    if (closed != 0) return fail("cannot write " + temp_name);
+    out.temp_name = temp_name;
+    out.path = path;
+    return true;
+}
+
+bool file_commit(pending_file& p, std::string& problem)
+{
+    if (rename(p.temp_name.c_str(), p.path.c_str()) != 0) {
+        problem = "cannot rename " + p.temp_name + " to " + p.path + ": " + errno_text();
+        file_discard(p);
+        return false;
+    }
+    p.temp_name.clear();
+    return true;
+}
+
+void file_discard(pending_file& p)
+{
+    if (!p.temp_name.empty()) unlink(p.temp_name.c_str());
+    p.temp_name.clear();
+}
+
+bool file_save(const std::string& text, const std::string& name, const std::string& what,
+               std::string& problem)
+{
+    pending_file p;
+    return file_prepare(text, name, what, p, problem) && file_commit(p, problem);
+}

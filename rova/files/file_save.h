@@ -1,0 +1,37 @@
+// Saving a whole text file so that an earlier file of that name stays whole
+// until the new one is complete: the text goes to a new temporary file in the
+// same folder, is flushed to disk and renamed over the name. The new file
+// takes the mode of the file it replaces; a symbolic link is followed and
+// stays; a name that exists as something else than a plain file (a folder, a
+// device, a pipe) is not replaced.
+//
+// `what` names the kind of file in messages ("the report" gives "the report
+// out.crd is a folder, not a file").
+#pragma once
+
+#include <string>
+
+// A temporary file written whole and waiting to be renamed over its target.
+struct pending_file {
+    std::string temp_name;  // "" when there is nothing pending
+    std::string path;       // the file it replaces (a link's target)
+};
+
+// Writes text to a temporary file beside name. False with a message in
+// problem on any failure; nothing is left behind then.
+bool file_prepare(const std::string& text, const std::string& name, const std::string& what,
+                  pending_file& out, std::string& problem);
+// Renames a prepared file over its target. False with a message in problem;
+// the temporary file is then removed.
+bool file_commit(pending_file& p, std::string& problem);
+// Removes a prepared file that is not to be committed.
+void file_discard(pending_file& p);
+
+// file_prepare and file_commit in one.
+bool file_save(const std::string& text, const std::string& name, const std::string& what,
+               std::string& problem);
+
+// Whether name can be saved, tried without touching the file itself: its
+// folder must exist and take a new file, and name must not exist as
+// something else than a plain file. False with a message in problem.
+bool file_can_be_created(const std::string& name, const std::string& what, std::string& problem);

@@ -1,0 +1,71 @@
+#include "sounding_write.h"
+
+#include <cstddef>
+
+#include "fortran_write.h"
+#include "sounding_file.h"
+
+namespace {
+
+constexpr int column_width = 12;  // each number right-justified in this many columns
+constexpr std::size_t title_width = 39;
+constexpr std::size_t note_width = 78;
+
+// text with control characters as blanks, cut to at most width bytes without
+// splitting a UTF-8 character.
+std::string fitted(const std::string& text, std::size_t width)
+{
+    std::string out;
+    for (char c : text) out += static_cast<unsigned char>(c) < 0x20 || c == 0x7f ? ' ' : c;
+    if (out.size() <= width) return out;
+    std::size_t cut = width;
+    while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xc0) == 0x80) --cut;
+    return out.substr(0, cut);
+}
+
+std::string right(const std::string& item)
+{
+    std::size_t w = item.size() < column_width ? column_width : item.size() + 1;
+    return std::string(w - item.size(), ' ') + item;
+}
+
+// The two heading lines: the names of the columns and their units.
+std::array<std::string, 2> headings(int input_type, int array_type)
+{
+    std::vector<std::array<const char*, 2>> columns;
+    switch (array_type) {
+    case 1: columns = {{"Spacing", "(m)"}}; break;
+    case 2: columns = {{"Outer", "(m)"}, {"Inner", "(m)"}}; break;
+    case 3: columns = {{"AB/2", "(m)"}, {"MN/2", "(m)"}}; break;
+    default: columns = {{"C+", "(m)"}, {"C-", "(m)"}, {"P+", "(m)"}, {"P-", "(m)"}}; break;
+    }
+    if (input_type == 1) columns.push_back({"R", "(ohm)"});
+    else columns.push_back({"App.Res.", "(ohm-m)"});
+    std::array<std::string, 2> out;
+    for (const auto& c : columns) {
+        out[0] += right(c[0]);
+        out[1] += right(c[1]);
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string sounding_text(const sounding_data& d)
+{
+    std::string text;
+    auto line = [&text](const std::string& l) { text += l + "\r\n"; };
+    line("******ROVAINPT******************************************");
+    std::string count_line = fitted(d.title, title_width);
+    count_line.resize(40, ' ');
+    line(count_line + fortran_i(static_cast<long>(d.rows.size()), 3));
+    for (std::size_t i = 0; i < 3; ++i) line(i < d.notes.size() ? fitted(d.notes[i], note_width) : "");
+    for (const std::string& h : headings(d.input_type, d.array_type)) line(h);
+    int count = sounding_numbers(d.array_type);
+    for (const sounding_row& r : d.rows) {
+        std::string row;
+        for (int i = 0; i < count; ++i) row += right(free_number(r[static_cast<std::size_t>(i)]));
+        line(row);
+    }
+    return text;
+}

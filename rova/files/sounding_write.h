@@ -1,0 +1,29 @@
+// Writing a sounding data file that sounding_read takes back: the tag line,
+// the title with the count in columns 41-43, three free note lines, two
+// heading lines naming the columns, then one reading a line, every number in
+// the shortest text that reads back as the same float. DOS text: every line
+// ends in CR LF.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+// The numbers of one reading as the file holds them, in the file's order
+// (sounding_numbers(array_type) of them): pole-pole spacing and value,
+// dipole-dipole outer and inner distance and value, general AB/2, MN/2 and
+// value, four-pole C+, C-, P+, P- and value.
+using sounding_row = std::array<float, 5>;
+
+struct sounding_data {
+    std::string title;               // line 2 before the count
+    std::vector<std::string> notes;  // lines 3-5, at most three
+    int input_type = 2;              // 1 resistances (ohm), 2 apparent resistivities
+    int array_type = 3;              // 1 to 4
+    std::vector<sounding_row> rows;  // 1 to 250 readings
+};
+
+// The file's text. Title and notes are cut to fit (the title to 39 columns,
+// so that column 40 stays blank before the count) and control characters in
+// them become blanks, so no text given can move a field.
+std::string sounding_text(const sounding_data& d);
