@@ -19,11 +19,12 @@ static std::string columns_name(int first, int last)
 }
 
 [[noreturn]] static void field_error(const text_line& line, int first, int last,
-                                     const char* kind, const std::string& found)
+                                     const char* kind, const std::string& found,
+                                     scan_result why = scan_result::not_a_number)
 {
     throw_line_error(*line.file, line.number,
-                     columns_name(first, last) + " should hold " + kind + ", found \"" + found +
-                         "\"");
+                     columns_name(first, last) + " should hold " + kind +
+                         found_not_a_number(found, why));
 }
 
 int int_field(const text_line& line, int first, int last)
@@ -40,7 +41,8 @@ float real_field(const text_line& line, int first, int last, int decimals)
     std::string text = field_columns(line.text, first, last);
     if (trim_blanks(text).empty()) return 0.0f;
     float v = 0;
-    if (!scan_real(text, decimals, v))
-        field_error(line, first, last, "a number", std::string(trim_blanks(text)));
+    scan_result r = scan_real_checked(text, decimals, v);
+    if (r != scan_result::number)
+        field_error(line, first, last, "a number", std::string(trim_blanks(text)), r);
     return v;
 }

@@ -1,6 +1,9 @@
 #include "fortran_write.h"
 
+#include <bit>
 #include <charconv>
+#include <cstdint>
+#include <limits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -13,9 +16,28 @@ static std::string right_justify(const std::string& s, int w)
     return std::string(static_cast<std::size_t>(w) - s.size(), ' ') + s;
 }
 
+// Whether v lies exactly halfway between two numbers of d decimals. A double
+// m * 2^-k (m odd, k > 0) has exactly k decimals, the last of them a 5, so it
+// is such a tie exactly when k is d + 1.
+static bool exact_decimal_tie(double v, int d)
+{
+    int exponent = 0;
+    double mantissa = std::frexp(std::fabs(v), &exponent);  // v = mantissa * 2^exponent
+    auto bits = static_cast<std::uint64_t>(std::ldexp(mantissa, 53));
+    if (bits == 0) return false;
+    int k = 53 - exponent - std::countr_zero(bits);
+    return k == d + 1;
+}
+
 std::string fortran_f(double v, int w, int d)
 {
     if (!std::isfinite(v)) return stars(w);
+    // printf breaks an exact tie to the even neighbour; fixed-point output
+    // rounds it away from zero. The next double away from zero lies beyond
+    // the tie and rounds there.
+    if (exact_decimal_tie(v, d))
+        v = std::nextafter(v, v < 0 ? -std::numeric_limits<double>::infinity()
+                                    : std::numeric_limits<double>::infinity());
     char buf[512];
     std::snprintf(buf, sizeof buf, "%.*f", d, v);
     std::string s = buf;

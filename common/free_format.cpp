@@ -25,10 +25,10 @@ std::vector<float> read_free(text_file& f, int count, const std::string& what)
         for (std::string_view item : free_items(line.text)) {
             if (static_cast<int>(values.size()) == count) break;
             float v = 0;
-            if (!scan_real(item, 0, v))
+            scan_result r = scan_real_checked(item, 0, v);
+            if (r != scan_result::number)
                 throw_line_error(f.name, line.number,
-                                 "expected a number for " + what + ", found \"" +
-                                     std::string(item) + "\"");
+                                 "expected a number for " + what + found_not_a_number(item, r));
             values.push_back(v);
         }
         if (static_cast<int>(values.size()) >= count) return values;

@@ -11,9 +11,16 @@ struct text_file {
     int next = 0;                    // index of the next line to read (0-based)
 };
 
-// Reads the whole file; throws file_error when it cannot be opened or read.
+// No file of the suite comes near this size; a larger one is refused before
+// it is read, as is anything else than a plain file (a folder, a device such
+// as /dev/zero, a pipe), which could otherwise be read without end.
+inline constexpr std::size_t max_text_file_size = 16u << 20;
+
+// Reads the whole file; throws file_error when it cannot be opened or read,
+// is not a plain file or is larger than max_text_file_size.
 text_file open_text_file(const std::string& path);
-// The same from text already in memory (name is used in messages).
+// The same from text already in memory (name is used in messages). A DOS
+// end-of-file mark (^Z) as the very last byte ends the text.
 text_file text_file_from_string(const std::string& name, const std::string& text);
 
 // One line of a file with its 1-based number, for fields and messages.
@@ -26,7 +33,8 @@ struct text_line {
 // Reads the next line; false at the end of the file.
 bool read_line(text_file& f, text_line& out);
 // Reads the next line; at the end of the file throws
-// "<file> ended at line <n> while reading <what>".
+// "<file> ended at line <n> while reading <what>" ("<file>: is empty" for a
+// file without a line).
 text_line require_line(text_file& f, const std::string& what);
 // Number of the last line read (0 before the first).
 inline int last_line_number(const text_file& f) { return f.next; }

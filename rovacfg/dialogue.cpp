@@ -9,6 +9,7 @@
 
 #include "console_keys.h"
 #include "form_file.h"
+#include "message_quote.h"
 #include "number_scan.h"
 #include "outside_program.h"
 
@@ -90,7 +91,7 @@ float read_range_value(const char* prompt, const std::string& what)
         std::string item = console_read_item(what);
         float dist = 0;
         if (!scan_real(item, 0, dist)) {
-            std::cerr << "rovacfg: \"" << item << "\" is not a number; type " << what << " again\n";
+            std::cerr << "rovacfg: " << quoted_text(item) << " is not a number; type " << what << " again\n";
         } else if (!form_range_fits(dist)) {
             std::cerr << "rovacfg: " << item << " does not fit the form file's 18 columns with 8 decimals"
                       << " (it must be below 1000000000 and above -100000000); type " << what << " again\n";
@@ -120,7 +121,7 @@ std::int16_t ask_layers()
         std::string item = console_read_item(what);
         int v = 0;
         if (!scan_int(item, v)) {
-            std::cerr << "rovacfg: \"" << item << "\" is not a whole number; type " << what << " again\n";
+            std::cerr << "rovacfg: " << quoted_text(item) << " is not a whole number; type " << what << " again\n";
             console_discard_line();
         } else if (v >= 4 && v <= 10) {
             return static_cast<std::int16_t>(v);

@@ -1,20 +1,22 @@
 #include "console_input.h"
 
 #include "free_format.h"
+#include "message_quote.h"
 #include "number_scan.h"
 
 enum class line_kind { numbers, empty, not_number };
 
 // The numbers of one typed line, up to `count` of them, added to `values`.
 static line_kind take_numbers(const std::string& line, int count, std::vector<float>& values,
-                              std::string& bad_item)
+                              std::string& bad_item, scan_result& why)
 {
     std::vector<std::string_view> items = free_items(line);
     if (items.empty()) return line_kind::empty;
     for (std::string_view item : items) {
         if (static_cast<int>(values.size()) == count) break;
         float v = 0;
-        if (!scan_real(item, 0, v)) {
+        why = scan_real_checked(item, 0, v);
+        if (why != scan_result::number) {
             bad_item = std::string(item);
             return line_kind::not_number;
         }
@@ -39,13 +41,18 @@ std::optional<std::vector<float>> ask_numbers(console& c, const std::string& que
         c.out << question << std::flush;
         std::vector<float> values;
         std::string bad_item;
-        line_kind kind = take_numbers(next_line(c, what), count, values, bad_item);
+        scan_result why = scan_result::number;
+        line_kind kind = take_numbers(next_line(c, what), count, values, bad_item, why);
         if (kind == line_kind::empty) return std::nullopt;
         // Further lines complete a short answer; empty ones are passed over.
         while (kind != line_kind::not_number && static_cast<int>(values.size()) < count)
-            kind = take_numbers(next_line(c, what), count, values, bad_item);
+            kind = take_numbers(next_line(c, what), count, values, bad_item, why);
         if (kind != line_kind::not_number) return values;
-        c.err << "rovagrf: \"" << bad_item << "\" is not a number; the answer is asked again\n";
+        c.err << "rovagrf: "
+              << (why == scan_result::too_large
+                      ? quoted_text(bad_item) + " is too large for single precision (at most 3.4E38)"
+                      : quoted_text(bad_item) + " is not a number")
+              << "; the answer is asked again\n";
     }
 }
 

@@ -6,11 +6,17 @@
 #include <string>
 #include <vector>
 
+#include "failure_message.h"
 #include "run.h"
 
 int main(int argc, char** argv)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
     console c{std::cin, std::cout, std::cerr};
-    return rovagrf_run(args, "", c);
+    try {
+        return rovagrf_run(args, "", c);
+    } catch (...) {
+        std::cerr << "rovagrf: " << failure_message(std::current_exception()) << "\n";
+        return 1;
+    }
 }

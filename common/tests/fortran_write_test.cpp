@@ -28,6 +28,29 @@ TEST(fortran_write, fixed_point)
     for (const row& r : rows) EXPECT_EQ(fortran_f(r.v, r.w, r.d), r.expected) << r.v;
 }
 
+// An exact decimal tie rounds away from zero; a value just beside a tie (as a
+// float widened to double usually is) rounds to its nearer neighbour.
+TEST(fortran_write, fixed_point_ties_round_away_from_zero)
+{
+    struct row { double v; int w, d; const char* expected; } rows[] = {
+        {0.125, 8, 2, "    0.13"},
+        {100.125, 8, 2, "  100.13"},
+        {5.625, 8, 2, "    5.63"},
+        {-0.125, 8, 2, "   -0.13"},
+        {-5.625, 8, 2, "   -5.63"},
+        {0.25, 8, 1, "     0.3"},
+        {-0.75, 8, 1, "    -0.8"},
+        {1234.9375f, 18, 3, "          1234.938"},
+        {0.0625, 8, 3, "   0.063"},
+        {1.0 / 1024.0, 18, 8, "        0.00097656"},  // 0.0009765625
+        {1.005f, 8, 2, "    1.00"},                  // 1.00499999...: no tie
+        {1.015625, 8, 5, " 1.01563"},
+        {0.125, 3, 2, ".13"},
+        {9.995, 8, 2, "    9.99"},                   // 9.99499999...: no tie
+    };
+    for (const row& r : rows) EXPECT_EQ(fortran_f(r.v, r.w, r.d), r.expected) << r.v;
+}
+
 TEST(fortran_write, integers)
 {
     EXPECT_EQ(fortran_i(5, 2), " 5");

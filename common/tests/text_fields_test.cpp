@@ -1,8 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "failure_message.h"
 #include "file_error.h"
+#include "message_quote.h"
+#include "test_files.h"
 #include "file_tags.h"
 #include "fixed_field.h"
 #include "free_format.h"
@@ -47,6 +57,77 @@ TEST(text_lines, missing_file_is_named)
 {
     std::string msg = error_of([] { open_text_file("no/such/file.crd"); });
     EXPECT_EQ(msg.rfind("no/such/file.crd: cannot be opened", 0), 0u) << msg;
+}
+
+// Only plain files of a size a sounding could have are read; every refusal
+// says what the name is instead of reading without end or running out of
+// memory.
+TEST(text_lines, only_plain_files_of_a_bounded_size)
+{
+    temp_folder tmp;
+    ASSERT_EQ(mkfifo(tmp.file("pipe").c_str(), 0600), 0);
+    std::filesystem::create_directory(tmp.file("folder"));
+    {
+        std::ofstream big(tmp.file("big.crd"));
+    }
+    std::filesystem::resize_file(tmp.file("big.crd"), max_text_file_size + 1);
+    write_file(tmp.file("limit.crd"), std::string(max_text_file_size, ' '));
+    write_file(tmp.file("empty.crd"), "");
+    struct row { std::string name, expected; } rows[] = {
+        {tmp.file("folder"), tmp.file("folder") + ": is a folder, not a file"},
+        {tmp.file("pipe"), tmp.file("pipe") + ": is not a plain file (a device, pipe or socket)"},
+        {"/dev/zero", "/dev/zero: is not a plain file (a device, pipe or socket)"},
+        {tmp.file("big.crd"), tmp.file("big.crd") + ": is larger than 16 MiB, more than any "
+                                                    "file of the suite can hold"},
+        {tmp.file("empty.crd"), tmp.file("empty.crd") + ": is empty"},
+        {"", "an empty file name was given"},
+    };
+    for (const row& r : rows)
+        EXPECT_EQ(error_of([&] {
+                      text_file f = open_text_file(r.name);
+                      require_line(f, "the tag");
+                  }),
+                  r.expected)
+            << r.name;
+    EXPECT_EQ(open_text_file(tmp.file("limit.crd")).lines.size(), 1u);
+}
+
+// A DOS end-of-file mark as the last byte ends the file; anywhere else it is
+// a stray character like any other.
+TEST(text_lines, dos_end_of_file_mark)
+{
+    text_file f = text_file_from_string("a.crd", "one\r\ntwo\r\n\x1a");
+    EXPECT_EQ(f.lines, (std::vector<std::string>{"one", "two"}));
+    text_file g = text_file_from_string("a.crd", "one\r\nlast\x1a");
+    EXPECT_EQ(g.lines, (std::vector<std::string>{"one", "last"}));
+    text_file h = text_file_from_string("a.crd", "1\x1a 2\r\n");
+    EXPECT_EQ(error_of([&] { read_free(h, 2, "measurement 1 of 1"); }),
+              "a.crd, line 1: expected a number for measurement 1 of 1, found \"1\\x1a\"");
+    EXPECT_EQ(error_of([] {
+                  text_file e = text_file_from_string("e.crd", "\x1a");
+                  require_line(e, "the tag");
+              }),
+              "e.crd: is empty");
+}
+
+// Offending text is shown short and escaped, so a message stays one line
+// and nothing in a file reaches the terminal as a control.
+TEST(message_quote, short_and_escaped)
+{
+    struct row { std::string text, expected; } rows[] = {
+        {"1.0x", "\"1.0x\""},
+        {std::string("1\0" "2", 3), "\"1\\x002\""},
+        {"\x1b]0;owned\x07", "\"\\x1b]0;owned\\x07\""},
+        {"a\"b\\c", "\"a\\\"b\\\\c\""},
+        {"\xc3\xa9\x9b", "\"\\xc3\\xa9\\x9b\""},
+        {std::string(10000000, '7'), "\"" + std::string(32, '7') + "\"... (10000000 characters)"},
+        {"", "\"\""},
+    };
+    for (const row& r : rows) EXPECT_EQ(quoted_text(r.text), r.expected);
+    EXPECT_EQ(message_number(std::numeric_limits<float>::infinity()), "infinity");
+    EXPECT_EQ(message_number(-std::numeric_limits<float>::infinity()), "-infinity");
+    EXPECT_EQ(message_number(std::nan("")), "not a number");
+    EXPECT_EQ(message_number(2.5f), "2.5");
 }
 
 // Integer fields: right-justified, blank reads 0, beyond the line end blank.
@@ -99,6 +180,34 @@ TEST(fixed_field, not_a_number_names_file_line_and_columns)
               "test.crd, line 7: columns 33-50 should hold a number, found \"1 2\"");
 }
 
+// Every message that shows a field or an item shows it quoted; a number
+// beyond single precision is called so, not "not a number".
+TEST(number_scan, messages_quote_and_tell_a_number_too_large)
+{
+    std::string long_item(100000, '9');
+    long_item += "x";
+    text_file f = text_file_from_string("data.crd", "1.0E39 2\n1 \x1b[2J\n1 " + long_item + "\n");
+    EXPECT_EQ(error_of([&] { read_free(f, 2, "measurement 1 of 3"); }),
+              "data.crd, line 1: expected a number for measurement 1 of 3, found \"1.0E39\", "
+              "a number too large for single precision (at most 3.4E38)");
+    EXPECT_EQ(error_of([&] { read_free(f, 2, "measurement 2 of 3"); }),
+              "data.crd, line 2: expected a number for measurement 2 of 3, found \"\\x1b[2J\"");
+    EXPECT_EQ(error_of([&] { read_free(f, 2, "measurement 3 of 3"); }),
+              "data.crd, line 3: expected a number for measurement 3 of 3, found \"" +
+                  std::string(32, '9') + "\"... (100001 characters)");
+    EXPECT_EQ(error_of([&] { real_field(line_of(std::string(32, ' ') + "-1.0E39"), 33, 50, 8); }),
+              "test.crd, line 7: columns 33-50 should hold a number, found \"-1.0E39\", "
+              "a number too large for single precision (at most 3.4E38)");
+    EXPECT_EQ(error_of([&] { int_field(line_of(std::string(60, ' ') + "\x07"), 61, 61); }),
+              "test.crd, line 7: column 61 should hold an integer, found \"\\x07\"");
+    float v = 0;
+    EXPECT_EQ(scan_real_checked("3.4E38", 0, v), scan_result::number);
+    EXPECT_EQ(scan_real_checked("3.5E38", 0, v), scan_result::too_large);
+    EXPECT_EQ(scan_real_checked("-1e99", 0, v), scan_result::too_large);
+    EXPECT_EQ(scan_real_checked("1e-50", 0, v), scan_result::number);
+    EXPECT_EQ(scan_real_checked("1.0x", 0, v), scan_result::not_a_number);
+}
+
 TEST(number_scan, refuses_what_is_not_a_plain_number)
 {
     float v = 42;
@@ -149,4 +258,21 @@ TEST(free_format, errors_name_the_file_line_and_item)
     read_free(g, 1, "measurement 1 of 3");
     EXPECT_EQ(error_of([&] { read_free(g, 2, "measurement 2 of 3"); }),
               "data.crd ended at line 2 while reading measurement 2 of 3");
+}
+
+// Whatever reaches a program's main becomes one message line.
+TEST(failure_message, every_kind_of_failure)
+{
+    auto message_of = [](auto&& f) {
+        try {
+            f();
+        } catch (...) {
+            return failure_message(std::current_exception());
+        }
+        return std::string("(no failure)");
+    };
+    EXPECT_EQ(message_of([] { throw std::bad_alloc(); }), "out of memory");
+    EXPECT_EQ(message_of([] { throw file_error("a.crd: is empty"); }), "a.crd: is empty");
+    EXPECT_EQ(message_of([] { throw std::out_of_range("vector::at"); }), "vector::at");
+    EXPECT_EQ(message_of([] { throw 42; }), "an unexpected failure");
 }

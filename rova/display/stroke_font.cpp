@@ -1,10 +1,12 @@
 // Reading, finding and laying out the stroke fonts.
 #include "stroke_font.h"
 #include "kit_internal.h"
+#include "file_error.h"
+#include "message_quote.h"
+#include "text_lines.h"
 
 #include <algorithm>
 #include <climits>
-#include <fstream>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +17,12 @@ bool fail(std::string& error, const std::string& path, int line, const std::stri
     error = path + ":" + std::to_string(line) + ": " + what;
     return false;
 }
+
+// Font units of a glyph or a height: far more than any stroke font needs, and
+// small enough that sums and the line height (height * 3 / 2) cannot overflow.
+constexpr int max_font_units = 10000;
+
+bool within_font_units(int v) { return v >= -max_font_units && v <= max_font_units; }
 
 bool is_file(const std::string& path) {
     struct stat st {};
@@ -34,18 +42,19 @@ std::string executable_folder() {
 }  // namespace
 
 bool read_stroke_font(const std::string& path, stroke_font& font, std::string& error) {
-    std::ifstream in(path);
-    if (!in)
-        return fail(error, path, 0, "cannot be opened");
+    text_file in;
+    try {
+        in = open_text_file(path);
+    } catch (const file_error& e) {
+        error = e.what();
+        return false;
+    }
     stroke_font f;
-    std::string text;
     int line = 0;
     stroke_glyph* glyph = nullptr;
     bool magic = false;
-    while (std::getline(in, text)) {
+    for (const std::string& text : in.lines) {
         ++line;
-        if (!text.empty() && text.back() == '\r')
-            text.pop_back();
         if (text.empty() || text[0] == '#')
             continue;
         std::istringstream words(text);
@@ -58,14 +67,17 @@ bool read_stroke_font(const std::string& path, stroke_font& font, std::string& e
             magic = true;
         } else if (key == "height" || key == "line") {
             int v = 0;
-            if (!(words >> v) || v <= 0)
-                return fail(error, path, line, "expected a positive number after " + key);
+            if (!(words >> v) || v <= 0 || v > max_font_units)
+                return fail(error, path, line,
+                            "expected a number from 1 to " + std::to_string(max_font_units) +
+                                " after " + key);
             (key == "height" ? f.height : f.line_height) = v;
         } else if (key == "char") {
             int code = 0, left = 0, right = 0;
             if (glyph)
                 return fail(error, path, line, "char before the end of the glyph before");
-            if (!(words >> code >> left >> right) || code < 0 || code > 255 || right < left)
+            if (!(words >> code >> left >> right) || code < 0 || code > 255 || right < left ||
+                !within_font_units(left) || !within_font_units(right))
                 return fail(error, path, line, "expected: char <code 0-255> <left> <right>");
             glyph = &f.glyphs[static_cast<std::size_t>(code)];
             *glyph = stroke_glyph{true, left, right, {}};
@@ -78,6 +90,10 @@ bool read_stroke_font(const std::string& path, stroke_font& font, std::string& e
                 v.push_back(n);
             if (!words.eof() || v.empty() || v.size() % 2 != 0)
                 return fail(error, path, line, "expected x y pairs of whole numbers");
+            if (!std::all_of(v.begin(), v.end(), within_font_units))
+                return fail(error, path, line,
+                            "a stroke point lies beyond " + std::to_string(max_font_units) +
+                                " font units");
             std::vector<std::array<int, 2>> stroke;
             for (std::size_t i = 0; i < v.size(); i += 2)
                 stroke.push_back({v[i], v[i + 1]});
@@ -87,7 +103,7 @@ bool read_stroke_font(const std::string& path, stroke_font& font, std::string& e
                 return fail(error, path, line, "end outside a glyph");
             glyph = nullptr;
         } else {
-            return fail(error, path, line, "unknown line \"" + key + "\"");
+            return fail(error, path, line, "unknown line " + quoted_text(key));
         }
     }
     if (!magic)

@@ -25,10 +25,11 @@ std::vector<float> line_numbers(const text_line& line, int count, const std::str
     std::vector<float> values;
     for (int k = 0; k < count; ++k) {
         float v = 0;
-        if (!scan_real(items[static_cast<std::size_t>(k)], 0, v))
+        std::string_view item = items[static_cast<std::size_t>(k)];
+        scan_result r = scan_real_checked(item, 0, v);
+        if (r != scan_result::number)
             throw_line_error(*line.file, line.number,
-                             "expected a number for " + what + ", found \"" +
-                                 std::string(items[static_cast<std::size_t>(k)]) + "\"");
+                             "expected a number for " + what + found_not_a_number(item, r));
         values.push_back(v);
     }
     return values;

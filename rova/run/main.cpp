@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "file_error.h"
+#include "failure_message.h"
 #include "fitting_loop.h"
 #include "kit.h"
 #include "report_read.h"
@@ -76,7 +76,7 @@ int main(int argc, char** argv)
     std::vector<std::string> args(argv + 1, argv + argc);
     try {
         return run_rova(args);
-    } catch (const file_error& e) {
-        return fail(e.what());
+    } catch (...) {
+        return fail(failure_message(std::current_exception()));
     }
 }

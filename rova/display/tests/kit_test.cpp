@@ -341,6 +341,13 @@ TEST(kit_fonts, malformed_files_name_file_and_line) {
         {"ROVAFONT 1\nheight 21\nchar 65 -5 5\ns 0 0 1 1\n", ":4: file ends inside a glyph"},
         {"ROVAFONT 1\nchar 65 -5 5\nend\n", ":3: no height line"},
         {"ROVAFONT 1\nheight 21\nwidth 3\n", ":3: unknown line"},
+        {"ROVAFONT 1\nheight 21\n\x1b[2J\n", ":3: unknown line \"\\x1b[2J\""},
+        // Numbers that the layout's integer arithmetic could not hold.
+        {"ROVAFONT 1\nheight 831964342\n", ":2: expected a number from 1 to 10000 after height"},
+        {"ROVAFONT 1\nheight 21\nline 2000000000\n", ":3: expected a number from 1 to 10000"},
+        {"ROVAFONT 1\nheight 21\nchar 65 -2000000000 2000000000\nend\n", ":3: expected: char"},
+        {"ROVAFONT 1\nheight 21\nchar 65 -5 5\ns 0 0 2000000000 1\nend\n",
+         ":4: a stroke point lies beyond 10000 font units"},
     };
     const std::string path = ::testing::TempDir() + "bad.fnt";
     for (const auto& c : cases) {
@@ -351,6 +358,10 @@ TEST(kit_fonts, malformed_files_name_file_and_line) {
         EXPECT_NE(error.find(path + c.message), std::string::npos) << error;
     }
     std::remove(path.c_str());
+    stroke_font f;
+    std::string error;
+    EXPECT_FALSE(read_stroke_font("/dev/zero", f, error));
+    EXPECT_EQ(error, "/dev/zero: is not a plain file (a device, pipe or socket)");
 }
 
 TEST(kit_images, ppm_and_png_of_the_framebuffer) {

@@ -114,7 +114,7 @@ TEST(startup, refusals)
         {"no data file", {"missing.crd", "report.crd", "form.crd"}, form, pole_pole_data, "",
          "rova: TMP/missing.crd: cannot be opened: No such file or directory\n"},
         {"empty data file", three, form, "", "",
-         "rova: TMP/data.crd ended at line 0 while reading the data file tag\n"},
+         "rova: TMP/data.crd: is empty\n"},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
