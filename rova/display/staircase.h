@@ -18,7 +18,9 @@ struct pointer_state {
 void draw_staircase(const layer_model& model, const plot_mapping& m);
 
 // Layer k + 1 (k from 0 to NL - 1) takes the pointer resistivity; its step
-// moves to the pointer height py and the risers at its ends follow.
+// moves to the pointer height py and the risers at its ends follow. Both
+// edits redraw the whole staircase, so the screen always equals a fresh
+// drawing of the stored model.
 void edit_layer_resistivity(int k, layer_model& model, const plot_mapping& m,
                             const pointer_state& p);
 

@@ -140,6 +140,48 @@ TEST_P(staircase_on, series_of_edits_and_repeated_edits) {
     EXPECT_EQ(first_difference(edited, kit_framebuffer()), "");
 }
 
+// Interfaces that share a pixel column (a thin layer from an earlier report,
+// or one moved next to its neighbour) overlap on the screen; every edit must
+// still leave exactly a fresh drawing of the stored model.
+TEST_P(staircase_on, interfaces_in_one_pixel_column) {
+    const plot_mapping m = make_plot_mapping(1, 1000, 1, 10000);
+    struct thin_case {
+        const char* what;
+        std::vector<float> d, r;
+    };
+    const thin_case models[] = {
+        {"thin resistive layer 3", {3, 10, 10.02f, 100}, {20, 200, 5000, 50, 800}},
+        {"thin conductive layer 2", {3, 3.003f, 30, 100}, {300, 2, 900, 50, 800}},
+        {"three in one column", {5, 5.01f, 5.02f, 200}, {100, 10, 3000, 30, 1000}},
+        {"equal depths", {20, 20, 60, 300}, {10, 1000, 100, 3000, 40}},
+    };
+    for (const thin_case& t : models) {
+        const int nl = static_cast<int>(t.r.size());
+        for (int k = 0; k < nl; ++k)
+            for (bool depth : {false, true}) {
+                if (depth && k > nl - 2)
+                    continue;
+                start_memory_kit(GetParam());
+                draw_background(m);
+                const std::vector<std::uint8_t> background = kit_framebuffer();
+                layer_model model = model_of(t.d, t.r);
+                draw_staircase(model, m);
+                const float at_depth = k == 0 ? 2.0f : model.d[static_cast<std::size_t>(k)] * 1.5f;
+                const pointer_state p = pointer_at(m, std::min(at_depth, 900.0f), 333);
+                if (depth)
+                    edit_interface_depth(k, model, m, p);
+                else
+                    edit_layer_resistivity(k, model, m, p);
+                const std::vector<std::uint8_t> edited = kit_framebuffer();
+                kit().pixels = background;
+                draw_staircase(model, m);
+                EXPECT_EQ(first_difference(edited, kit_framebuffer()), "")
+                    << t.what << (depth ? ": interface edit k = " : ": layer edit k = ") << k;
+                end_graphics();
+            }
+    }
+}
+
 // k outside its range changes neither the model nor the screen; the
 // exclusive-or mode is still left off.
 TEST_P(staircase_on, k_out_of_range_changes_nothing) {

@@ -248,3 +248,62 @@ TEST(fitting_loop, report_after_an_edit_holds_the_edited_model)
     std::string text = report_text(run.set.array_type, run.model, report, rms);
     EXPECT_NE(text.find("    5         0.000  " + fortran_f(edited, 12, 3)), std::string::npos) << text;
 }
+
+// Interface 2 moved step by step into the pixel column of interface 1, then
+// the layers beside them edited: the plot always equals a fresh drawing of
+// the stored model.
+TEST(fitting_loop, edits_around_interfaces_in_one_column_leave_a_fresh_drawing)
+{
+    const plot_mapping map = make_plot_mapping(1, 1000, 1, 10000);
+    std::vector<locator_sample> script;
+    float d1 = 2, d2 = 5;
+    auto column = [&](float depth) {
+        int c = 0, r = 0;
+        world_to_pixel(plot_x(map, depth), 100, c, r);
+        return c;
+    };
+    use_memory_presenter({});
+    ASSERT_TRUE(select_device("HERC.DEV"));
+    ASSERT_TRUE(start_graphics(0));
+    set_world(0, 0, 719, 347);
+    while (column(d2) != column(d1)) {
+        float px = px_for_depth(map, std::sqrt(d1 * d2));
+        script.push_back(at(px, 200, button_right));
+        script.push_back(at(px, 200, button_right));
+        d2 = depth_at(map, px);
+    }
+    end_graphics();
+    ASSERT_GT(script.size(), 2u);
+    for (float py : {300.0f, 40.0f}) {
+        const float left = px_for_depth(map, 1.5f), right = px_for_depth(map, 8);
+        for (float px : {left, right}) {
+            script.push_back(at(px, py, button_left));
+            script.push_back(at(px, py, button_left));
+        }
+    }
+    const float deeper = px_for_depth(map, 9);
+    script.push_back(at(deeper, 200, button_right));
+    script.push_back(at(deeper, 200, button_right));
+    script.push_back(at(600, 300));  // the cross-hair away from the plot
+
+    run_store run = model_run();
+    loop_state st;
+    const std::size_t samples = script.size();
+    start_screen(run, st, script);
+    ASSERT_TRUE(passes(run, st, static_cast<int>(samples)));
+    EXPECT_EQ(column(run.model.d[1]), column(run.model.d[2]));
+    const std::vector<std::uint8_t> edited = kit_framebuffer();
+    end_graphics();
+
+    run_store fresh = model_run();
+    fresh.model = run.model;
+    loop_state fresh_st;
+    start_screen(fresh, fresh_st, {at(600, 300)});
+    ASSERT_TRUE(passes(fresh, fresh_st, 1));
+    int differ = 0;
+    for (int r = 0; r < kit_height(); ++r)
+        for (int c = 0; c <= 506; ++c)  // the plot inside the outer frame
+            differ += edited[static_cast<std::size_t>(r * kit_width() + c)] != kit_pixel(c, r);
+    EXPECT_EQ(differ, 0);
+    end_graphics();
+}
