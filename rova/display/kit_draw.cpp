@@ -18,8 +18,12 @@ const device_info devices[] = {
 };
 
 const std::vector<std::uint32_t> hercules_palette{0x000000, 0x40ff60};
+// The standard 16 colours, except colour 1: the standard dark blue (0x0000aa)
+// reads at a contrast of about 1.6:1 on black, too little for the axis
+// numbers, QUIT and the black text in the SOLVE box. This blue reads at
+// about 5.7:1 either way.
 const std::vector<std::uint32_t> vga_palette{
-    0x000000, 0x0000aa, 0x00aa00, 0x00aaaa, 0xaa0000, 0xaa00aa, 0xaa5500, 0xaaaaaa,
+    0x000000, 0x4080ff, 0x00aa00, 0x00aaaa, 0xaa0000, 0xaa00aa, 0xaa5500, 0xaaaaaa,
     0x555555, 0x5555ff, 0x55ff55, 0x55ffff, 0xff5555, 0xff55ff, 0xffff55, 0xffffff};
 
 constexpr int crosshair_arm = 8;  // pixels each side of the centre

@@ -4,6 +4,8 @@
 #include "kit_internal.h"
 #include "stroke_font.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -32,6 +34,54 @@ TEST(kit_devices, sizes_colours_and_unknown_names) {
     EXPECT_EQ(kit_height(), 480);
     EXPECT_EQ(max_colour(), 15);
     EXPECT_FALSE(select_device("CGA.DEV"));
+    end_graphics();
+}
+
+// Contrast of two colours as the usual guidelines for legible text compute
+// it: relative luminances of the sRGB colours, (L1 + 0.05) / (L2 + 0.05).
+double luminance(std::uint32_t rgb) {
+    double l = 0;
+    const double weight[3] = {0.2126, 0.7152, 0.0722};
+    for (int k = 0; k < 3; ++k) {
+        const double c = ((rgb >> (16 - 8 * k)) & 0xff) / 255.0;
+        l += weight[k] * (c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
+    }
+    return l;
+}
+double contrast(std::uint32_t a, std::uint32_t b) {
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// VGA keeps the standard 16 colours, except that colour 1 (axis numbers, QUIT,
+// the SOLVE box) is a blue light enough to read on black and to carry black
+// text; Hercules shows black and its phosphor colour.
+TEST(kit_devices, palettes_and_legible_colour_1) {
+    use_memory_presenter({});
+    ASSERT_TRUE(select_device("IBMV.DEV"));
+    ASSERT_TRUE(start_graphics(7));
+    const std::vector<std::uint32_t> vga = kit_palette();
+    const std::vector<std::uint32_t> standard{
+        0x000000, 0x0000aa, 0x00aa00, 0x00aaaa, 0xaa0000, 0xaa00aa, 0xaa5500, 0xaaaaaa,
+        0x555555, 0x5555ff, 0x55ff55, 0x55ffff, 0xff5555, 0xff55ff, 0xffff55, 0xffffff};
+    ASSERT_EQ(vga.size(), 16u);
+    for (std::size_t i = 0; i < 16; ++i) {
+        if (i != 1) {
+            EXPECT_EQ(vga[i], standard[i]) << "colour " << i;
+        }
+    }
+    const std::uint32_t blue = vga[1];
+    EXPECT_GE(contrast(blue, vga[0]), 4.5) << std::hex << blue;
+    const unsigned r = blue >> 16 & 0xff, g = blue >> 8 & 0xff, b = blue & 0xff;
+    EXPECT_GT(b, r);
+    EXPECT_GT(b, g);
+    EXPECT_GE(b, 0xc0u);
+    EXPECT_NE(blue, vga[9]);  // still told apart from light blue
+    ASSERT_TRUE(select_device("HERC.DEV"));
+    ASSERT_TRUE(start_graphics(0));
+    EXPECT_EQ(kit_palette().size(), 2u);
+    EXPECT_EQ(kit_palette()[0], 0x000000u);
+    EXPECT_GE(contrast(kit_palette()[1], 0), 4.5);
     end_graphics();
 }
 
