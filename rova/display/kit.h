@@ -116,7 +116,8 @@ constexpr int button_changed = 128;
 void init_locator(int device, int parameter);
 // The world position under the pointer and the buttons held (left 4, right 2,
 // both 6), plus 128 when the position or the buttons changed since the last
-// read. Shows the framebuffer first when it changed; waits for input at most
+// read; in a window any motion of the real pointer counts, even one too small
+// to reach another framebuffer pixel. Shows the framebuffer first when it changed; waits for input at most
 // about one display frame. The window presenter reports the world point of
 // the centre of the framebuffer pixel under the pointer (so a value taken from
 // it maps back to that same pixel); the memory presenter its samples as given. False, with buttons 0 and the last position, when

@@ -499,6 +499,7 @@ bool read_locator(float& x, float& y, int& buttons) {
     }
     float nx = 0, ny = 0;
     int nb = 0;
+    bool moved = false;
     if (state.presenter == presenter_kind::memory) {
         locator_sample s;
         if (!memory_read(s))
@@ -527,6 +528,9 @@ bool read_locator(float& x, float& y, int& buttons) {
                                  0, height() - 1);
         pixel_to_world(c, r, nx, ny);
         nb = in.buttons & 6;
+        // A hand movement too small to reach another framebuffer pixel is a
+        // movement all the same: a slow drag must never read as a rest.
+        moved = in.moved;
     }
     if (state.window_closed) {
         x = state.loc_x;
@@ -535,7 +539,8 @@ bool read_locator(float& x, float& y, int& buttons) {
         return false;
     }
     int code = nb;
-    if (!state.locator_read_once || nx != state.loc_x || ny != state.loc_y || nb != state.loc_buttons)
+    if (!state.locator_read_once || moved || nx != state.loc_x || ny != state.loc_y ||
+        nb != state.loc_buttons)
         code += button_changed;
     state.locator_read_once = true;
     state.loc_x = x = nx;

@@ -72,6 +72,7 @@ struct window_input {
     int x = 0, y = 0;           // pointer in window pixels
     int width = 1, height = 1;  // client area
     int buttons = 0;            // 4 left, 2 right
+    bool moved = false;         // the pointer moved in window pixels since the last poll
     bool closed = false;        // close button, SIGINT or SIGTERM
 };
 bool window_open(int width, int height, const std::string& title, bool allow_virtual,

@@ -17,6 +17,7 @@ SDL_Texture* s_texture = nullptr;
 int s_tex_width = 0, s_tex_height = 0;
 std::vector<std::uint32_t> s_rgb;
 int s_buttons = 0;
+int s_last_x = -1, s_last_y = -1;  // pointer in window pixels at the previous poll
 
 bool real_driver(const char* name) {
     return name && (std::strcmp(name, "x11") == 0 || std::strcmp(name, "wayland") == 0);
@@ -102,6 +103,7 @@ bool window_open(int width, int height, const std::string& title, bool allow_vir
     s_tex_width = width;
     s_tex_height = height;
     s_buttons = 0;
+    s_last_x = s_last_y = -1;
     SDL_ShowCursor(SDL_DISABLE);  // the kit's cross-hair is the pointer
     SDL_SetRenderDrawColor(s_renderer, 0, 0, 0, 255);
     redraw();
@@ -134,6 +136,7 @@ void window_poll(int wait_ms, window_input& input) {
                      e.window.event == SDL_WINDOWEVENT_RESIZED)
                 exposed = true;
             break;
+        case SDL_MOUSEMOTION: input.moved = true; break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
             const int bit = e.button.button == SDL_BUTTON_LEFT    ? button_left
@@ -152,6 +155,10 @@ void window_poll(int wait_ms, window_input& input) {
     SDL_GetMouseState(&x, &y);
     input.x = x;
     input.y = y;
+    if (x != s_last_x || y != s_last_y)
+        input.moved = true;
+    s_last_x = x;
+    s_last_y = y;
     input.buttons = s_buttons;
     if (s_window)
         SDL_GetWindowSize(s_window, &input.width, &input.height);

@@ -307,6 +307,44 @@ TEST_F(window_path, shows_the_framebuffer_and_reads_pointer_and_buttons) {
     end_graphics();
 }
 
+// A hand moving the pointer by one window pixel with a button held is a
+// change, even where the window pixels are finer than the framebuffer's and
+// the world position stays the same: a slow drag never reads as a rest.
+TEST_F(window_path, one_window_pixel_of_motion_is_a_change) {
+    use_window_presenter();
+    ASSERT_TRUE(select_device("IBMV.DEV"));
+    ASSERT_TRUE(start_graphics(7)) << kit_start_error();
+    set_world(0, 0, 719, 347);
+    init_locator(2, 8);
+    draw_test_picture();
+    const std::string win = find_window();
+    ASSERT_FALSE(win.empty());
+    screenshot shot;
+    ASSERT_EQ(window_difference(win, shot), "");
+    ASSERT_GT(shot.width, kit_width());
+    // A window column whose right neighbour lies in the same framebuffer column.
+    int wx = shot.width / 3;
+    while ((wx + 1) * kit_width() / shot.width != wx * kit_width() / shot.width)
+        ++wx;
+    const int wy = shot.height / 2;
+    float ex = 0, ey = 0;
+    pixel_to_world(wx * kit_width() / shot.width, wy * kit_height() / shot.height, ex, ey);
+    float px = 0, py = 0;
+    int b = 0;
+    x("xdotool mousemove --window " + win + " " + std::to_string(wx) + " " + std::to_string(wy) +
+      " mousedown 1");
+    ASSERT_TRUE(read_until(px, py, b, [&] { return b == 4 && px == ex && py == ey; }))
+        << px << "," << py << " " << b;
+    x("xdotool mousemove --window " + win + " " + std::to_string(wx + 1) + " " + std::to_string(wy));
+    EXPECT_TRUE(read_until(px, py, b, [&] { return b == 4 + 128; })) << b;
+    EXPECT_EQ(px, ex);
+    EXPECT_EQ(py, ey);
+    ASSERT_TRUE(read_until(px, py, b, [&] { return b == 4; }));  // at rest again
+    x("xdotool mousemove --window " + win + " " + std::to_string(wx) + " " + std::to_string(wy) +
+      " mouseup 1");
+    EXPECT_TRUE(read_until(px, py, b, [&] { return b == 128; }));
+}
+
 TEST_F(window_path, hercules_window_and_sigint) {
     use_window_presenter();
     ASSERT_TRUE(select_device("HERC.DEV"));
