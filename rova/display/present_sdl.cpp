@@ -16,6 +16,11 @@ SDL_Renderer* s_renderer = nullptr;
 SDL_Texture* s_texture = nullptr;
 int s_tex_width = 0, s_tex_height = 0;
 std::vector<std::uint32_t> s_rgb;
+// A client area smaller than the framebuffer shows a reduced picture.
+SDL_Texture* s_small = nullptr;
+int s_small_width = 0, s_small_height = 0;
+std::vector<std::uint8_t> s_pixels;  // the framebuffer last shown, colour indices
+std::vector<std::uint32_t> s_palette;
 int s_buttons = 0;
 int s_last_x = -1, s_last_y = -1;  // pointer in window pixels at the previous poll
 
@@ -23,16 +28,66 @@ bool real_driver(const char* name) {
     return name && (std::strcmp(name, "x11") == 0 || std::strcmp(name, "wayland") == 0);
 }
 
+std::uint32_t rgb_of(std::uint8_t index) {
+    return 0xff000000u | (index < s_palette.size() ? s_palette[index] : 0u);
+}
+
+// First source pixel of destination pixel d when n source pixels make m.
+int block_start(int d, int n, int m) {
+    return static_cast<int>((static_cast<long long>(d) * n + m - 1) / m);
+}
+
+// The framebuffer reduced to w x h (each no larger than the framebuffer):
+// every window pixel shows the highest colour index of the framebuffer
+// pixels it stands for, so no one-pixel line of the drawing is dropped as a
+// plain stretch would drop whole rows and columns.
+bool show_reduced(int w, int h) {
+    if (!s_small || s_small_width != w || s_small_height != h) {
+        if (s_small)
+            SDL_DestroyTexture(s_small);
+        s_small = SDL_CreateTexture(s_renderer, SDL_PIXELFORMAT_ARGB8888,
+                                    SDL_TEXTUREACCESS_STREAMING, w, h);
+        s_small_width = w;
+        s_small_height = h;
+        if (!s_small)
+            return false;
+    }
+    std::vector<std::uint32_t> rgb(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    for (int y = 0; y < h; ++y) {
+        const int r0 = block_start(y, s_tex_height, h), r1 = std::max(r0 + 1, block_start(y + 1, s_tex_height, h));
+        for (int x = 0; x < w; ++x) {
+            const int c0 = block_start(x, s_tex_width, w);
+            const int c1 = std::max(c0 + 1, block_start(x + 1, s_tex_width, w));
+            std::uint8_t top = 0;
+            for (int r = r0; r < r1 && r < s_tex_height; ++r)
+                for (int c = c0; c < c1 && c < s_tex_width; ++c)
+                    top = std::max(top, s_pixels[static_cast<std::size_t>(r) * static_cast<std::size_t>(s_tex_width) +
+                                                 static_cast<std::size_t>(c)]);
+            rgb[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)] = rgb_of(top);
+        }
+    }
+    SDL_UpdateTexture(s_small, nullptr, rgb.data(), w * 4);
+    SDL_RenderCopy(s_renderer, s_small, nullptr, nullptr);
+    return true;
+}
+
 void redraw() {
     if (!s_renderer || !s_texture)
         return;
     SDL_RenderClear(s_renderer);
-    SDL_RenderCopy(s_renderer, s_texture, nullptr, nullptr);  // whole client area
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(s_renderer, &w, &h) != 0)
+        w = s_tex_width, h = s_tex_height;
+    const bool smaller = w > 0 && h > 0 && (w < s_tex_width || h < s_tex_height) &&
+                         s_pixels.size() == static_cast<std::size_t>(s_tex_width) * static_cast<std::size_t>(s_tex_height);
+    if (!smaller || !show_reduced(std::min(w, s_tex_width), std::min(h, s_tex_height)))
+        SDL_RenderCopy(s_renderer, s_texture, nullptr, nullptr);  // whole client area
     SDL_RenderPresent(s_renderer);
 }
 
-// A comfortable window with a 4:3 display aspect, within the desktop.
-void window_size(int& w, int& h) {
+// A comfortable window with a 4:3 display aspect, within the desktop, and
+// never smaller than the device.
+void window_size(int device_width, int device_height, int& w, int& h) {
     w = 960;
     h = 720;
     SDL_DisplayMode mode;
@@ -43,6 +98,8 @@ void window_size(int& w, int& h) {
             h = w * 3 / 4;
         }
     }
+    w = std::max(w, device_width);
+    h = std::max(h, device_height);
 }
 
 }  // namespace
@@ -87,11 +144,16 @@ bool window_open(int width, int height, const std::string& title, bool allow_vir
         return false;
     }
     int w = 0, h = 0;
-    window_size(w, h);
+    window_size(width, height, w, h);
     s_window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                                 SDL_WINDOW_RESIZABLE);
-    if (s_window)
+    if (s_window) {
+        // Smaller than the device, a window would have to drop pixel rows and
+        // columns; a window manager keeps it at least this size (without one
+        // the reduced picture of redraw() keeps every line).
+        SDL_SetWindowMinimumSize(s_window, width, height);
         s_renderer = SDL_CreateRenderer(s_window, -1, 0);
+    }
     if (s_renderer)
         s_texture = SDL_CreateTexture(s_renderer, SDL_PIXELFORMAT_ARGB8888,
                                       SDL_TEXTUREACCESS_STREAMING, width, height);
@@ -114,9 +176,11 @@ void window_show(const std::vector<std::uint8_t>& pixels, int width, int height,
                  const std::vector<std::uint32_t>& palette) {
     if (!s_texture || width != s_tex_width || height != s_tex_height)
         return;
+    s_pixels = pixels;
+    s_palette = palette;
     s_rgb.resize(pixels.size());
     for (std::size_t i = 0; i < pixels.size(); ++i)
-        s_rgb[i] = 0xff000000u | (pixels[i] < palette.size() ? palette[pixels[i]] : 0u);
+        s_rgb[i] = rgb_of(pixels[i]);
     SDL_UpdateTexture(s_texture, nullptr, s_rgb.data(), width * 4);
     redraw();
 }
@@ -165,6 +229,11 @@ void window_poll(int wait_ms, window_input& input) {
 }
 
 void window_close() {
+    if (s_small)
+        SDL_DestroyTexture(s_small);
+    s_small = nullptr;
+    s_small_width = s_small_height = 0;
+    s_pixels.clear();
     if (s_texture)
         SDL_DestroyTexture(s_texture);
     if (s_renderer)

@@ -224,19 +224,23 @@ struct window_path : ::testing::Test {
     // The window's content, compared with the framebuffer; a few tries while
     // the window is still being mapped or redrawn after a resize.
     std::string window_difference(const std::string& win, screenshot& shot) {
-        const std::string dump = ::testing::TempDir() + "rova_window_" + std::to_string(getpid()) + ".xwd";
         std::string diff = "no window dump";
-        for (int attempt = 0; attempt < 10 && !diff.empty(); ++attempt) {
-            float px = 0, py = 0;
-            int b = 0;
-            for (int i = 0; i < 10; ++i)
-                read_locator(px, py, b);
-            x("xwd -silent -id " + win + " -out " + dump);
-            if (read_xwd(dump, shot))
+        for (int attempt = 0; attempt < 10 && !diff.empty(); ++attempt)
+            if (dump_window(win, shot))
                 diff = compare_with_framebuffer(shot);
-        }
-        std::remove(dump.c_str());
         return diff;
+    }
+    // The window's content after a few locator reads (which show the frame).
+    bool dump_window(const std::string& win, screenshot& shot) {
+        const std::string dump = ::testing::TempDir() + "rova_window_" + std::to_string(getpid()) + ".xwd";
+        float px = 0, py = 0;
+        int b = 0;
+        for (int i = 0; i < 10; ++i)
+            read_locator(px, py, b);
+        x("xwd -silent -id " + win + " -out " + dump);
+        const bool read = read_xwd(dump, shot);
+        std::remove(dump.c_str());
+        return read;
     }
 };
 
@@ -344,6 +348,53 @@ TEST_F(window_path, one_window_pixel_of_motion_is_a_change) {
       " mouseup 1");
     EXPECT_TRUE(read_until(px, py, b, [&] { return b == 128; }));
 }
+
+// A window smaller than the device still shows every line: each framebuffer
+// pixel of a figure leaves a non-black window pixel where it falls, on both
+// devices, however the window is shrunk (without a window manager nothing
+// holds the window at its minimum size).
+struct small_window : window_path, ::testing::WithParamInterface<const char*> {};
+
+TEST_P(small_window, loses_no_line) {
+    use_window_presenter();
+    ASSERT_TRUE(select_device(GetParam()));
+    ASSERT_TRUE(start_graphics(0)) << kit_start_error();
+    set_world(0, 0, 719, 347);
+    draw_test_picture();
+    set_colour(max_colour());
+    for (int i = 0; i < 12; ++i) {  // one-pixel risers and steps, close together
+        move_to(60 + 7.0f * i, 30);
+        line_by(0, 100);
+        move_to(200, 40 + 5.0f * i);
+        line_by(150, 0);
+    }
+    const std::string win = find_window();
+    ASSERT_FALSE(win.empty());
+    for (const auto& size : {std::pair{500, 300}, std::pair{333, 170}}) {
+        x("xdotool windowsize " + win + " " + std::to_string(size.first) + " " +
+          std::to_string(size.second));
+        screenshot shot;
+        for (int i = 0; i < 50; ++i)
+            if (dump_window(win, shot) && shot.width <= size.first && shot.height <= size.second)
+                break;
+        ASSERT_GT(shot.width, 0);
+        int lost = 0;
+        for (int r = 0; r < kit_height(); ++r)
+            for (int c = 0; c < kit_width(); ++c) {
+                if (kit_pixel(c, r) == 0)
+                    continue;
+                const int wx = c * shot.width / kit_width(), wy = r * shot.height / kit_height();
+                lost += shot.rgb[static_cast<std::size_t>(wy * shot.width + wx)] == 0;
+            }
+        EXPECT_EQ(lost, 0) << "in " << shot.width << "x" << shot.height;
+    }
+    end_graphics();
+}
+
+INSTANTIATE_TEST_SUITE_P(devices, small_window, ::testing::Values("HERC.DEV", "IBMV.DEV"),
+                         [](const ::testing::TestParamInfo<const char*>& p) {
+                             return std::string(p.param).substr(0, 4);
+                         });
 
 TEST_F(window_path, hercules_window_and_sigint) {
     use_window_presenter();
