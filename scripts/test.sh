@@ -1,16 +1,23 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the normal build (build/) and the sanitizer
-# build (build-asan/), and runs every test: all of them in the normal build,
-# the unit tests in the sanitizer build. Fails when a test fails.
+# Installs what is missing, builds the normal build (build/), the sanitizer
+# build (build-asan/) and a Release build (build-release/), all with warnings
+# as errors, and runs every test: all of them in the normal build, the unit
+# tests in the sanitizer build. Fails when a test fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/setup.sh
+scripts/setup.sh --no-build
 
 jobs=$(nproc)
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DROVA_WERROR=ON >/dev/null
+cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
 
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DROVA_SANITIZE=ON >/dev/null
+# A packager's build: it must compile cleanly with the optimiser's warnings.
+cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DROVA_WERROR=ON >/dev/null
+cmake --build build-release -j "$jobs"
+
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DROVA_SANITIZE=ON -DROVA_WERROR=ON >/dev/null
 cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs" -L unit
