@@ -1,19 +1,25 @@
 // rovacfg: asks the operator for the settings of a run of rova and writes
 // them, answer by answer, into the form file named on the command line.
+#include <iostream>
+#include <string>
+#include <vector>
+
 #include "adapter_detect.h"
 #include "console_keys.h"
 #include "dialogue.h"
 #include "failure_message.h"
-
-#include <iostream>
+#include "rovacfg_help.h"
 
 int main(int argc, char** argv)
 {
     // 1 command line  2 the dialogue, which writes the form file
-    if (argc != 2) write_msg();
+    std::vector<std::string> args(argv + 1, argv + argc);
+    option_outcome options = read_standard_options(args, rovacfg_help, std::cout, std::cerr);
+    if (!options.go_on) return options.status;
+    if (options.operands.size() != 1) write_msg();
     console_install_signal_restore();
     try {
-        return run_dialogue(argv[1], detect_adapter);
+        return run_dialogue(options.operands[0].c_str(), detect_adapter);
     } catch (...) {
         std::cerr << "rovacfg: " << failure_message(std::current_exception()) << "\n";
         return 1;

@@ -7,14 +7,17 @@
 #include <vector>
 
 #include "failure_message.h"
+#include "rovagrf_help.h"
 #include "run.h"
 
 int main(int argc, char** argv)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
+    option_outcome options = read_standard_options(args, rovagrf_help, std::cout, std::cerr);
+    if (!options.go_on) return options.status;
     console c{std::cin, std::cout, std::cerr};
     try {
-        return rovagrf_run(args, "", c);
+        return rovagrf_run(options.operands, "", c);
     } catch (...) {
         std::cerr << "rovagrf: " << failure_message(std::current_exception()) << "\n";
         return 1;

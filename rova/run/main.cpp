@@ -17,6 +17,7 @@
 #include "report_read.h"
 #include "report_steps.h"
 #include "report_write.h"
+#include "rova_help.h"
 #include "startup.h"
 
 namespace {
@@ -74,8 +75,10 @@ int run_rova(const std::vector<std::string>& args)
 int main(int argc, char** argv)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
+    option_outcome options = read_standard_options(args, rova_help, std::cout, std::cerr);
+    if (!options.go_on) return options.status;
     try {
-        return run_rova(args);
+        return run_rova(options.operands);
     } catch (...) {
         return fail(failure_message(std::current_exception()));
     }

@@ -1,0 +1,20 @@
+// What `rova --help` says.
+#pragma once
+
+#include "standard_options.h"
+
+inline constexpr program_help rova_help{
+    "rova", "DATA REPORT FORM",
+    "Interprets a DC resistivity sounding over a layered earth by hand. The window\n"
+    "shows the observed apparent resistivities on a log-log graph and the layer\n"
+    "model as a staircase. Rest the pointer and hold the left button to give the\n"
+    "layer under it the pointer's resistivity, or the right button to move the\n"
+    "nearest interface to the pointer's depth. SOLVE draws the model's curve and\n"
+    "shows its RMS misfit; QUIT, closing the window or Ctrl-C writes the report.\n"
+    "\n"
+    "  DATA    a sounding data file (tag ROVAINPT), or a report of an earlier run\n"
+    "          (tag ROVAOUTP) to go on from its model and data\n"
+    "  REPORT  the interpretation report, written at QUIT (created or replaced)\n"
+    "  FORM    the form file with the settings of the run, as rovacfg writes it\n"
+    "\n"
+    "Exit status: 0 when the report is written, 1 on any failure.\n"};
