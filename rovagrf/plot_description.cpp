@@ -1,6 +1,7 @@
 #include "plot_description.h"
 
 #include <array>
+#include <cmath>
 
 #include "fortran_write.h"
 
@@ -57,6 +58,20 @@ std::ofstream start_description(const std::string& path)
     return file;
 }
 
+// An axis length; the far axis stands at origin + length, which single
+// precision must hold, so a length that overflows that sum is asked again.
+static float ask_length(console& c, const std::string& question, const std::string& what,
+                        float origin, float default_length)
+{
+    for (;;) {
+        std::optional<std::vector<float>> length = ask_numbers(c, question, 1, what);
+        float v = length ? (*length)[0] : default_length;
+        if (std::isfinite(origin + v)) return v;
+        c.err << "rovagrf: the origin " << free_number(origin) << " and the length "
+              << free_number(v) << " add up beyond single precision; the answer is asked again\n";
+    }
+}
+
 plot_layout ask_plot_layout(console& c)
 {
     plot_layout layout;
@@ -67,16 +82,14 @@ plot_layout ask_plot_layout(console& c)
         layout.origin_x = (*origin)[0];
         layout.origin_y = (*origin)[1];
     }
-    if (auto length = ask_numbers(c,
-                                  "Input Your Physical X-axis Length :\n"
-                                  "<default X-Length = 6.0 > :",
-                                  1, "the physical X-axis length"))
-        layout.x_length = (*length)[0];
-    if (auto length = ask_numbers(c,
-                                  "Input Your Physical Y-axis Length :\n"
-                                  "<default Y-Length = 5.0 > :",
-                                  1, "the physical Y-axis length"))
-        layout.y_length = (*length)[0];
+    layout.x_length = ask_length(c,
+                                 "Input Your Physical X-axis Length :\n"
+                                 "<default X-Length = 6.0 > :",
+                                 "the physical X-axis length", layout.origin_x, layout.x_length);
+    layout.y_length = ask_length(c,
+                                 "Input Your Physical Y-axis Length :\n"
+                                 "<default Y-Length = 5.0 > :",
+                                 "the physical Y-axis length", layout.origin_y, layout.y_length);
     return layout;
 }
 

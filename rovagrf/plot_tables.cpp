@@ -1,6 +1,7 @@
 #include "plot_tables.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 
 #include "file_error.h"
@@ -153,6 +154,11 @@ plot_data read_data_rows(text_file& report, int array_type, int n, table_files& 
             report, layout.count, "measurement " + std::to_string(i) + " of " + std::to_string(n));
         float x = row[static_cast<std::size_t>(layout.x)];
         if (array_type == 2) x = (row[0] + row[1]) * 0.5f;  // the dipole-dipole plotting distance
+        if (!std::isfinite(x))
+            throw_line_error(report.name, last_line_number(report),
+                             "measurement " + std::to_string(i) + " of " + std::to_string(n) +
+                                 ": the x value (" + free_number(row[0]) + " + " +
+                                 free_number(row[1]) + ") * 0.5 is beyond single precision");
         float observed = row[static_cast<std::size_t>(layout.observed)];
         float calculated = row[static_cast<std::size_t>(layout.calculated)];
         tables.outp2 << table_line(x, observed);
@@ -190,14 +196,35 @@ static std::string bound_message(const char* text, float bound)
 static const char* lower_text = "Sorry you must input value lower than :";
 static const char* greater_text = "Sorry you must input value greater than :";
 
-float ask_x_minimum(console& c, const data_bounds& b, const std::string& report_name)
+static void check_x_minimum_bound(const data_bounds& b, const std::string& report_name)
 {
-    float bound = std::min(b.x_low, b.first_depth);
-    if (!(bound > 0.0f))
+    if (!(std::min(b.x_low, b.first_depth) > 0.0f))
         throw_file_error(report_name,
                          "no X-axis minimum can be accepted: it must be above 0 and not above the "
                          "smallest x value" + free_record({free_number(b.x_low)}) +
                              " nor the depth of layer 1" + free_record({free_number(b.first_depth)}));
+}
+
+static void check_y_minimum_bound(const data_bounds& b, const std::string& report_name)
+{
+    if (!(std::min(b.obs_low, b.rho_low) > 0.0f))
+        throw_file_error(report_name,
+                         "no Y-axis minimum can be accepted: it must be above 0 and not above the "
+                         "smallest observed value" + free_record({free_number(b.obs_low)}) +
+                             " nor the smallest layer resistivity" +
+                             free_record({free_number(b.rho_low)}));
+}
+
+void check_minimum_bounds(const data_bounds& b, const std::string& report_name)
+{
+    check_x_minimum_bound(b, report_name);
+    check_y_minimum_bound(b, report_name);
+}
+
+float ask_x_minimum(console& c, const data_bounds& b, const std::string& report_name)
+{
+    check_x_minimum_bound(b, report_name);
+    float bound = std::min(b.x_low, b.first_depth);
     for (;;) {
         float v = ask_number(c, "Input Your X-axis minimum value(m) :", "the X-axis minimum value");
         if (v > 0.0f && v <= b.x_low && v <= b.first_depth) return v;
@@ -216,13 +243,8 @@ float ask_x_maximum(console& c, const data_bounds& b)
 
 float ask_y_minimum(console& c, const data_bounds& b, const std::string& report_name)
 {
+    check_y_minimum_bound(b, report_name);
     float bound = std::min(b.obs_low, b.rho_low);
-    if (!(bound > 0.0f))
-        throw_file_error(report_name,
-                         "no Y-axis minimum can be accepted: it must be above 0 and not above the "
-                         "smallest observed value" + free_record({free_number(b.obs_low)}) +
-                             " nor the smallest layer resistivity" +
-                             free_record({free_number(b.rho_low)}));
     for (;;) {
         float v = ask_number(c, "Input Your Y-axis minimum value(ohm-m)  :",
                              "the Y-axis minimum value");

@@ -73,6 +73,10 @@ plot_data read_data_rows(text_file& report, int array_type, int n, table_files& 
 
 data_bounds find_bounds(const plot_data& data, const layer_model& model);
 
+// Throws file_error naming the report when no x minimum or no y minimum could
+// be accepted (a bound not above 0), so the run ends before its first question.
+void check_minimum_bounds(const data_bounds& b, const std::string& report_name);
+
 // The axis questions, each asked until its answer is accepted. A minimum
 // question that no answer could pass (a bound not above 0) throws file_error
 // naming the report instead of asking without end.

@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "file_error.h"
+#include "output_check.h"
 #include "plot_description.h"
 #include "plot_tables.h"
 #include "text_lines.h"
@@ -32,6 +33,9 @@ static int run_steps(const std::vector<std::string>& args, const std::string& ta
     text_file report = open_text_file(args[0]);
     // 3 its tag
     if (!report_tag_ok(report, c.out)) return 1;
+    // No output may replace the report, and the description must be
+    // creatable, before anything is written or asked.
+    check_outputs(report.name, table_folder, args[1]);
     // 4 array type
     int array_type = read_array_type(report);
     // 5 the three tables
@@ -48,6 +52,7 @@ static int run_steps(const std::vector<std::string>& args, const std::string& ta
     plot_data data = read_data_rows(report, array_type, count.n, tables);
     // 11 bounds of the data
     data_bounds bounds = find_bounds(data, model);
+    check_minimum_bounds(bounds, report.name);
     // 12 x minimum
     axis_ranges ranges;
     ranges.xmin = ask_x_minimum(c, bounds, report.name);

@@ -45,6 +45,10 @@ TEST(plot_description, layout_answers)
         {"1,2.25\r\n\n3e0\n", {1.0f, 2.25f, 6.0f, 3.0f}, 0},
         {"1\n\n2\n8 9\n\n", {1.0f, 2.0f, 8.0f, 5.0f}, 0},
         {"x\n1 y\n\n0.5\n7\n", {2.5f, 2.5f, 0.5f, 7.0f}, 2},
+        // A length whose sum with the origin single precision cannot hold
+        // (the top and right axes stand there) is asked again.
+        {"3e38 -3e38\n3e38\n1\n-3e38\n2\n", {3e38f, -3e38f, 1.0f, 2.0f}, 2},
+        {"1e39\n1 2\n\n\n", {1.0f, 2.0f, 6.0f, 5.0f}, 1},
     };
     for (const row& r : rows) {
         std::istringstream in(r.answers);

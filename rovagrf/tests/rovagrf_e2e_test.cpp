@@ -51,15 +51,22 @@ TEST(rovagrf_e2e, failures_end_with_status_1)
         {"lout.crd", "", nullptr},               // usage box
         {"lout.crd rova.grf", "1\n1000\n", "input ended before the Y-axis minimum value"},
         {"nothing.crd rova.grf", "", "nothing.crd: cannot be opened"},
+        {"/dev/zero rova.grf", "", "/dev/zero: is not a plain file"},
+        {"lout.crd lout.crd", "", "is the report lout.crd"},
+        {"outp2.dat rova.grf", "", "outp2.dat: the plot table outp2.dat is the report outp2.dat"},
+        {"outp2.dat outp2.dat", "", "is the report outp2.dat"},
     };
     for (const row& r : rows) {
         temp_folder folder;
         std::filesystem::copy_file(golden_path("type3_5layers.crd"), folder.file("lout.crd"));
+        std::filesystem::copy_file(golden_path("type3_5layers.crd"), folder.file("outp2.dat"));
         exe_result result = run_exe(folder, r.args, r.answers);
         EXPECT_EQ(result.status, 1) << r.args;
         if (r.err_part)
             EXPECT_NE(result.err.find(r.err_part), std::string::npos) << result.err;
         else
             EXPECT_EQ(lines_of(result.out).size(), 9u) << result.out;
+        // The report is never replaced by an output.
+        EXPECT_EQ(read_file(folder.file("lout.crd")), read_file(golden_path("type3_5layers.crd")));
     }
 }

@@ -2,6 +2,7 @@
 // the plot-description file written in a fresh temporary folder.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 
 #include "free_format.h"
@@ -294,7 +295,7 @@ TEST(rovagrf_run, no_acceptable_y_minimum_ends_the_run)
     run_result r = run_with(folder, {folder.file("zero_observed.crd"), folder.file("rova.grf")},
                             "1\n1000\n");
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out.find("Input Your Y-axis"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("Input Your"), std::string::npos) << r.out;
     EXPECT_NE(r.err.find("zero_observed.crd: no Y-axis minimum can be accepted"), std::string::npos)
         << r.err;
 }
@@ -317,5 +318,58 @@ TEST(rovagrf_run, description_that_cannot_be_created)
                             "1\n1000\n10\n1000\n\n\n\n");
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("no/such.grf: cannot be created"), std::string::npos) << r.err;
-    EXPECT_EQ(r.out.find("Physical"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("Input Your"), std::string::npos) << r.out;
+    EXPECT_FALSE(folder.has("outp1.dat"));
+}
+
+// An output that is the report itself (by its name, a symbolic or a hard
+// link, or a report that carries a table's name in the tables' folder) is
+// refused before any question and before any file is written: the report
+// stays whole.
+TEST(rovagrf_run, an_output_that_is_the_report_is_refused)
+{
+    const std::string report = read_file(golden_path("type3_5layers.crd"));
+    struct row { const char* report_name; const char* description; const char* link; } rows[] = {
+        {"r.rep", "r.rep", nullptr},
+        {"r.rep", "sym.grf", "symbolic"},
+        {"r.rep", "hard.grf", "hard"},
+        {"outp1.dat", "rova.grf", nullptr},
+        {"outp2.dat", "rova.grf", nullptr},
+        {"outp3.dat", "rova.grf", nullptr},
+    };
+    for (const row& r : rows) {
+        temp_folder folder;
+        write_file(folder.file(r.report_name), report);
+        if (r.link && std::string(r.link) == "symbolic")
+            std::filesystem::create_symlink(r.report_name, folder.file(r.description));
+        if (r.link && std::string(r.link) == "hard")
+            std::filesystem::create_hard_link(folder.file(r.report_name), folder.file(r.description));
+        run_result result = run_with(folder, {folder.file(r.report_name), folder.file(r.description)},
+                                     "1\n1000\n10\n1000\n\n\n\n");
+        EXPECT_EQ(result.status, 1) << r.report_name << " " << r.description;
+        EXPECT_EQ(read_file(folder.file(r.report_name)), report) << r.report_name;
+        EXPECT_EQ(result.out.find("Input Your"), std::string::npos) << result.out;
+        EXPECT_NE(result.err.find("is the report " + folder.file(r.report_name)), std::string::npos)
+            << result.err;
+        EXPECT_EQ(lines_of(result.err).size(), 1u) << result.err;
+    }
+}
+
+// Values whose plot position single precision cannot hold are refused with
+// the row, instead of being written as 0.0 and asked about without end.
+TEST(rovagrf_run, values_beyond_single_precision_are_refused)
+{
+    temp_folder folder;
+    std::string text = read_file(golden_path("type2_dipole.crd"));
+    std::size_t at = text.find("     50.00      10.00");
+    text.replace(at, 21, " 3e38 2.9e38");
+    write_file(folder.file("huge.crd"), text);
+    run_result r = run_with(folder, {folder.file("huge.crd"), folder.file("rova.grf")},
+                            "1\n1000\n10\n1000\n\n\n\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out.find("Input Your"), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("huge.crd, line 18: measurement 2 of 3: the x value (3e+38 + 2.9e+38) * "
+                         "0.5 is beyond single precision"),
+              std::string::npos)
+        << r.err;
 }
