@@ -5,6 +5,7 @@
 #include "file_tags.h"
 #include "fixed_field.h"
 #include "fortran_write.h"
+#include "message_quote.h"
 
 namespace {
 
@@ -115,6 +116,20 @@ std::string form_text(const settings& s)
     form_write_layers(out, s.nlayer);
     form_write_end(out);
     return out.str();
+}
+
+std::string form_range_problem(const char* name, float lo, float hi)
+{
+    std::string range = std::string("the ") + name + " range " + message_number(lo) + " to " +
+                        message_number(hi);
+    if (!(lo > 0 && lo < hi))
+        return range + " cannot be used; its minimum should be above 0 and below its maximum";
+    if (!(lo >= smallest_computable && hi <= largest_computable && hi / lo >= min_range_ratio))
+        return range + " cannot be plotted; its ends should lie from " +
+               free_number(smallest_computable) + " to " + free_number(largest_computable) +
+               " and its maximum should be at least " + free_number(min_range_ratio) +
+               " times its minimum";
+    return "";
 }
 
 bool form_read(text_file& f, settings& out)

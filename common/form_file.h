@@ -38,6 +38,15 @@ void form_write_end(std::ostream& out);
 // The whole file for a set of settings, written by the steps above.
 std::string form_text(const settings& s);
 
+// Why a distance or resistivity range cannot be used by the log-log plot
+// mapping, or "": the range needs 0 < min < max, both ends from
+// smallest_computable to largest_computable (the ratio of any two values
+// then stays finite) and a maximum at least min_range_ratio times the
+// minimum (a narrower range maps a value a few decades away so far off the
+// plot that its position overflows). name is "distance" or "resistivity".
+inline constexpr float min_range_ratio = 1.1f;
+std::string form_range_problem(const char* name, float lo, float hi);
+
 // Reads the nine reads of the form file. False when the tag of line 1 is not
 // "ROVAFORM" (nothing else is read then). A file that ends early or a field
 // that is not a number throws file_error naming the file and line.

@@ -9,6 +9,13 @@ constexpr int max_measurements = 250;  // what a sounding and a report can hold
 constexpr int max_layers = 10;         // layers of a model, the half-space included
 constexpr float two_pi = 6.283184f;    // the suite's value of 2 pi
 
+// The magnitudes of distances and resistivities that the forward model, the
+// misfit and the plot mapping carry in single precision: the filter's
+// abscissas divided by a distance, products of two distances, ratios of two
+// values and squared relative misfits all stay normal finite floats.
+constexpr float smallest_computable = 1e-15f;
+constexpr float largest_computable = 1e15f;
+
 // Settings of one run, as the form file carries them; read once, never changed.
 struct settings {
     int input_type = 0;  // 1 Ohm (resistance), 2 Ohm-m (apparent resistivity)

@@ -26,14 +26,39 @@ int make_temporary(const std::string& path, std::string& temp_name)
     return mkstemp(temp_name.data());
 }
 
-// The file a name stands for: a symbolic link is followed, so that the link
-// stays and its file is replaced.
+// Links followed at most, as the system itself does (its limit is 40).
+constexpr int max_link_hops = 40;
+
+// The file a name stands for: symbolic links are followed one by one, also to
+// a file that does not exist yet, so that the link stays and its file is
+// written. A relative link counts from the link's own folder.
 std::string save_target(const std::string& path)
 {
+    std::filesystem::path p(path);
     std::error_code ec;
-    if (!std::filesystem::is_symlink(path, ec)) return path;
-    std::filesystem::path real = std::filesystem::weakly_canonical(path, ec);
-    return ec ? path : real.string();
+    for (int hops = 0; hops < max_link_hops && std::filesystem::is_symlink(p, ec); ++hops) {
+        std::filesystem::path to = std::filesystem::read_symlink(p, ec);
+        if (ec) break;
+        p = to.is_absolute() ? to : p.parent_path() / to;
+    }
+    return p.string();
+}
+
+// A name whose links never end at a file, or an existing file without write
+// permission: a read-only file is the user's protection, and a rename would
+// replace it regardless of its mode (even for the superuser, a file with no
+// write permission at all is kept).
+std::string not_writable_problem(const std::string& name, const std::string& path,
+                                 const std::string& what)
+{
+    std::error_code ec;
+    if (std::filesystem::is_symlink(path, ec))
+        return what + " " + name + " is a loop of symbolic links";
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return "";
+    if ((st.st_mode & 0222) == 0 || access(path.c_str(), W_OK) != 0)
+        return what + " " + path + " exists and is read-only";
+    return "";
 }
 
 // A name that exists as something else than a plain file: a folder (which a
@@ -66,6 +91,7 @@ bool file_can_be_created(const std::string& name, const std::string& what, std::
     }
     std::string path = save_target(name);
     problem = not_a_file_problem(path, what, true);
+    if (problem.empty()) problem = not_writable_problem(name, path, what);
     if (!problem.empty()) return false;
     struct stat st {};
     std::string folder = folder_of(path);
@@ -91,6 +117,7 @@ bool file_prepare(const std::string& text, const std::string& name, const std::s
     out = pending_file{};
     std::string path = save_target(name);
     problem = not_a_file_problem(path, what, false);
+    if (problem.empty()) problem = not_writable_problem(name, path, what);
     if (!problem.empty()) return false;
     std::string temp_name;
     int fd = make_temporary(path, temp_name);

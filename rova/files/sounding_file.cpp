@@ -7,6 +7,7 @@
 #include "fixed_field.h"
 #include "fortran_write.h"
 #include "free_format.h"
+#include "message_quote.h"
 
 int sounding_numbers(int array_type)
 {
@@ -66,6 +67,71 @@ measurement sounding_measurement(int input_type, int array_type, const float* va
     return m;
 }
 
+namespace {
+
+constexpr float smallest_value = smallest_computable;
+constexpr float largest_value = largest_computable;
+
+// "" when |v| lies from smallest_value to largest_value (a position: any v
+// from -largest_value to largest_value); after_value follows the number in
+// the message (a unit, the poles of a distance).
+std::string outside_range(const std::string& name, float v, const std::string& after_value,
+                          bool position)
+{
+    float a = std::fabs(v);
+    bool inside = position ? a <= largest_value : a >= smallest_value && a <= largest_value;
+    if (inside) return "";
+    std::string low = free_number(position ? -largest_value : smallest_value);
+    return name + " " + message_number(v) + after_value + " is outside " + low + " to " +
+           free_number(largest_value) + ", the range single precision can compute with";
+}
+
+const char* spacing_name(int array_type)
+{
+    switch (array_type) {
+    case 1: return "the distance";
+    case 2: return "the outer pole distance";
+    default: return "AB/2";
+    }
+}
+
+// Why the numbers of a measurement are beyond what the computation can hold,
+// or "".
+std::string precision_problem(int array_type, const measurement& m)
+{
+    std::string problem;
+    auto check = [&problem](const std::string& name, float v, const std::string& after,
+                            bool position) {
+        if (problem.empty()) problem = outside_range(name, v, after, position);
+    };
+    if (array_type == 4) {
+        check("the C+ position", m.c_plus, "", true);
+        check("the C- position", m.c_minus, "", true);
+        check("the P+ position", m.p_plus, "", true);
+        check("the P- position", m.p_minus, "", true);
+        struct pole_pair { const char* names; float a, b; } pairs[] = {
+            {" from C+ to P+", m.c_plus, m.p_plus}, {" from C- to P+", m.c_minus, m.p_plus},
+            {" from C+ to P-", m.c_plus, m.p_minus}, {" from C- to P-", m.c_minus, m.p_minus},
+        };
+        for (const pole_pair& p : pairs) check("the distance", std::fabs(p.a - p.b), p.names, false);
+    } else {
+        check(spacing_name(array_type), m.spacing, "", false);
+        if (array_type == 2) check("the inner pole distance", m.inner, "", false);
+        if (array_type == 3) check("MN/2", m.inner, "", false);
+    }
+    check("the observed apparent resistivity", m.observed, " ohm-m", false);
+    if (!problem.empty()) return problem;
+    // The general array takes the difference of the potentials at AB/2 - MN/2
+    // and AB/2 + MN/2; when single precision makes them one distance, that
+    // difference is 0 whatever the model.
+    if (array_type == 3 && !(m.spacing - m.inner < m.spacing + m.inner))
+        return "MN/2 " + free_number(m.inner) + " is too small beside AB/2 " +
+               free_number(m.spacing) + " for single precision";
+    return "";
+}
+
+}  // namespace
+
 std::string measurement_problem(int array_type, const measurement& m)
 {
     float s = m.spacing, t = m.inner;
@@ -91,12 +157,10 @@ std::string measurement_problem(int array_type, const measurement& m)
             return "the positions give a geometric factor of 0";
         break;
     }
-    if (!(m.observed > 0) || !std::isfinite(m.observed))
-        return "the observed apparent resistivity " + free_number(m.observed) +
+    if (!(m.observed > 0))
+        return "the observed apparent resistivity " + message_number(m.observed) +
                " ohm-m should be above 0";
-    if (!std::isfinite(s) || !std::isfinite(m.plot_distance))
-        return "the distances are too large";
-    return "";
+    return precision_problem(array_type, m);
 }
 
 std::string count_problem(int n)

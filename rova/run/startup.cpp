@@ -7,6 +7,7 @@
 #include "fortran_write.h"
 #include "report_read.h"
 #include "report_write.h"
+#include "same_file.h"
 #include "sounding_file.h"
 
 namespace {
@@ -20,11 +21,22 @@ constexpr int form_line_layers = 18;
 
 void check_range(const std::string& form, int line, const char* name, float lo, float hi)
 {
-    if (lo > 0 && lo < hi) return;
-    throw_line_error(form, line,
-                     std::string("the ") + name + " range " + free_number(lo) + " to " +
-                         free_number(hi) + " cannot be used; its minimum should be above 0 " +
-                         "and below its maximum");
+    std::string problem = form_range_problem(name, lo, hi);
+    if (!problem.empty()) throw_line_error(form, line, problem);
+}
+
+// The report is written over its name at QUIT: it must not be the form file
+// or the field data (by name or through a link). An earlier report continued
+// into itself is allowed; it is read whole before the run goes on.
+std::string report_replaces_problem(const run_store& run)
+{
+    if (same_file(run.report_name, run.form_name))
+        return "the report " + run.report_name + " is the form file " + run.form_name +
+               "; writing it would replace the form file";
+    if (run.data_source == source_sounding && same_file(run.report_name, run.data_name))
+        return "the report " + run.report_name + " is the sounding data file " + run.data_name +
+               "; writing it would replace the field data";
+    return "";
 }
 
 // Settings the form file can hold but the run cannot use.
@@ -102,8 +114,8 @@ step_result run_startup(const std::vector<std::string>& args, run_store& run, st
                 return stop;
             }
         }
-        std::string problem;
-        if (!report_can_be_created(run.report_name, problem)) {
+        std::string problem = report_replaces_problem(run);
+        if (!problem.empty() || !report_can_be_created(run.report_name, problem)) {
             err << "rova: " << problem << '\n';
             return stop;
         }

@@ -37,3 +37,57 @@ TEST(file_save, messages_name_the_kind_of_file)
     EXPECT_EQ(problem, "the data file /dev/null exists and is not a plain file");
     EXPECT_EQ(tmp.names(), std::vector<std::string>{"sub"});
 }
+
+// A symbolic link as the name is followed and stays a link, also when its
+// file does not exist yet (the file is created where the link points).
+TEST(file_save, links_are_followed_and_kept)
+{
+    temp_folder tmp;
+    std::filesystem::create_directory(tmp.file("a"));
+    std::filesystem::create_directory(tmp.file("b"));
+    struct row { const char* link; const char* target; const char* target_file; } rows[] = {
+        {"a/dangling.crd", "../b/new.crd", "b/new.crd"},       // relative, no file yet
+        {"a/absolute.crd", nullptr, "b/abs.crd"},              // absolute, no file yet
+        {"a/chain.crd", "dangling.crd", "b/new.crd"},          // a link to a dangling link
+        {"a/existing.crd", "../b/old.crd", "b/old.crd"},       // a file that exists
+    };
+    write_file(tmp.file("b/old.crd"), "earlier");
+    for (const row& r : rows) {
+        std::string target = r.target ? r.target : tmp.file(r.target_file);
+        std::filesystem::create_symlink(target, tmp.file(r.link));
+        std::string problem;
+        ASSERT_TRUE(file_can_be_created(tmp.file(r.link), "the report", problem)) << problem;
+        ASSERT_TRUE(file_save(std::string("text of ") + r.link, tmp.file(r.link), "the report",
+                              problem))
+            << problem;
+        EXPECT_TRUE(std::filesystem::is_symlink(tmp.file(r.link))) << r.link;
+        EXPECT_EQ(read_file(tmp.file(r.target_file)), std::string("text of ") + r.link);
+    }
+    std::filesystem::create_symlink("nowhere/x.crd", tmp.file("a/lost.crd"));
+    std::string problem;
+    EXPECT_FALSE(file_can_be_created(tmp.file("a/lost.crd"), "the report", problem));
+    EXPECT_NE(problem.find("there is no folder"), std::string::npos) << problem;
+    std::filesystem::create_symlink("loop2.crd", tmp.file("a/loop1.crd"));
+    std::filesystem::create_symlink("loop1.crd", tmp.file("a/loop2.crd"));
+    EXPECT_FALSE(file_can_be_created(tmp.file("a/loop1.crd"), "the report", problem));
+    EXPECT_EQ(problem, "the report " + tmp.file("a/loop1.crd") + " is a loop of symbolic links");
+}
+
+// A file the user made read-only is not replaced (the rename would do it
+// regardless of the file's mode): refused when it is checked and when it is
+// saved, for every user.
+TEST(file_save, read_only_files_are_refused)
+{
+    temp_folder tmp;
+    write_file(tmp.file("r.rpt"), "earlier");
+    std::filesystem::permissions(tmp.file("r.rpt"), std::filesystem::perms(0444));
+    std::string problem;
+    EXPECT_FALSE(file_can_be_created(tmp.file("r.rpt"), "the report", problem));
+    EXPECT_EQ(problem, "the report " + tmp.file("r.rpt") + " exists and is read-only");
+    EXPECT_FALSE(file_save("new", tmp.file("r.rpt"), "the report", problem));
+    EXPECT_EQ(problem, "the report " + tmp.file("r.rpt") + " exists and is read-only");
+    EXPECT_EQ(read_file(tmp.file("r.rpt")), "earlier");
+    EXPECT_EQ(tmp.names(), std::vector<std::string>{"r.rpt"});
+    std::filesystem::permissions(tmp.file("r.rpt"), std::filesystem::perms(0644));
+    EXPECT_TRUE(file_save("new", tmp.file("r.rpt"), "the report", problem)) << problem;
+}

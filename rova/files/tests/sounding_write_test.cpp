@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "file_tags.h"
+#include "free_format.h"
 #include "sounding_file.h"
 #include "sounding_write.h"
 #include "text_lines.h"
@@ -90,13 +91,26 @@ TEST(sounding_write, numbers_read_back_bit_for_bit)
     sounding_data d;
     d.input_type = 2;
     d.array_type = 1;
-    const float values[] = {0.1f, 1.0f / 3.0f, 123456.79f, 3.4e38f, 1.17549435e-38f, 7e-45f, 98765.4321f};
+    const float values[] = {0.1f, 1.0f / 3.0f, 123456.79f, 3.4e38f, 1.17549435e-38f, 7e-45f, 98765.4321f,
+                            1e-15f, 1e15f};
     for (float v : values) d.rows.push_back({v, v});
-    sounding s = read_back(sounding_text(d), 2, 1);
-    ASSERT_EQ(s.n, static_cast<int>(std::size(values)));
+    // The numbers as text, over the whole range of a float, read by the
+    // free-format reader the sounding reader uses.
+    text_file f = text_file_from_string("written.dat", sounding_text(d));
+    for (int l = 1; l <= 7; ++l) require_line(f, "the heading");
+    for (float v : values) EXPECT_EQ(read_free(f, 2, "a row"), (std::vector<float>{v, v})) << v;
+    // The sounding reader refuses values beyond what the forward model can
+    // compute with, and takes every other one back bit for bit.
+    sounding_data usable = d;
+    usable.rows.clear();
+    for (float v : values)
+        if (v >= smallest_computable && v <= largest_computable) usable.rows.push_back({v, v});
+    ASSERT_EQ(usable.rows.size(), 6u);
+    sounding s = read_back(sounding_text(usable), 2, 1);
+    ASSERT_EQ(s.n, 6);
     for (int i = 1; i <= s.n; ++i) {
-        EXPECT_EQ(s.m[static_cast<std::size_t>(i)].spacing, values[i - 1]) << i;
-        EXPECT_EQ(s.m[static_cast<std::size_t>(i)].observed, values[i - 1]) << i;
+        EXPECT_EQ(s.m[static_cast<std::size_t>(i)].spacing, usable.rows[static_cast<std::size_t>(i - 1)][0]) << i;
+        EXPECT_EQ(s.m[static_cast<std::size_t>(i)].observed, usable.rows[static_cast<std::size_t>(i - 1)][0]) << i;
     }
 }
 

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "file_error.h"
+#include <cmath>
+
+#include "report_write.h"
 #include "run_test_util.h"
 #include "sounding_file.h"
 #include "text_lines.h"
@@ -160,6 +163,69 @@ TEST(sounding_file, unusable_measurements_refused)
         EXPECT_EQ(read_error(r.input_type, r.array_type, 2, rows_text),
                   std::string("data.crd, line 9: measurement 2 of 2: ") + r.message)
             << r.second;
+    }
+}
+
+// Values that single-precision arithmetic cannot carry through the forward
+// model and the misfit are refused when the sounding is read, naming the
+// reading, instead of poisoning the misfit of the whole sounding.
+TEST(sounding_file, values_beyond_single_precision_refused)
+{
+    struct row {
+        int input_type, array_type;
+        const char* second;
+        const char* message;
+    };
+    const row rows[] = {
+        {2, 3, "1e20 1 100", "AB/2 1e+20 is outside 1e-15 to 1e+15"},
+        {2, 3, "10 1e-40 100", "MN/2 1e-40 is outside 1e-15 to 1e+15"},
+        {2, 1, "1e16 100", "the distance 1e+16 is outside 1e-15 to 1e+15"},
+        {2, 2, "1e-16 1e-17 100", "the outer pole distance 1e-16 is outside 1e-15 to 1e+15"},
+        {1, 3, "10 1 1e-44", "the observed apparent resistivity 1.526e-42 ohm-m is outside 1e-15 to 1e+15"},
+        {1, 3, "10 1 3e38", "the observed apparent resistivity infinity ohm-m is outside 1e-15 to 1e+15"},
+        {2, 1, "10 1e16", "the observed apparent resistivity 1e+16 ohm-m is outside 1e-15 to 1e+15"},
+        {2, 4, "-1.5e38 30 10 20 100", "the C+ position -1.5e+38 is outside -1e+15 to 1e+15"},
+        {2, 4, "0 30 10 10.000000000000001 100", "the positions give a geometric factor of 0"},
+        {2, 4, "0 1e-16 2e-16 3e-16 100", "the distance 2e-16 from C+ to P+ is outside 1e-15 to 1e+15"},
+        // MN/2 lost beside AB/2: both distances of the formula are one number.
+        {2, 3, "1e9 1e-9 100", "MN/2 1e-09 is too small beside AB/2 1e+09 for single precision"},
+    };
+    for (const row& r : rows) {
+        std::string first = r.array_type == 4 ? "0 30 10 20 1" : r.array_type == 1 ? "1 1" : "3 1 1";
+        std::string rows_text = first + "\r\n" + r.second + "\r\n";
+        std::string error = read_error(r.input_type, r.array_type, 2, rows_text);
+        EXPECT_EQ(error.rfind("data.crd, line 9: measurement 2 of 2: ", 0), 0u) << error;
+        EXPECT_NE(error.find(r.message), std::string::npos) << r.second << ": " << error;
+    }
+}
+
+// The extremes that are accepted keep every calculated value and the misfit
+// finite, for every array type and both misfit scales.
+TEST(sounding_file, accepted_extremes_give_finite_results)
+{
+    const char* const rows[] = {
+        "1e15 1e-15\r\n1e-15 1e15\r\n",
+        "1e15 1e-15 1e-15\r\n1e-15 2e-15 1e15\r\n",
+        "1e15 1e14 1e-15\r\n3e-15 1e-15 1e15\r\n",
+        "-5e14 5e14 -1e14 1e14 1e-15\r\n0 1e-15 2e-15 3e-15 1e15\r\n",
+    };
+    for (int type = 1; type <= 4; ++type) {
+        sounding s;
+        ASSERT_TRUE(read_rows(2, type, 2, rows[type - 1], s)) << type;
+        layer_model model;
+        model.nl = 3;
+        model.d[1] = 10, model.d[2] = 30;
+        model.r[1] = 100, model.r[2] = 10, model.r[3] = 1000;
+        for (int method : {1, 2}) {
+            settings set = test_settings(2, type, 3);
+            set.rms_method = method;
+            float rms = 0;
+            report_values(set, model, s, rms);
+            EXPECT_TRUE(std::isfinite(rms)) << "type " << type << " method " << method;
+            for (int i = 1; i <= 2; ++i)
+                EXPECT_TRUE(std::isfinite(s.m[i].calculated) && s.m[i].calculated > 0)
+                    << "type " << type << " reading " << i << ": " << s.m[i].calculated;
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 
 #include "console_texts.h"
@@ -97,6 +98,27 @@ TEST(startup, refusals)
          form_with([](settings& s) { s.ymin = 100, s.ymax = 10; }), pole_pole_data, "",
          "rova: TMP/form.crd, line 14: the resistivity range 100.0 to 10.0 cannot be used; its "
          "minimum should be above 0 and below its maximum\n"},
+        // Ranges that pass 0 < min < max but that the plot mapping cannot
+        // represent: a ratio beyond single precision, a range so narrow that
+        // positions overflow.
+        {"resistivity range from 1e-37", three,
+         replace(form_with([](settings& s) { s.ymin = 2; }), "        2.00000000", "           1.0e-37"),
+         pole_pole_data, "",
+         "rova: TMP/form.crd, line 14: the resistivity range 1e-37 to 10000.0 cannot be plotted; "
+         "its ends should lie from 1e-15 to 1e+15 and its maximum should be at least 1.1 times its "
+         "minimum\n"},
+        {"distance range 1 to 1.00000012", three,
+         form_with([](settings& s) { s.xmax = 1.00000012f; }), pole_pole_data, "",
+         "rova: TMP/form.crd, line 13: the distance range 1.0 to 1.0000001 cannot be plotted; "
+         "its ends should lie from 1e-15 to 1e+15 and its maximum should be at least 1.1 times its "
+         "minimum\n"},
+        {"report is the form file", {"data.crd", "form.crd", "form.crd"}, form, pole_pole_data, "",
+         "rova: the report TMP/form.crd is the form file TMP/form.crd; writing it would replace "
+         "the form file\n"},
+        {"report is the sounding data file", {"data.crd", "data.crd", "form.crd"}, form,
+         pole_pole_data, "",
+         "rova: the report TMP/data.crd is the sounding data file TMP/data.crd; writing it would "
+         "replace the field data\n"},
         {"empty sounding", three, form, data_text(0, ""), "",
          "rova: TMP/data.crd, line 2: the number of measurements is 0, a sounding needs at least 1\n"},
         {"251 measurements", three, form, data_text(251, ""), "",
@@ -174,6 +196,41 @@ TEST(startup, sounding_data_file)
     d = display_for_monitor(2);
     EXPECT_EQ(std::string(d.device) + " " + std::to_string(d.mode) + " " + std::to_string(d.credits_column),
               "IBMV.DEV 7 60");
+}
+
+// Report names that would cost a file are refused at start-up, through any
+// link; a link whose file does not exist yet is a good report name.
+TEST(startup, report_names_that_would_replace_a_file)
+{
+    struct row { const char* name; const char* report; std::string err; } rows[] = {
+        {"read-only report", "old.crd", "rova: the report TMP/old.crd exists and is read-only\n"},
+        {"hard link of the data file", "hard.crd",
+         "rova: the report TMP/hard.crd is the sounding data file TMP/data.crd; writing it would "
+         "replace the field data\n"},
+        {"symbolic link to the form file", "sym.crd",
+         "rova: the report TMP/sym.crd is the form file TMP/form.crd; writing it would replace "
+         "the form file\n"},
+        {"dangling symbolic link", "dangling.crd", ""},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        temp_folder tmp;
+        write_file(tmp.file("form.crd"), form_text(test_settings(2, 1)));
+        write_file(tmp.file("data.crd"), pole_pole_data);
+        write_file(tmp.file("old.crd"), "earlier");
+        std::filesystem::permissions(tmp.file("old.crd"), std::filesystem::perms(0444));
+        std::filesystem::create_hard_link(tmp.file("data.crd"), tmp.file("hard.crd"));
+        std::filesystem::create_symlink("form.crd", tmp.file("sym.crd"));
+        std::filesystem::create_symlink("new.crd", tmp.file("dangling.crd"));
+        run_store run;
+        run_output o = start(tmp, {"data.crd", r.report, "form.crd"}, run);
+        std::string err = r.err;
+        for (std::size_t at; (at = err.find("TMP")) != std::string::npos;) err.replace(at, 3, tmp.path);
+        EXPECT_EQ(o.err, err);
+        EXPECT_EQ(o.result.go_on, err.empty());
+        EXPECT_EQ(read_file(tmp.file("old.crd")), "earlier");
+        EXPECT_FALSE(tmp.has("new.crd"));
+    }
 }
 
 // An earlier report is checked at start-up but read into the run only by its
