@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# rova under a locale with a decimal comma reads the Schlumberger example and
+# its form file, and writes the same report and console output as under the
+# C locale: numbers with a decimal point.
+#
+#   locale_e2e.sh ROVA SOURCE_DIR
+set -euo pipefail
+rova=$1
+src=$2
+
+work=$(mktemp -d)
+source "$src/scripts/virtual_display.sh"
+source "$src/tests/test_locale.sh"
+xvfb_pid=
+trap '[ -z "$xvfb_pid" ] || kill $xvfb_pid 2>/dev/null || true; rm -rf "$work"' EXIT
+fail() { echo "locale_e2e: $*"; exit 1; }
+make_comma_locale "$work/locale" || { echo "locale_e2e: no de_DE locale can be made here"; exit 77; }
+start_virtual_display "$work/xvfb.log"
+
+# A session that ends as soon as the window is up (SIGTERM, as Ctrl-C does);
+# the report then holds the initial model and every calculated value.
+session() {  # session FOLDER LC_ALL
+  mkdir "$1"
+  (cd "$1" && LC_ALL=$2 exec "$rova" "$src/examples/schlumberger.crd" report.crd \
+      "$src/examples/form_schlumberger.crd" >console.txt 2>&1) &
+  local pid=$!
+  for _ in $(seq 1 100); do xdotool search --pid $pid --name '^ROVA' >/dev/null 2>&1 && break; sleep 0.1; done
+  sleep 0.5
+  kill -TERM $pid
+  local status=0
+  wait $pid || status=$?
+  [ "$status" = 0 ] || { cat "$1/console.txt"; fail "rova under LC_ALL=$2 ended with status $status"; }
+  [ -f "$1/report.crd" ] || fail "rova under LC_ALL=$2 wrote no report"
+}
+session "$work/c" C
+session "$work/comma" "$comma_locale"
+
+for f in console.txt report.crd; do
+  cmp -s "$work/c/$f" "$work/comma/$f" || {
+    diff "$work/c/$f" "$work/comma/$f" | head -5
+    fail "$f differs under LC_ALL=$comma_locale"
+  }
+done
+grep -q '^      1\.00       0\.50     122\.77 ' "$work/comma/report.crd" \
+  || fail "the first reading is not in the report as 1.00 0.50 122.77"
+echo "locale_e2e: rova writes the same report under LC_ALL=$comma_locale"
