@@ -7,33 +7,13 @@
 #include "fixed_field.h"
 #include "fortran_write.h"
 #include "free_format.h"
+#include "message_quote.h"
 #include "number_scan.h"
 #include "sounding_file.h"
 
 namespace {
 
 bool blank(const std::string& s) { return trim_blanks(s).empty(); }
-
-// The first `count` numbers of one line; what follows them is skipped.
-std::vector<float> line_numbers(const text_line& line, int count, const std::string& what)
-{
-    std::vector<std::string_view> items = free_items(line.text);
-    if (static_cast<int>(items.size()) < count)
-        throw_line_error(*line.file, line.number,
-                         what + " should hold " + std::to_string(count) + " numbers, found " +
-                             std::to_string(items.size()));
-    std::vector<float> values;
-    for (int k = 0; k < count; ++k) {
-        float v = 0;
-        std::string_view item = items[static_cast<std::size_t>(k)];
-        scan_result r = scan_real_checked(item, 0, v);
-        if (r != scan_result::number)
-            throw_line_error(*line.file, line.number,
-                             "expected a number for " + what + found_not_a_number(item, r));
-        values.push_back(v);
-    }
-    return values;
-}
 
 [[noreturn]] void table_mismatch(const text_line& line, int nl)
 {
@@ -48,11 +28,14 @@ void read_layer_table(text_file& f, int nl, layer_model& model)
     model.nl = nl;
     for (int i = 1; i <= nl; ++i) {
         std::string what = "layer " + std::to_string(i) + " of " + std::to_string(nl);
-        text_line line = require_line(f, what);
-        if (blank(line.text)) table_mismatch(line, nl);
-        // Rows 1 to 9 hold number, depth and resistivity; row 10 has no depth.
-        std::vector<float> v = line_numbers(line, i == 10 ? 2 : 3, what);
-        if (v[0] != static_cast<float>(i)) table_mismatch(line, nl);
+        // Rows 1 to 9 hold number, depth and resistivity; row 10 has no
+        // depth. Each row is one free-format read, so it may go on over lines.
+        std::vector<float> v = read_free(f, i == 10 ? 2 : 3, what);
+        text_line line{&f.name, last_line_number(f), ""};
+        if (v[0] != static_cast<float>(i))
+            throw_line_error(f.name, line.number,
+                             what + ": the row is numbered " + message_number(v[0]) + ", not " +
+                                 std::to_string(i));
         float r = v.back();
         if (!(r > 0))
             throw_line_error(f.name, line.number,
@@ -102,10 +85,11 @@ bool report_read(text_file& f, int array_type, int nl, layer_model& model, sound
 
     s.n = n;
     int count = sounding_numbers(array_type) + (array_type == 4 ? 1 : 0);
+    // n free-format reads, one a measurement; what follows the n-th is not read.
     for (int i = 1; i <= n; ++i) {
         std::string what = "measurement " + std::to_string(i) + " of " + std::to_string(n);
-        text_line line = require_line(f, what);
-        std::vector<float> v = line_numbers(line, count, what);
+        std::vector<float> v = read_free(f, count, what);
+        text_line line{&f.name, last_line_number(f), ""};
         measurement m;
         if (array_type == 4) {
             // The spacing of the row is the one computed from the positions.
@@ -118,10 +102,5 @@ bool report_read(text_file& f, int array_type, int nl, layer_model& model, sound
         if (!problem.empty()) throw_line_error(f.name, line.number, what + ": " + problem);
         s.m[static_cast<std::size_t>(i)] = m;
     }
-    text_line end = require_line(f, "the line of asterisks after the measurements");
-    if (end.text.rfind("*****", 0) != 0)
-        throw_line_error(f.name, end.number,
-                         "expected the line of asterisks after the " + std::to_string(n) +
-                             " measurements of \"No of data =\"");
     return true;
 }

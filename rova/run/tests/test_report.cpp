@@ -209,8 +209,11 @@ TEST(report_read, strict_with_file_and_line)
          "r.crd, line 20: expected a number for measurement 2 of 4, found \"*******\""},
         {replace(nl5, "       3.00 ", "        3x0 "), 1, 5,
          "r.crd, line 21: expected a number for measurement 3 of 4, found \"3x0\""},
-        {replace(nl5, "No of data =  4", "No of data =  3"), 1, 5,
-         "r.crd, line 22: expected the line of asterisks after the 3 measurements of \"No of data =\""},
+        {replace(nl5, "    3        12.000", "    7        12.000"), 1, 5,
+         "r.crd, line 10: layer 3 of 5: the row is numbered 7.0, not 3"},
+        {replace(nl5, "No of data =  4", "No of data =  5"), 1, 5,
+         "r.crd, line 23: expected a number for measurement 5 of 5, found "
+         "\"********************************\"... (50 characters)"},
         {replace(nl5, "No of data =  4", "No of data =  0"), 1, 5,
          "r.crd, line 14: the number of measurements is 0, a sounding needs at least 1"},
         {replace(nl5, " No of data", "No of data "), 1, 5,
@@ -247,6 +250,46 @@ TEST(report_read, strict_with_file_and_line)
     sounding s;
     EXPECT_FALSE(report_read(f, 5, 5, model, s));
     EXPECT_EQ(f.next, 1);
+}
+
+// The rows are free-format reads, as in a sounding data file: a row may go
+// on over lines, and a lowered "No of data =" reads that many rows and stops.
+TEST(report_read, rows_read_free_format)
+{
+    std::string nl5 = read_golden("report_pole_pole_nl5.crd");
+    auto replace = [](std::string text, const std::string& from, const std::string& to) {
+        std::size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return text.replace(at, from.size(), to);
+    };
+    struct row {
+        const char* name;
+        std::string text;
+        int n;
+    } rows[] = {
+        {"as written", nl5, 4},
+        {"a data row over two lines",
+         replace(nl5, "       1.50        1000.00", "       1.50\r\n        1000.00"), 4},
+        {"a layer row over two lines",
+         replace(nl5, "    2         5.000       100.000", "    2         5.000\r\n   100.000"), 4},
+        {"a lowered count", replace(nl5, "No of data =  4", "No of data =  3"), 3},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        text_file f = text_file_from_string("r.crd", r.text);
+        text_line tag;
+        read_line(f, tag);
+        layer_model model;
+        sounding s;
+        ASSERT_TRUE(report_read(f, 1, 5, model, s));
+        EXPECT_EQ(s.n, r.n);
+        EXPECT_EQ(s.m[2].spacing, 1.5f);
+        EXPECT_EQ(s.m[2].observed, 1000.0f);
+        EXPECT_EQ(s.m[3].spacing, 3.0f);
+        EXPECT_EQ(model.d[2], 5.0f);
+        EXPECT_EQ(model.r[2], 100.0f);
+        EXPECT_EQ(model.d[4], 30.0f);
+    }
 }
 
 TEST(report_save, the_check_at_start_up)
