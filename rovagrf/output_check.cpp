@@ -18,6 +18,7 @@ static std::string folder_of(const std::string& path)
 
 static void check_creatable(const std::string& path)
 {
+    if (path.empty()) throw file_error("the plot-description file name is empty");
     struct stat st {};
     if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
         throw_file_error(path, "cannot be created: it is a folder");

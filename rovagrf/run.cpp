@@ -30,6 +30,7 @@ static int run_steps(const std::vector<std::string>& args, const std::string& ta
     // 1 arguments
     if (!arguments_ok(args, c.out)) return 1;
     // 2 the report
+    if (args[0].empty()) throw file_error("the report file name is empty");
     text_file report = open_text_file(args[0]);
     // 3 its tag
     if (!report_tag_ok(report, c.out)) return 1;

@@ -72,6 +72,7 @@ step_result run_startup(const std::vector<std::string>& args, run_store& run, st
         run.form_name = args[2];
 
         // 3-4 the form file and its settings
+        if (run.form_name.empty()) throw file_error("the form file name is empty");
         text_file form = open_text_file(run.form_name);
         if (!form_read(form, run.set)) {
             out << text_form_error_1 << '\n' << text_form_error_2 << '\n';
@@ -79,6 +80,7 @@ step_result run_startup(const std::vector<std::string>& args, run_store& run, st
         }
 
         // 5 the data file's tag
+        if (run.data_name.empty()) throw file_error("the data file name is empty");
         run.data_file = open_text_file(run.data_name);
         text_line tag = require_line(run.data_file, "the data file tag");
         if (has_tag(tag.text, input_tag)) {

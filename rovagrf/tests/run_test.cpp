@@ -322,6 +322,26 @@ TEST(rovagrf_run, description_that_cannot_be_created)
     EXPECT_FALSE(folder.has("outp1.dat"));
 }
 
+// Empty names and folders are called so, before any question.
+TEST(rovagrf_run, empty_names_and_folders)
+{
+    temp_folder folder;
+    const std::string report = golden_path("type3_5layers.crd");
+    struct row { std::vector<std::string> args; std::string err; } rows[] = {
+        {{"", folder.file("rova.grf")}, "rovagrf: the report file name is empty\n"},
+        {{report, ""}, "rovagrf: the plot-description file name is empty\n"},
+        {{folder.path, folder.file("rova.grf")}, "rovagrf: " + folder.path + ": is a folder, not a file\n"},
+        {{report, folder.path}, "rovagrf: " + folder.path + ": cannot be created: it is a folder\n"},
+    };
+    for (const row& r : rows) {
+        run_result result = run_with(folder, r.args, "1\n1000\n10\n1000\n\n\n\n");
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err, r.err);
+        EXPECT_EQ(result.out.find("Input Your"), std::string::npos) << result.out;
+        EXPECT_FALSE(folder.has("outp1.dat"));
+    }
+}
+
 // An output that is the report itself (by its name, a symbolic or a hard
 // link, or a report that carries a table's name in the tables' folder) is
 // refused before any question and before any file is written: the report

@@ -198,6 +198,32 @@ TEST(startup, sounding_data_file)
               "IBMV.DEV 7 60");
 }
 
+// A name that is empty or a folder is said to be so.
+TEST(startup, empty_names_and_folders)
+{
+    temp_folder tmp;
+    write_file(tmp.file("form.crd"), form_text(test_settings(2, 1)));
+    write_file(tmp.file("data.crd"), pole_pole_data);
+    const std::string data = tmp.file("data.crd"), form = tmp.file("form.crd"),
+                      report = tmp.file("r.crd");
+    struct row { std::vector<std::string> args; std::string err; } rows[] = {
+        {{"", report, form}, "rova: the data file name is empty\n"},
+        {{data, report, ""}, "rova: the form file name is empty\n"},
+        {{data, "", form}, "rova: the file name of the report is empty\n"},
+        {{tmp.path, report, form}, "rova: " + tmp.path + ": is a folder, not a file\n"},
+        {{data, report, tmp.path}, "rova: " + tmp.path + ": is a folder, not a file\n"},
+        {{data, tmp.path, form}, "rova: the report " + tmp.path + " is a folder, not a file\n"},
+    };
+    for (const row& r : rows) {
+        run_store run;
+        std::ostringstream out, err;
+        step_result result = run_startup(r.args, run, out, err);
+        EXPECT_FALSE(result.go_on);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(out.str() + err.str(), r.err);
+    }
+}
+
 // Report names that would cost a file are refused at start-up, through any
 // link; a link whose file does not exist yet is a good report name.
 TEST(startup, report_names_that_would_replace_a_file)
