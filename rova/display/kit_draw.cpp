@@ -235,6 +235,7 @@ bool start_graphics(int /*mode*/) {
                          state.allow_virtual_drivers, state.start_error))
             return false;
     }
+    watch_stop_signals();
     state.started = true;
     return true;
 }
@@ -248,6 +249,7 @@ void end_graphics() {
         return;
     if (state.presenter == presenter_kind::window)
         window_close();
+    unwatch_stop_signals();
     state.started = false;
     state.crosshair_shown = false;
     std::fflush(stdout);
@@ -500,7 +502,9 @@ bool read_locator(float& x, float& y, int& buttons) {
     float nx = 0, ny = 0;
     int nb = 0;
     bool moved = false;
-    if (state.presenter == presenter_kind::memory) {
+    if (stop_signal_arrived()) {
+        state.window_closed = true;
+    } else if (state.presenter == presenter_kind::memory) {
         locator_sample s;
         if (!memory_read(s))
             state.window_closed = true;
@@ -518,7 +522,7 @@ bool read_locator(float& x, float& y, int& buttons) {
         state.changed = false;
         window_input in;
         window_poll(frame_wait_ms, in);
-        if (in.closed)
+        if (in.closed || stop_signal_arrived())
             state.window_closed = true;
         const int c = std::clamp(static_cast<int>(static_cast<long long>(in.x) * width() /
                                                   std::max(1, in.width)),

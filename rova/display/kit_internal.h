@@ -73,7 +73,7 @@ struct window_input {
     int width = 1, height = 1;  // client area
     int buttons = 0;            // 4 left, 2 right
     bool moved = false;         // the pointer moved in window pixels since the last poll
-    bool closed = false;        // close button, SIGINT or SIGTERM
+    bool closed = false;        // close button, SIGINT or SIGTERM (SDL's quit event)
 };
 bool window_open(int width, int height, const std::string& title, bool allow_virtual,
                  std::string& error);
@@ -81,6 +81,12 @@ void window_show(const std::vector<std::uint8_t>& pixels, int width, int height,
                  const std::vector<std::uint32_t>& palette);
 void window_poll(int wait_ms, window_input& input);
 void window_close();
+
+// SIGHUP and SIGQUIT while the display is up (kit_signals.cpp): start_graphics
+// watches them, end_graphics stops; read_locator takes one as a close.
+void watch_stop_signals();
+void unwatch_stop_signals();
+bool stop_signal_arrived();
 
 // The memory presenter (present_memory.cpp).
 bool memory_read(locator_sample& sample);  // false when the script is used up

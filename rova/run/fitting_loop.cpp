@@ -7,6 +7,7 @@
 #include "kit.h"
 #include "misfit.h"
 #include "resistivity_transform.h"
+#include "run_signals.h"
 
 namespace {
 
@@ -303,6 +304,7 @@ bool fitting_pass(run_store& run, loop_state& st, loop_end& end)
     }
     if (px > 550 && px < 635 && py > 150 && py < 180 && code == button_left) solve(run, st);
     if (px > 550 && px < 630 && py > 5 && py < 35 && code == button_right) {
+        hold_stop_signals();  // before the display's own handlers are taken back
         end_graphics();
         end = loop_end::quit;
         return false;
@@ -310,11 +312,14 @@ bool fitting_pass(run_store& run, loop_state& st, loop_end& end)
     return true;
 }
 
-loop_end run_fitting_loop(run_store& run, loop_state& st)
+loop_end run_fitting_loop(run_store& run, loop_state& st, std::ostream& err)
 {
     loop_end end = loop_end::quit;
-    while (fitting_pass(run, st, end)) {
+    recovery_start(run, st.recovery);
+    while (fitting_pass(run, st, end)) recovery_keep(run, st.recovery, err);
+    if (end == loop_end::closed) {
+        hold_stop_signals();
+        end_graphics();
     }
-    if (end == loop_end::closed) end_graphics();
     return end;
 }

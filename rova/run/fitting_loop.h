@@ -6,9 +6,11 @@
 #pragma once
 
 #include <array>
+#include <ostream>
 #include <string>
 
 #include "plot_frame.h"
+#include "recovery.h"
 #include "run_store.h"
 #include "staircase.h"
 #include "types.h"
@@ -34,6 +36,7 @@ struct loop_state {
     std::string depth_text, resi_text;  // the readout values on the screen
     std::string rms_text;               // the RMS value on the screen, empty before SOLVE
     float rms = 0;
+    recovery_state recovery;  // the recovery file kept during the loop
 };
 
 // The screen up to the buttons: world window, frame, axes and their numbers,
@@ -62,7 +65,10 @@ enum class loop_end {
 bool fitting_pass(run_store& run, loop_state& st, loop_end& end);
 
 // Runs passes until QUIT or a close; the display is closed afterwards.
-loop_end run_fitting_loop(run_store& run, loop_state& st);
+// After each pass the recovery file is kept up to date (recovery_keep, its
+// messages on err). Once the loop has ended, the stop signals are held
+// (hold_stop_signals) for the save of the report.
+loop_end run_fitting_loop(run_store& run, loop_state& st, std::ostream& err);
 
 // The SOLVE of the loop: the model's curve with the reuse rule, the markers
 // of the previous curve replaced, the misfit and its readout.

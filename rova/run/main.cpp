@@ -6,7 +6,8 @@
 // display, the fitting screen, an earlier report read back when DATA is one,
 // the fitting loop, and at QUIT the wait box and the report. Every failure
 // ends the run with status 1; the report is written only at QUIT (or when the
-// window is closed), and never lost.
+// window is closed or a stop signal arrives), and never lost: while the loop
+// runs, a recovery file keeps the work of a run killed outright.
 #include <iostream>
 #include <string>
 #include <vector>
@@ -14,10 +15,12 @@
 #include "failure_message.h"
 #include "fitting_loop.h"
 #include "kit.h"
+#include "recovery.h"
 #include "report_read.h"
 #include "report_steps.h"
 #include "report_write.h"
 #include "rova_help.h"
+#include "run_signals.h"
 #include "startup.h"
 
 namespace {
@@ -38,6 +41,7 @@ int run_rova(const std::vector<std::string>& args)
     // 1 arguments, form file, data file, settings (console only)
     step_result start = run_startup(args, run, std::cout, std::cerr);
     if (!start.go_on) return start.status;
+    recovery_announce(run, std::cerr);
 
     // 2 graphics display
     display_choice display = display_for_monitor(run.set.monitor);
@@ -63,17 +67,20 @@ int run_rova(const std::vector<std::string>& args)
     // 5 markers, model, readouts
     finish_screen(run, st);
 
-    // 6 fitting loop, until QUIT or the window is closed
-    run_fitting_loop(run, st);
+    // 6 fitting loop, until QUIT, the window is closed or a stop signal
+    run_fitting_loop(run, st, std::cerr);
 
-    // 7 wait box and report
-    return run_quit(run, std::cout, std::cerr);
+    // 7 wait box and report; the recovery file has served then
+    int status = run_quit(run, std::cout, std::cerr);
+    if (status == 0) recovery_done(st.recovery);
+    return status;
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    ignore_broken_pipe();
     std::vector<std::string> args(argv + 1, argv + argc);
     option_outcome options = read_standard_options(args, rova_help, std::cout, std::cerr);
     if (!options.go_on) return options.status;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -322,6 +323,34 @@ TEST(kit_locator, script_codes_change_flag_and_close) {
     EXPECT_TRUE(kit_window_closed());
     EXPECT_FALSE(read_locator(x, y, b));
     end_graphics();
+}
+
+// SIGHUP (the terminal closed) and SIGQUIT end the display as a close does;
+// afterwards the signals are back to their defaults, and a signal ignored
+// before the start (a run under nohup) stays ignored.
+TEST(kit_locator, hangup_and_quit_signals_end_the_display) {
+    for (int sig : {SIGHUP, SIGQUIT}) {
+        start_memory_kit("HERC.DEV", std::vector<locator_sample>(10, {100, 200, 0}));
+        float x = 0, y = 0;
+        int b = 0;
+        ASSERT_TRUE(read_locator(x, y, b));
+        std::raise(sig);
+        EXPECT_FALSE(read_locator(x, y, b)) << sig;
+        EXPECT_TRUE(kit_window_closed()) << sig;
+        end_graphics();
+        struct sigaction now {};
+        sigaction(sig, nullptr, &now);
+        EXPECT_EQ(now.sa_handler, SIG_DFL) << sig;
+
+        std::signal(sig, SIG_IGN);
+        start_memory_kit("HERC.DEV", std::vector<locator_sample>(10, {100, 200, 0}));
+        std::raise(sig);
+        EXPECT_TRUE(read_locator(x, y, b)) << sig;
+        end_graphics();
+        sigaction(sig, nullptr, &now);
+        EXPECT_EQ(now.sa_handler, SIG_IGN) << sig;
+        std::signal(sig, SIG_DFL);
+    }
 }
 
 TEST_P(kit_on, crosshair_moves_and_hides_cleanly) {
