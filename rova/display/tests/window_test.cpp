@@ -68,8 +68,16 @@ xvfb start_xvfb() {
     while (read(fds[0], &c, 1) == 1 && c != '\n')
         number += c;
     close(fds[0]);
-    if (!number.empty())
-        x.display = ":" + number;
+    if (number.empty())
+        return x;
+    // Under load the server may take a moment before it answers clients.
+    for (int i = 0; i < 100; ++i) {
+        if (!run("DISPLAY=:" + number + " xdotool getdisplaygeometry 2>/dev/null").empty()) {
+            x.display = ":" + number;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
     return x;
 }
 
@@ -206,6 +214,21 @@ struct window_path : ::testing::Test {
         end_graphics();
         stop_xvfb(server);
     }
+    // start_graphics, with a fresh server when the first one refuses clients:
+    // with many servers starting and stopping in parallel tests, a new server
+    // can lose its socket to one that is shutting down.
+    bool start_window(int mode) {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (start_graphics(mode))
+                return true;
+            stop_xvfb(server);
+            server = start_xvfb();
+            if (server.display.empty())
+                return false;
+            setenv("DISPLAY", server.display.c_str(), 1);
+        }
+        return false;
+    }
     std::string x(const std::string& args) {
         return run("DISPLAY=" + server.display + " " + args + " 2>/dev/null");
     }
@@ -245,10 +268,10 @@ struct window_path : ::testing::Test {
 };
 
 TEST_F(window_path, shows_the_framebuffer_and_reads_pointer_and_buttons) {
-    EXPECT_TRUE(sdl_display_available());
     use_window_presenter();
     ASSERT_TRUE(select_device("IBMV.DEV"));
-    ASSERT_TRUE(start_graphics(7)) << kit_start_error();
+    ASSERT_TRUE(start_window(7)) << kit_start_error();
+    EXPECT_TRUE(sdl_display_available());
     set_colour(max_colour());
     set_world(0, 0, 719, 347);
     init_locator(2, 8);
@@ -317,7 +340,7 @@ TEST_F(window_path, shows_the_framebuffer_and_reads_pointer_and_buttons) {
 TEST_F(window_path, one_window_pixel_of_motion_is_a_change) {
     use_window_presenter();
     ASSERT_TRUE(select_device("IBMV.DEV"));
-    ASSERT_TRUE(start_graphics(7)) << kit_start_error();
+    ASSERT_TRUE(start_window(7)) << kit_start_error();
     set_world(0, 0, 719, 347);
     init_locator(2, 8);
     draw_test_picture();
@@ -358,7 +381,7 @@ struct small_window : window_path, ::testing::WithParamInterface<const char*> {}
 TEST_P(small_window, loses_no_line) {
     use_window_presenter();
     ASSERT_TRUE(select_device(GetParam()));
-    ASSERT_TRUE(start_graphics(0)) << kit_start_error();
+    ASSERT_TRUE(start_window(0)) << kit_start_error();
     set_world(0, 0, 719, 347);
     draw_test_picture();
     set_colour(max_colour());
@@ -399,7 +422,7 @@ INSTANTIATE_TEST_SUITE_P(devices, small_window, ::testing::Values("HERC.DEV", "I
 TEST_F(window_path, hercules_window_and_sigint) {
     use_window_presenter();
     ASSERT_TRUE(select_device("HERC.DEV"));
-    ASSERT_TRUE(start_graphics(0)) << kit_start_error();
+    ASSERT_TRUE(start_window(0)) << kit_start_error();
     set_world(0, 0, 719, 347);
     draw_test_picture();
     float px = 0, py = 0;
