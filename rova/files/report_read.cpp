@@ -40,6 +40,8 @@ void read_layer_table(text_file& f, int nl, layer_model& model)
         if (!(r > 0))
             throw_line_error(f.name, line.number,
                              what + ": the resistivity " + free_number(r) + " should be above 0");
+        if (std::string problem = outside_range("the resistivity", r, "", false); !problem.empty())
+            throw_line_error(f.name, line.number, what + ": " + problem);
         model.r[static_cast<std::size_t>(i)] = r;
         if (i < nl) {
             float d = v[1];
@@ -52,6 +54,8 @@ void read_layer_table(text_file& f, int nl, layer_model& model)
                                      (i == 1 ? std::string("0")
                                              : "the depth " + free_number(above) +
                                                    " of the layer above"));
+            if (std::string problem = outside_range("the depth", d, "", false); !problem.empty())
+                throw_line_error(f.name, line.number, what + ": " + problem);
             model.d[static_cast<std::size_t>(i)] = d;
         }
     }

@@ -67,24 +67,19 @@ measurement sounding_measurement(int input_type, int array_type, const float* va
     return m;
 }
 
-namespace {
-
-constexpr float smallest_value = smallest_computable;
-constexpr float largest_value = largest_computable;
-
-// "" when |v| lies from smallest_value to largest_value (a position: any v
-// from -largest_value to largest_value); after_value follows the number in
-// the message (a unit, the poles of a distance).
 std::string outside_range(const std::string& name, float v, const std::string& after_value,
                           bool position)
 {
     float a = std::fabs(v);
-    bool inside = position ? a <= largest_value : a >= smallest_value && a <= largest_value;
+    bool inside = position ? a <= largest_computable
+                           : a >= smallest_computable && a <= largest_computable;
     if (inside) return "";
-    std::string low = free_number(position ? -largest_value : smallest_value);
+    std::string low = free_number(position ? -largest_computable : smallest_computable);
     return name + " " + message_number(v) + after_value + " is outside " + low + " to " +
-           free_number(largest_value) + ", the range single precision can compute with";
+           free_number(largest_computable) + ", the range single precision can compute with";
 }
+
+namespace {
 
 const char* spacing_name(int array_type)
 {

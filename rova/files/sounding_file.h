@@ -29,8 +29,17 @@ int sounding_numbers(int array_type);
 // Why measurement m cannot be used by the formulas of its array type, or ""
 // when it can: the geometry (type 1 x > 0; type 2 s > 0, t > 0, s != t;
 // type 3 s > t > 0; type 4 no current pole on a potential pole and a
-// geometric factor that is not 0) and an observed value that is positive.
+// geometric factor that is not 0), an observed value that is positive, and
+// values that single precision can compute with (outside_range; an MN/2 that
+// does not vanish beside its AB/2).
 std::string measurement_problem(int array_type, const measurement& m);
+
+// "" when |v| lies from smallest_computable to largest_computable (for a
+// position, any v from -largest_computable to largest_computable); otherwise
+// "<name> <v><after_value> is outside ..., the range single precision can
+// compute with". after_value follows the number (a unit, say).
+std::string outside_range(const std::string& name, float v, const std::string& after_value,
+                          bool position);
 
 // The count check of a sounding or report: "" when 1 <= n <= 250.
 std::string count_problem(int n);

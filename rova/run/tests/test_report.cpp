@@ -224,6 +224,12 @@ TEST(report_read, strict_with_file_and_line)
          "r.crd, line 10: layer 3 of 5: the depth 4.0 should be above the depth 5.0 of the layer above"},
         {replace(nl5, "    2         5.000       100.000", "    2         5.000        -1.000"), 1, 5,
          "r.crd, line 9: layer 2 of 5: the resistivity -1.0 should be above 0"},
+        {replace(nl5, "    2         5.000       100.000", "    2         5.000       3e38"), 1, 5,
+         "r.crd, line 9: layer 2 of 5: the resistivity 3e+38 is outside 1e-15 to 1e+15, the range "
+         "single precision can compute with"},
+        {replace(nl5, "    4        30.000", "    4     1.0E20"), 1, 5,
+         "r.crd, line 11: layer 4 of 5: the depth 1e+20 is outside 1e-15 to 1e+15, the range "
+         "single precision can compute with"},
         {nl5.substr(0, nl5.find("\r\n      10.00") + 2), 1, 5,
          "r.crd ended at line 21 while reading measurement 4 of 4"},
     };
