@@ -108,3 +108,50 @@ bool report_read(text_file& f, int array_type, int nl, layer_model& model, sound
     }
     return true;
 }
+
+namespace {
+
+// The report's first layer row is line 8 (index 7); the table ends at the
+// first empty line.
+int layer_rows(const text_file& f)
+{
+    int rows = 0;
+    for (std::size_t k = 7; k < f.lines.size() && !blank(f.lines[k]); ++k) ++rows;
+    return rows;
+}
+
+// The "RMS VALUE:" line after the data table: columns 6-15, the F8.1 misfit
+// in columns 16-23.
+void read_rms_line(text_file& f, report_contents& out)
+{
+    text_line line;
+    if (!read_line(f, line)) return;
+    if (field_columns(line.text, 6, 15) != "RMS VALUE:") return;
+    std::string field = field_columns(line.text, 16, 23);
+    float rms = 0;
+    if (!scan_real(field, 0, rms)) return;
+    out.has_rms = true;
+    out.rms = rms;
+    out.rms_text = std::string(trim_blanks(field));
+}
+
+}  // namespace
+
+bool report_read_alone(text_file& f, report_contents& out)
+{
+    out = report_contents{};
+    text_file look = f;
+    text_line type_line = require_line(look, "the array type (line 2)");
+    int array_type = int_field(type_line, 24, 25);
+    if (array_type < 1 || array_type > 4) return false;
+
+    int nl = layer_rows(f);
+    if (nl < 3 || nl > max_layers)
+        throw_line_error(f.name, 8,
+                         "the layer table of the report has " + std::to_string(nl) +
+                             " rows, a model has 3 to " + std::to_string(max_layers) + " layers");
+    out.array_type = array_type;
+    report_read(f, array_type, nl, out.model, out.snd);
+    read_rms_line(f, out);
+    return true;
+}

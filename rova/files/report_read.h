@@ -3,6 +3,8 @@
 // file's; the report does not hold it.
 #pragma once
 
+#include <string>
+
 #include "text_lines.h"
 #include "types.h"
 
@@ -17,3 +19,22 @@
 // match nl, depths that do not increase, a count outside 1..250 and a
 // measurement that no formula can use.
 bool report_read(text_file& f, int array_type, int nl, layer_model& model, sounding& s);
+
+// What a report holds, read on its own.
+struct report_contents {
+    int array_type = 0;      // from line 2
+    layer_model model;       // nl is the number of rows of the layer table
+    sounding snd;            // the observed values as they are; no calculated values
+    bool has_rms = false;    // whether the "RMS VALUE:" line follows the data table
+    float rms = 0;           // the misfit of that line, in percent
+    std::string rms_text;    // the same as written (the F8.1 field, blanks trimmed)
+};
+
+// Reads the report f, whose first line (the tag) has been read, without a
+// form file: the array type comes from line 2 and the number of layers is
+// the number of rows of the layer table (the lines from line 8 up to the
+// first empty one). Returns false, having read nothing more, when the array
+// type is not 1 to 4. Otherwise reads as report_read does, with the same
+// messages, and throws file_error also for a layer table of fewer than 3 or
+// more than 10 rows. The RMS line is read when it is there and readable.
+bool report_read_alone(text_file& f, report_contents& out);

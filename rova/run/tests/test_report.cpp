@@ -5,9 +5,11 @@
 
 #include <csignal>
 #include <sstream>
+#include <tuple>
 
 #include "arrays.h"
 #include "file_error.h"
+#include "number_scan.h"
 #include "report_read.h"
 #include "report_steps.h"
 #include "report_write.h"
@@ -413,4 +415,100 @@ TEST(report_save, failed_write_leaves_the_earlier_report)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_EQ(read_file(run.report_name), "earlier report\r\n");
     EXPECT_EQ(tmp.names(), std::vector<std::string>{"r.crd"});
+}
+
+// Without a form file the report gives its own array type and number of
+// layers, and reads exactly as with the form file that matches it.
+TEST(report_read_alone, reads_as_with_the_matching_form_file)
+{
+    for (const golden_case& c : golden_cases()) {
+        SCOPED_TRACE(c.golden);
+        std::string golden = read_golden(c.golden);
+        text_file with = text_file_from_string(c.golden, golden);
+        text_file alone = with;
+        text_line tag;
+        read_line(with, tag);
+        read_line(alone, tag);
+        layer_model model;
+        sounding s;
+        ASSERT_TRUE(report_read(with, c.array_type, c.model.nl, model, s));
+        report_contents r;
+        ASSERT_TRUE(report_read_alone(alone, r));
+        EXPECT_EQ(r.array_type, c.array_type);
+        EXPECT_EQ(r.model.nl, c.model.nl);
+        EXPECT_EQ(r.model.d, model.d);
+        EXPECT_EQ(r.model.r, model.r);
+        ASSERT_EQ(r.snd.n, s.n);
+        for (int i = 1; i <= s.n; ++i) {
+            const measurement& a = r.snd.m[static_cast<std::size_t>(i)];
+            const measurement& b = s.m[static_cast<std::size_t>(i)];
+            EXPECT_EQ(std::tie(a.spacing, a.inner, a.c_plus, a.c_minus, a.p_plus, a.p_minus,
+                               a.observed, a.plot_distance),
+                      std::tie(b.spacing, b.inner, b.c_plus, b.c_minus, b.p_plus, b.p_minus,
+                               b.observed, b.plot_distance))
+                << i;
+        }
+        // The misfit as the report writes it.
+        std::string rms_line = golden.substr(golden.find("RMS VALUE:") + 10, 8);
+        EXPECT_TRUE(r.has_rms);
+        EXPECT_EQ(r.rms_text, std::string(trim_blanks(rms_line)));
+        EXPECT_FLOAT_EQ(r.rms, std::stof(rms_line));
+    }
+}
+
+// Damage gives rova's message; a table rova could never have written, the
+// table's own size; an unknown array type reads nothing more.
+TEST(report_read_alone, refusals)
+{
+    std::string nl5 = read_golden("report_pole_pole_nl5.crd");
+    auto replace = [](std::string text, const std::string& from, const std::string& to) {
+        std::size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return text.replace(at, from.size(), to);
+    };
+    std::string rows2 = nl5.substr(0, nl5.find("    3 ")) + nl5.substr(nl5.find("\r\n\r\n") + 2);
+    std::string rows11 = nl5;
+    for (int k = 0; k < 6; ++k) rows11.insert(rows11.find("\r\n\r\n") + 2, "    6  1.0 1.0\r\n");
+    struct row {
+        std::string text, message;
+    };
+    const row rows[] = {
+        {replace(nl5, "Type of Array |   1", "Type of Array |  x1"),
+         "r.crd, line 2: columns 24-25 should hold an integer, found \"x1\""},
+        {replace(nl5, "1000.00", "*******"),
+         "r.crd, line 20: expected a number for measurement 2 of 4, found \"*******\""},
+        {replace(nl5, "    3        12.000", "    3         4.000"),
+         "r.crd, line 10: layer 3 of 5: the depth 4.0 should be above the depth 5.0 of the layer above"},
+        {nl5.substr(0, nl5.find("\r\n      10.00") + 2),
+         "r.crd ended at line 21 while reading measurement 4 of 4"},
+        {rows2, "r.crd, line 8: the layer table of the report has 2 rows, a model has 3 to 10 layers"},
+        {rows11, "r.crd, line 8: the layer table of the report has 11 rows, a model has 3 to 10 layers"},
+    };
+    for (const row& r : rows) {
+        text_file f = text_file_from_string("r.crd", r.text);
+        text_line tag;
+        read_line(f, tag);
+        report_contents contents;
+        std::string message = "(no error)";
+        try {
+            report_read_alone(f, contents);
+        } catch (const file_error& e) {
+            message = e.what();
+        }
+        EXPECT_EQ(message, r.message);
+    }
+
+    text_file f = text_file_from_string("r.crd", replace(nl5, "Type of Array |   1", "Type of Array |   7"));
+    text_line tag;
+    read_line(f, tag);
+    report_contents contents;
+    EXPECT_FALSE(report_read_alone(f, contents));
+    EXPECT_EQ(f.next, 1);
+
+    // Without its RMS line the report still reads.
+    text_file cut = text_file_from_string("r.crd", nl5.substr(0, nl5.find("     RMS VALUE:")));
+    read_line(cut, tag);
+    ASSERT_TRUE(report_read_alone(cut, contents));
+    EXPECT_FALSE(contents.has_rms);
+    EXPECT_EQ(contents.snd.n, 4);
 }
