@@ -4,6 +4,8 @@
 #include "kit_internal.h"
 #include "stroke_font.h"
 
+#include <cairo.h>
+
 #include <algorithm>
 #include <cmath>
 #include <csignal>
@@ -462,6 +464,20 @@ TEST(kit_images, ppm_and_png_of_the_framebuffer) {
     EXPECT_EQ(pb.substr(0, 8), "\x89PNG\r\n\x1a\n");
     EXPECT_EQ(pb.substr(12, 12), std::string("IHDR\0\0\x02\x80\0\0\x01\xe0", 12));
     EXPECT_EQ(pb.substr(pb.size() - 8, 4), "IEND");
+    // Read back, the PNG holds the framebuffer in the palette's colours.
+    cairo_surface_t* back = cairo_image_surface_create_from_png(png.c_str());
+    ASSERT_EQ(cairo_surface_status(back), CAIRO_STATUS_SUCCESS);
+    ASSERT_EQ(cairo_image_surface_get_width(back), 640);
+    ASSERT_EQ(cairo_image_surface_get_height(back), 480);
+    const unsigned char* data = cairo_image_surface_get_data(back);
+    const int stride = cairo_image_surface_get_stride(back);
+    auto rgb = [&](int column, int row) {
+        return reinterpret_cast<const std::uint32_t*>(data + row * stride)[column] & 0xffffff;
+    };
+    EXPECT_EQ(rgb(0, 0), 0xff5555u);
+    EXPECT_EQ(rgb(1, 0), 0u);
+    EXPECT_EQ(rgb(639, 479), 0u);
+    cairo_surface_destroy(back);
     EXPECT_FALSE(kit_save_image("/nonexistent-folder/kit.png"));
     end_graphics();
     std::remove(ppm.c_str());
