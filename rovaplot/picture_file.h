@@ -1,0 +1,21 @@
+// The picture file: PNG, SVG or PDF by the name's extension, drawn by one
+// routine on the matching cairo surface, written under a temporary name in
+// the same folder and renamed over the target, so nothing half-written is
+// ever left.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include <cairo.h>
+
+enum class picture_format { none, png, svg, pdf };
+
+// By the extension, case ignored: .png, .svg, .pdf; none for any other.
+picture_format picture_format_of(const std::string& name);
+
+// Draws with draw(cr, width, height) on a surface of width x height (pixels
+// for PNG, points for SVG and PDF) and saves it as name. False with a
+// message in problem when the file cannot be made; no file is left then.
+bool save_picture(const std::string& name, picture_format format, int width, int height,
+                  const std::function<void(cairo_t*)>& draw, std::string& problem);

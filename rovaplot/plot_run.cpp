@@ -1,0 +1,80 @@
+#include "plot_run.h"
+
+#include "figure_data.h"
+#include "figure_draw.h"
+#include "file_error.h"
+#include "file_tags.h"
+#include "picture_file.h"
+#include "plot_options.h"
+#include "ranges_table.h"
+#include "report_read.h"
+#include "suite_version.h"
+
+namespace {
+
+// What rova says of a report whose array type is not 1 to 4.
+constexpr const char* text_type_error = "There is Error in Input Type or Array Type";
+
+struct stop {
+    std::string message;
+};
+
+report_contents read_report(const std::string& name)
+{
+    text_file f = open_text_file(name);
+    text_line tag = require_line(f, "the file tag");
+    if (!has_tag(tag.text, report_tag))
+        throw stop{name + ": not an interpretation report (line 1 should hold the tag " +
+                   report_tag + " in columns 7-14)"};
+    report_contents report;
+    if (!report_read_alone(f, report)) throw stop{text_type_error};
+    return report;
+}
+
+}  // namespace
+
+int rovaplot_run(int argc, char** argv, std::ostream& out, std::ostream& err)
+{
+    // 1 the command line; --help and --version before anything else
+    options_result line = read_plot_options(argc, argv);
+    const plot_options& o = line.options;
+    if (o.help) {
+        out << plot_usage() << '\n' << plot_help();
+        return 0;
+    }
+    if (o.version) {
+        out << "rovaplot " << suite_version << '\n';
+        return 0;
+    }
+    if (!line.error.empty()) {
+        err << "rovaplot: " << line.error << '\n' << plot_usage();
+        return 1;
+    }
+    try {
+        // 2 the picture's format
+        picture_format format = picture_format_of(o.output);
+        if (format == picture_format::none)
+            throw stop{"the picture " + o.output +
+                       " has an unknown extension; the supported ones are .png, .svg and .pdf"};
+
+        // 3 the report and the equivalence ranges
+        report_contents report = read_report(o.report);
+        model_ranges ranges;
+        if (!o.ranges_file.empty()) ranges = read_ranges_table(o.ranges_file, report.model.nl);
+
+        // 4 the figure, drawn and saved
+        figure_data f = make_figure_data(report, o, o.ranges_file.empty() ? nullptr : &ranges);
+        figure_layout layout = layout_figure(f, o.width, o.height);
+        std::string problem;
+        if (!save_picture(o.output, format, o.width, o.height,
+                          [&](cairo_t* cr) { draw_figure(cr, f, layout); }, problem))
+            throw stop{problem};
+    } catch (const file_error& e) {
+        err << "rovaplot: " << e.what() << '\n';
+        return 1;
+    } catch (const stop& s) {
+        err << "rovaplot: " << s.message << '\n';
+        return 1;
+    }
+    return 0;
+}

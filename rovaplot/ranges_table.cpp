@@ -1,0 +1,109 @@
+#include "ranges_table.h"
+
+#include <string_view>
+#include <vector>
+
+#include "file_error.h"
+#include "fortran_write.h"
+#include "number_scan.h"
+#include "text_lines.h"
+
+namespace {
+
+constexpr const char* header = "parameter\tvalue\tlow\thigh\theld";
+
+std::vector<std::string> cells(const std::string& line)
+{
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t tab = line.find('\t', start);
+        out.emplace_back(trim_blanks(std::string_view(line).substr(start, tab - start)));
+        if (tab == std::string::npos) return out;
+        start = tab + 1;
+    }
+}
+
+parameter_range read_row(const text_line& line, const std::string& name)
+{
+    std::vector<std::string> c = cells(line.text);
+    if (c.size() != 5)
+        throw_line_error(*line.file, line.number,
+                         "the row of " + name + " should hold 5 tab-separated fields, found " +
+                             std::to_string(c.size()));
+    parameter_range p;
+    const char* columns[] = {"value", "low", "high"};
+    float* values[] = {&p.value, &p.low, &p.high};
+    for (int k = 0; k < 3; ++k)
+        if (!scan_real(c[static_cast<std::size_t>(k + 1)], 0, *values[k]))
+            throw_line_error(*line.file, line.number,
+                             "expected a number as the " + std::string(columns[k]) + " of " +
+                                 name + ", found \"" + c[static_cast<std::size_t>(k + 1)] + "\"");
+    if (c[4] != "yes" && c[4] != "no")
+        throw_line_error(*line.file, line.number,
+                         "the held field of " + name + " should be yes or no, found \"" + c[4] +
+                             "\"");
+    p.held = c[4] == "yes";
+    if (!(p.low > 0 && p.low <= p.value && p.value <= p.high))
+        throw_line_error(*line.file, line.number,
+                         name + ": the range " + free_number(p.low) + " to " +
+                             free_number(p.high) + " should be above 0 and hold the value " +
+                             free_number(p.value));
+    return p;
+}
+
+}  // namespace
+
+model_ranges read_ranges_table(const std::string& name, int nl)
+{
+    text_file f = open_text_file(name);
+    text_line line = require_line(f, "the header");
+    if (line.text != header)
+        throw_line_error(f.name, line.number,
+                         "expected the header \"parameter<TAB>value<TAB>low<TAB>high<TAB>held\"");
+
+    // The rows in order: r1, r2, ... then d1, d2, ...; the first d row tells
+    // how many layers the table is of.
+    model_ranges out;
+    int layers = 0, depths = 0;
+    while (read_line(f, line)) {
+        if (trim_blanks(line.text).empty()) continue;
+        std::string param = cells(line.text)[0];
+        bool depth_row = layers > 0 && param == "d" + std::to_string(depths + 1);
+        bool rho_row = depths == 0 && param == "r" + std::to_string(layers + 1);
+        if (!depth_row && !rho_row)
+            throw_line_error(f.name, line.number,
+                             "expected the row " +
+                                 (depths == 0 && layers > 0
+                                      ? "r" + std::to_string(layers + 1) + " or d1"
+                                      : (depths == 0 ? std::string("r1")
+                                                     : "d" + std::to_string(depths + 1))) +
+                                 ", found \"" + param + "\"");
+        if (rho_row) {
+            if (layers == max_layers)
+                throw_line_error(f.name, line.number,
+                                 "more than " + std::to_string(max_layers) + " resistivities");
+            ++layers;
+            out.r[static_cast<std::size_t>(layers)] = read_row(line, param);
+        } else {
+            if (depths + 1 >= layers)
+                throw_line_error(f.name, line.number,
+                                 "more depths than the " + std::to_string(layers - 1) +
+                                     " interfaces of " + std::to_string(layers) + " layers");
+            ++depths;
+            out.d[static_cast<std::size_t>(depths)] = read_row(line, param);
+        }
+    }
+    if (layers != nl || depths != nl - 1)
+        throw_line_error(f.name, last_line_number(f),
+                         "the table holds " + std::to_string(layers) + " resistivities and " +
+                             std::to_string(depths) + " depths; the report's model of " +
+                             std::to_string(nl) + " layers needs " + std::to_string(nl) +
+                             " and " + std::to_string(nl - 1));
+    for (int i = 2; i < nl; ++i)
+        if (!(out.d[static_cast<std::size_t>(i)].value > out.d[static_cast<std::size_t>(i - 1)].value))
+            throw_file_error(f.name, "the depths d" + std::to_string(i - 1) + " and d" +
+                                         std::to_string(i) + " do not increase");
+    out.nl = nl;
+    return out;
+}

@@ -1,0 +1,77 @@
+// The equivalence table as rovafit --table writes it.
+#include <gtest/gtest.h>
+
+#include "file_error.h"
+#include "ranges_table.h"
+#include "test_files.h"
+
+namespace {
+
+const std::string header = "parameter\tvalue\tlow\thigh\theld\n";
+const std::string good = header +
+                         "r1\t100\t90\t115\tno\n"
+                         "r2\t20\t20\t20\tyes\n"
+                         "r3\t1000\t700\t1.5e3\tno\n"
+                         "d1\t2\t1.8\t2.3\tno\n"
+                         "d2\t12.5\t10\t16\tno\n";
+
+std::string problem_of(const std::string& text, int nl)
+{
+    temp_folder tmp;
+    write_file(tmp.file("t.tsv"), text);
+    try {
+        read_ranges_table(tmp.file("t.tsv"), nl);
+    } catch (const file_error& e) {
+        std::string m = e.what();
+        return m.substr(m.find("t.tsv") + 5);
+    }
+    return "(no error)";
+}
+
+}  // namespace
+
+TEST(ranges_table, reads_every_row)
+{
+    temp_folder tmp;
+    write_file(tmp.file("t.tsv"), good);
+    model_ranges r = read_ranges_table(tmp.file("t.tsv"), 3);
+    EXPECT_EQ(r.nl, 3);
+    EXPECT_FLOAT_EQ(r.r[1].low, 90);
+    EXPECT_FLOAT_EQ(r.r[1].high, 115);
+    EXPECT_FALSE(r.r[1].held);
+    EXPECT_TRUE(r.r[2].held);
+    EXPECT_FLOAT_EQ(r.r[3].high, 1500);
+    EXPECT_FLOAT_EQ(r.d[2].value, 12.5f);
+    EXPECT_FLOAT_EQ(r.d[2].low, 10);
+    // CR LF line ends and an empty last line read alike.
+    std::string dos;
+    for (char c : good) dos += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    write_file(tmp.file("dos.tsv"), dos + "\r\n");
+    EXPECT_FLOAT_EQ(read_ranges_table(tmp.file("dos.tsv"), 3).d[1].high, 2.3f);
+}
+
+TEST(ranges_table, refusals_name_the_line)
+{
+    auto replace = [](std::string text, const std::string& from, const std::string& to) {
+        return text.replace(text.find(from), from.size(), to);
+    };
+    struct row {
+        std::string text;
+        int nl;
+        std::string message;
+    } rows[] = {
+        {"", 3, " ended at line 0 while reading the header"},
+        {replace(good, "held", "fixed"), 3, ", line 1: expected the header \"parameter<TAB>value<TAB>low<TAB>high<TAB>held\""},
+        {good, 4, ", line 6: the table holds 3 resistivities and 2 depths; the report's model of 4 layers needs 4 and 3"},
+        {replace(good, "r2\t", "r3\t"), 3, ", line 3: expected the row r2 or d1, found \"r3\""},
+        {replace(good, "d1\t", "d2\t"), 3, ", line 5: expected the row r4 or d1, found \"d2\""},
+        {good + "d3\t20\t18\t22\tno\n", 3, ", line 7: more depths than the 2 interfaces of 3 layers"},
+        {replace(good, "\t90\t", "\tninety\t"), 3, ", line 2: expected a number as the low of r1, found \"ninety\""},
+        {replace(good, "\t115\tno", "\t115"), 3, ", line 2: the row of r1 should hold 5 tab-separated fields, found 4"},
+        {replace(good, "\t115\tno", "\t115\tmaybe"), 3, ", line 2: the held field of r1 should be yes or no, found \"maybe\""},
+        {replace(good, "\t90\t115", "\t110\t115"), 3, ", line 2: r1: the range 110.0 to 115.0 should be above 0 and hold the value 100.0"},
+        {replace(good, "\t1.8\t", "\t0\t"), 3, ", line 5: d1: the range 0.0 to 2.3 should be above 0 and hold the value 2.0"},
+        {replace(good, "d2\t12.5\t10\t16", "d2\t1.5\t1\t16"), 3, ": the depths d1 and d2 do not increase"},
+    };
+    for (const row& r : rows) EXPECT_EQ(problem_of(r.text, r.nl), r.message) << r.text;
+}
