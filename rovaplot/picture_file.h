@@ -1,7 +1,7 @@
 // The picture file: PNG, SVG or PDF by the name's extension, drawn by one
-// routine on the matching cairo surface, written under a temporary name in
-// the same folder and renamed over the target, so nothing half-written is
-// ever left.
+// routine on the matching cairo surface and saved as the files library saves
+// a report (a temporary file in the same folder renamed over the target), so
+// nothing half-written is ever left.
 #pragma once
 
 #include <functional>
@@ -13,6 +13,9 @@ enum class picture_format { none, png, svg, pdf };
 
 // By the extension, case ignored: .png, .svg, .pdf; none for any other.
 picture_format picture_format_of(const std::string& name);
+
+// Whether the picture can be saved as name, tried without touching it.
+bool picture_can_be_created(const std::string& name, std::string& problem);
 
 // Draws with draw(cr, width, height) on a surface of width x height (pixels
 // for PNG, points for SVG and PDF) and saves it as name. False with a

@@ -2,6 +2,7 @@
 
 #include "figure_data.h"
 #include "figure_draw.h"
+#include "failure_message.h"
 #include "file_error.h"
 #include "file_tags.h"
 #include "picture_file.h"
@@ -56,6 +57,8 @@ int rovaplot_run(int argc, char** argv, std::ostream& out, std::ostream& err)
         if (format == picture_format::none)
             throw stop{"the picture " + o.output +
                        " has an unknown extension; the supported ones are .png, .svg and .pdf"};
+        std::string problem;
+        if (!picture_can_be_created(o.output, problem)) throw stop{problem};
 
         // 3 the report and the equivalence ranges
         report_contents report = read_report(o.report);
@@ -65,7 +68,6 @@ int rovaplot_run(int argc, char** argv, std::ostream& out, std::ostream& err)
         // 4 the figure, drawn and saved
         figure_data f = make_figure_data(report, o, o.ranges_file.empty() ? nullptr : &ranges);
         figure_layout layout = layout_figure(f, o.width, o.height);
-        std::string problem;
         if (!save_picture(o.output, format, o.width, o.height,
                           [&](cairo_t* cr) { draw_figure(cr, f, layout); }, problem))
             throw stop{problem};
@@ -74,6 +76,9 @@ int rovaplot_run(int argc, char** argv, std::ostream& out, std::ostream& err)
         return 1;
     } catch (const stop& s) {
         err << "rovaplot: " << s.message << '\n';
+        return 1;
+    } catch (...) {
+        err << "rovaplot: " << failure_message(std::current_exception()) << '\n';
         return 1;
     }
     return 0;

@@ -6,7 +6,8 @@
 # With a display (DISPLAY reachable) you interpret the sounding yourself.
 # Without one the same session runs in a virtual display with a scripted
 # operator (SOLVE, a resistivity edit, an interface move, SOLVE, QUIT), and a
-# screenshot is saved after each step.
+# screenshot is saved after each step. Either way the demo ends with rovaplot's
+# figure of the report beside the screenshots.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 top=$(pwd)
@@ -14,17 +15,28 @@ top=$(pwd)
 scripts/setup.sh
 
 rova=$top/build/rova/run/rova
+rovaplot=$top/build/rovaplot/rovaplot
 out=$top/out/session-$(date +%Y%m%d-%H%M%S)
 mkdir -p "$out"
 report=$out/report.crd
 data=$top/examples/schlumberger.crd
 form=$top/examples/form_schlumberger.crd
 
+# The report as a figure, beside the screenshots.
+plot_report() {
+  mkdir -p "$out/screenshots"
+  "$rovaplot" "$report" "$out/screenshots/rovaplot.png" --title "Schlumberger example: the interpretation of the demo"
+  echo "demo: figure:         $out/screenshots/rovaplot.png (rovaplot $report rovaplot.png)"
+}
+
 if [ -n "${DISPLAY:-}" ] && xdotool getdisplaygeometry >/dev/null 2>&1; then
   echo "demo: rova on display $DISPLAY; SOLVE with the left button, QUIT with the right one."
   status=0
   "$rova" "$data" "$report" "$form" || status=$?
   echo "demo: report: $report"
+  if [ $status -eq 0 ]; then
+    plot_report || status=$?
+  fi
   exit $status
 fi
 
@@ -46,6 +58,9 @@ wait $rova_pid || status=$?
 echo "demo: rova ended with status $status"
 echo "demo: console output: $out/console.txt"
 echo "demo: report:         $report"
+if [ $status -eq 0 ]; then
+  plot_report || status=$?
+fi
 echo "demo: screenshots:    $out/screenshots/"
 ls "$out/screenshots"
 exit $status

@@ -13,7 +13,7 @@ packages=(
   hershey-fonts-data console-data              # sources of the fonts (fonts/make_fonts.sh)
   libceres-dev                                 # rovafit: nonlinear least squares, bounds, covariance
   libcairo2-dev fonts-dejavu-core              # rovaplot and screenshots: PNG, SVG, PDF; its font
-  librsvg2-bin poppler-utils                   # tests of rovaplot: SVG and PDF back to pixels
+  librsvg2-bin poppler-utils libxml2-utils     # tests of rovaplot: SVG and PDF back to pixels, XML
   libcsv-dev                                   # rovaimport: delimited text files
   clang libclang-rt-14-dev                     # fuzz targets (libFuzzer) and float-cast checks
   man-db mandoc                                # manual pages: rendered and checked in the tests
