@@ -35,8 +35,12 @@ bool geometry_at(int array_type, bool wenner, const measurement& from, float x, 
         out.c_minus = c + (from.c_minus - c) * k;
         out.p_plus = c + (from.p_plus - c) * k;
         out.p_minus = c + (from.p_minus - c) * k;
-        return out.c_plus != out.p_plus && out.c_plus != out.p_minus &&
-               out.c_minus != out.p_plus && out.c_minus != out.p_minus;
+        if (out.c_plus == out.p_plus || out.c_plus == out.p_minus || out.c_minus == out.p_plus ||
+            out.c_minus == out.p_minus)
+            return false;
+        float g = 1.0f / std::fabs(out.c_plus - out.p_plus) - 1.0f / std::fabs(out.c_minus - out.p_plus) -
+                  1.0f / std::fabs(out.c_plus - out.p_minus) + 1.0f / std::fabs(out.c_minus - out.p_minus);
+        return g != 0.0f;
     }
     }
 }

@@ -60,7 +60,7 @@ TEST(ranges_table, refusals_name_the_line)
         int nl;
         std::string message;
     } rows[] = {
-        {"", 3, " ended at line 0 while reading the header"},
+        {"", 3, ": is empty"},
         {replace(good, "held", "fixed"), 3, ", line 1: expected the header \"parameter<TAB>value<TAB>low<TAB>high<TAB>held\""},
         {good, 4, ", line 6: the table holds 3 resistivities and 2 depths; the report's model of 4 layers needs 4 and 3"},
         {replace(good, "r2\t", "r3\t"), 3, ", line 3: expected the row r2 or d1, found \"r3\""},
