@@ -63,9 +63,8 @@ std::string read_range(const char* name, const std::string& lo, const char* hi, 
 
 const char* plot_usage()
 {
-    return "usage: rovaplot REPORT OUTPUT [--size WxH] [--x-range MIN MAX] [--y-range MIN MAX]\n"
-           "                [--title TEXT] [--ranges FILE]\n"
-           "       rovaplot --help | --version\n";
+    return "Usage: rovaplot REPORT OUTPUT [--size WxH] [--x-range MIN MAX] [--y-range MIN MAX]\n"
+           "                [--title TEXT] [--ranges FILE]\n";
 }
 
 const char* plot_help()
@@ -83,10 +82,11 @@ const char* plot_help()
            "  --title TEXT         the figure's title (default: the report's file name)\n"
            "  --ranges FILE        equivalence ranges of the layers, the table that\n"
            "                       rovafit --table writes, shaded around the model\n"
-           "  --help               this text\n"
-           "  --version            the suite's version\n"
+           "  --help               show this help and exit\n"
+           "  --version            show the version and exit\n"
+           "  --                   end of the options: a file name after it may start with '-'\n"
            "\n"
-           "See rovaplot(1).\n";
+           "More in the manual pages: man rovaplot, man rova-files\n";
 }
 
 options_result read_plot_options(int argc, char** argv)
@@ -137,9 +137,9 @@ options_result read_plot_options(int argc, char** argv)
             break;
         default:
             if (optopt != 0)
-                keep(std::string("unknown option -") + static_cast<char>(optopt));
+                keep(std::string("unknown option '-") + static_cast<char>(optopt) + "'");
             else
-                keep(std::string("unknown option ") + argv[optind - 1]);
+                keep(std::string("unknown option '") + argv[optind - 1] + "'");
             break;
         }
     }

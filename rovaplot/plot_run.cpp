@@ -44,11 +44,12 @@ int rovaplot_run(int argc, char** argv, std::ostream& out, std::ostream& err)
         return 0;
     }
     if (o.version) {
-        out << "rovaplot " << suite_version << '\n';
+        out << "rovaplot (ROVA suite) " << suite_version << '\n';
         return 0;
     }
     if (!line.error.empty()) {
-        err << "rovaplot: " << line.error << '\n' << plot_usage();
+        err << "rovaplot: " << line.error << '\n'
+            << plot_usage() << "Try 'rovaplot --help' for more information.\n";
         return 1;
     }
     try {

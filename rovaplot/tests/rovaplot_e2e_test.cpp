@@ -213,18 +213,18 @@ TEST(rovaplot_e2e, help_version_and_unknown_options)
     exe_result help = rovaplot(tmp, "r.crd --help");
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.err, "");
-    EXPECT_EQ(help.out.rfind("usage: rovaplot REPORT OUTPUT", 0), 0u) << help.out;
+    EXPECT_EQ(help.out.rfind("Usage: rovaplot REPORT OUTPUT", 0), 0u) << help.out;
     for (const char* option : {"--size", "--x-range", "--y-range", "--title", "--ranges", "--version"})
         EXPECT_NE(help.out.find(std::string("\n  ") + option), std::string::npos) << option;
 
     exe_result version = rovaplot(tmp, "--version --bogus");
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, std::string("rovaplot ") + ROVA_VERSION + "\n");
+    EXPECT_EQ(version.out, std::string("rovaplot (ROVA suite) ") + ROVA_VERSION + "\n");
 
     exe_result bad = rovaplot(tmp, "--bogus r.crd f.png");
     EXPECT_EQ(bad.status, 1);
     EXPECT_EQ(bad.out, "");
-    EXPECT_EQ(bad.err.substr(0, bad.err.find('\n') + 1), "rovaplot: unknown option --bogus\n");
-    EXPECT_NE(bad.err.find("\nusage: rovaplot REPORT OUTPUT"), std::string::npos) << bad.err;
+    EXPECT_EQ(bad.err.substr(0, bad.err.find('\n') + 1), "rovaplot: unknown option '--bogus'\n");
+    EXPECT_NE(bad.err.find("\nUsage: rovaplot REPORT OUTPUT"), std::string::npos) << bad.err;
     EXPECT_TRUE(tmp.names().empty());
 }
