@@ -1,5 +1,7 @@
 #include "figure_draw.h"
 
+#include <fontconfig/fontconfig.h>
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -455,4 +457,10 @@ void draw_figure(cairo_t* cr, const figure_data& f, const figure_layout& l)
     y = draw_summary(cr, f, l, y);
     y = draw_legend(cr, f, l, y + 10 * s);
     draw_table(cr, f, l, y + 14 * s);
+}
+
+void release_font_caches()
+{
+    cairo_debug_reset_static_data();
+    FcFini();
 }

@@ -26,3 +26,8 @@ double map_x(const figure_layout& l, double x);
 double map_y(const figure_layout& l, double rho);
 
 void draw_figure(cairo_t* cr, const figure_data& f, const figure_layout& l);
+
+// Frees the font caches that cairo and fontconfig keep for the figure's text,
+// so a run ends with nothing left allocated (leak checkers look). No text
+// may be drawn or surface be alive after it.
+void release_font_caches();

@@ -69,9 +69,10 @@ int rovaplot_run(int argc, char** argv, std::ostream& out, std::ostream& err)
         // 4 the figure, drawn and saved
         figure_data f = make_figure_data(report, o, o.ranges_file.empty() ? nullptr : &ranges);
         figure_layout layout = layout_figure(f, o.width, o.height);
-        if (!save_picture(o.output, format, o.width, o.height,
-                          [&](cairo_t* cr) { draw_figure(cr, f, layout); }, problem))
-            throw stop{problem};
+        bool saved = save_picture(o.output, format, o.width, o.height,
+                                  [&](cairo_t* cr) { draw_figure(cr, f, layout); }, problem);
+        release_font_caches();
+        if (!saved) throw stop{problem};
     } catch (const file_error& e) {
         err << "rovaplot: " << e.what() << '\n';
         return 1;

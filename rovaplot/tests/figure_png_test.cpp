@@ -8,6 +8,12 @@
 
 namespace {
 
+// The font caches go when the tests are done, as at the end of a run.
+struct font_caches : ::testing::Environment {
+    void TearDown() override { release_font_caches(); }
+};
+const auto* const font_caches_released = ::testing::AddGlobalTestEnvironment(new font_caches);
+
 struct rendered {
     figure_data data;
     figure_layout layout;
