@@ -111,28 +111,41 @@ bool report_read(text_file& f, int array_type, int nl, layer_model& model, sound
 
 namespace {
 
-// The report's first layer row is line 8 (index 7); the table ends at the
-// first empty line.
+// The number of rows of the layer table, read as the reader reads them (a
+// row may go on over lines): the last row is the one with a zero depth, or
+// the tenth. A table that does not read so is counted by its lines, from
+// line 8 to the first empty one; the reader then tells what is wrong.
 int layer_rows(const text_file& f)
 {
+    text_file look = f;
+    try {
+        for (int l = 2; l <= 7; ++l) require_line(look, "");
+        for (int i = 1; i <= max_layers; ++i) {
+            std::vector<float> v = read_free(look, i == max_layers ? 2 : 3, "");
+            if (i == max_layers || v[1] == 0.0f) return i;
+        }
+    } catch (const file_error&) {
+    }
     int rows = 0;
     for (std::size_t k = 7; k < f.lines.size() && !blank(f.lines[k]); ++k) ++rows;
     return rows;
 }
 
-// The "RMS VALUE:" line after the data table: columns 6-15, the F8.1 misfit
-// in columns 16-23.
+// The "RMS VALUE:" line after the data table and its line of asterisks:
+// columns 6-15, the F8.1 misfit in columns 16-23.
 void read_rms_line(text_file& f, report_contents& out)
 {
     text_line line;
-    if (!read_line(f, line)) return;
-    if (field_columns(line.text, 6, 15) != "RMS VALUE:") return;
-    std::string field = field_columns(line.text, 16, 23);
-    float rms = 0;
-    if (!scan_real(field, 0, rms)) return;
-    out.has_rms = true;
-    out.rms = rms;
-    out.rms_text = std::string(trim_blanks(field));
+    for (int k = 0; k < 2 && read_line(f, line); ++k) {
+        if (field_columns(line.text, 6, 15) != "RMS VALUE:") continue;
+        std::string field = field_columns(line.text, 16, 23);
+        float rms = 0;
+        if (!scan_real(field, 0, rms)) return;
+        out.has_rms = true;
+        out.rms = rms;
+        out.rms_text = std::string(trim_blanks(field));
+        return;
+    }
 }
 
 }  // namespace

@@ -32,8 +32,8 @@ struct report_contents {
 
 // Reads the report f, whose first line (the tag) has been read, without a
 // form file: the array type comes from line 2 and the number of layers is
-// the number of rows of the layer table (the lines from line 8 up to the
-// first empty one). Returns false, having read nothing more, when the array
+// the number of rows of the layer table (up to the row with a zero depth, or
+// ten). Returns false, having read nothing more, when the array
 // type is not 1 to 4. Otherwise reads as report_read does, with the same
 // messages, and throws file_error also for a layer table of fewer than 3 or
 // more than 10 rows. The RMS line is read when it is there and readable.

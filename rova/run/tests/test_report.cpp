@@ -482,7 +482,8 @@ TEST(report_read_alone, refusals)
         {nl5.substr(0, nl5.find("\r\n      10.00") + 2),
          "r.crd ended at line 21 while reading measurement 4 of 4"},
         {rows2, "r.crd, line 8: the layer table of the report has 2 rows, a model has 3 to 10 layers"},
-        {rows11, "r.crd, line 8: the layer table of the report has 11 rows, a model has 3 to 10 layers"},
+        // Rows after the one with the zero depth: the table ends there.
+        {rows11, "r.crd, line 13: the layer table of the report does not have the 5 rows of the form file's number of layers"},
     };
     for (const row& r : rows) {
         text_file f = text_file_from_string("r.crd", r.text);
@@ -504,6 +505,15 @@ TEST(report_read_alone, refusals)
     report_contents contents;
     EXPECT_FALSE(report_read_alone(f, contents));
     EXPECT_EQ(f.next, 1);
+
+    // A row that goes on over two lines is one row.
+    text_file split = text_file_from_string("r.crd", replace(nl5, "    3        12.000       100.000",
+                                                             "    3        12.000\r\n      100.000"));
+    read_line(split, tag);
+    ASSERT_TRUE(report_read_alone(split, contents));
+    EXPECT_EQ(contents.model.nl, 5);
+    EXPECT_EQ(contents.model.r[3], 100.0f);
+    EXPECT_EQ(contents.rms_text, "70.7");
 
     // Without its RMS line the report still reads.
     text_file cut = text_file_from_string("r.crd", nl5.substr(0, nl5.find("     RMS VALUE:")));
