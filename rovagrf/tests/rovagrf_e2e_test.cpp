@@ -70,3 +70,20 @@ TEST(rovagrf_e2e, failures_end_with_status_1)
         EXPECT_EQ(read_file(folder.file("lout.crd")), read_file(golden_path("type3_5layers.crd")));
     }
 }
+
+// An allocation that fails (here under a small address-space limit, reading
+// the largest report the reader takes) ends the run with a message and
+// status 1, not with an abort.
+TEST(rovagrf_e2e, running_out_of_memory_ends_with_a_message)
+{
+    temp_folder folder;
+    std::string text = "******ROVAOUTP*****\r\n";
+    text.append(14u << 20, '1').append("\r\n");
+    write_file(folder.file("huge.crd"), text);
+    std::string command = "cd '" + folder.path + "' && (ulimit -v 20000 && exec '" + ROVAGRF_EXE +
+                          "' huge.crd rova.grf < /dev/null > stdout.txt 2> stderr.txt)";
+    int raw = std::system(command.c_str());
+    ASSERT_TRUE(raw != -1 && WIFEXITED(raw)) << raw;
+    EXPECT_EQ(WEXITSTATUS(raw), 1);
+    EXPECT_EQ(read_file(folder.file("stderr.txt")), "rovagrf: out of memory\n");
+}
