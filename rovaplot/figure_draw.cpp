@@ -367,7 +367,7 @@ std::string range_text(const parameter_range& p)
 
 void draw_table(cairo_t* cr, const figure_data& f, const figure_layout& l, double y)
 {
-    const double s = l.scale, x = l.panel_left;
+    const double s = l.scale, x = l.table_left;
     // Right edges of the columns: layer, depth, thickness, resistivity.
     const double edge[4] = {x + 30 * s, x + 95 * s, x + 165 * s, x + 240 * s};
     const text_style head{table_size, true}, units{small_size}, body{table_size};
@@ -408,6 +408,25 @@ void draw_table(cairo_t* cr, const figure_data& f, const figure_layout& l, doubl
 
 }  // namespace
 
+namespace {
+
+// The plot in the room left..right, top..bottom: as large as equal decades
+// allow, centred.
+void place_plot(figure_layout& l, double left, double right, double top, double bottom)
+{
+    double decade = std::min((right - left) / (l.log_x1 - l.log_x0),
+                             (bottom - top) / (l.log_y1 - l.log_y0));
+    double w = decade * (l.log_x1 - l.log_x0), h = decade * (l.log_y1 - l.log_y0);
+    l.left = left + (right - left - w) / 2;
+    l.right = l.left + w;
+    l.top = top + (bottom - top - h) / 2;
+    l.bottom = l.top + h;
+}
+
+double decade_length(const figure_layout& l) { return (l.right - l.left) / (l.log_x1 - l.log_x0); }
+
+}  // namespace
+
 figure_layout layout_figure(const figure_data& f, double width, double height)
 {
     figure_layout l;
@@ -420,18 +439,39 @@ figure_layout layout_figure(const figure_data& f, double width, double height)
     l.log_y0 = std::log10(f.y.min);
     l.log_y1 = std::log10(f.y.max);
 
-    l.panel_right = width - 10 * s;
-    l.panel_left = l.panel_right - (panel_width - 10) * s;
-    double room_left = 74 * s, room_right = l.panel_left - 22 * s;
-    double room_top = 40 * s, room_bottom = height - 52 * s;
-    double decade = std::min((room_right - room_left) / (l.log_x1 - l.log_x0),
-                             (room_bottom - room_top) / (l.log_y1 - l.log_y0));
-    double w = decade * (l.log_x1 - l.log_x0), h = decade * (l.log_y1 - l.log_y0);
-    l.left = room_left + (room_right - room_left - w) / 2;
-    l.right = l.left + w;
-    l.top = room_top + (room_bottom - room_top - h) / 2;
-    l.bottom = l.top + h;
-    return l;
+    // Heights of the panel's parts, as draw_summary, draw_legend and
+    // draw_table lay them out.
+    double summary = (f.misfit.size() > 40 ? 3 : 2) * 15 * s;
+    double legend = (f.has_ranges ? 5 : 4) * 15 * s;
+    double table = 30 * s + f.model.nl * (f.has_ranges ? 26 : 15) * s;
+    const double room_left = 74 * s, room_top = 40 * s, axis_below = 52 * s;
+
+    // Beside: a column at the right.
+    figure_layout beside = l;
+    beside.panel_right = width - 10 * s;
+    beside.panel_left = beside.panel_right - (panel_width - 10) * s;
+    beside.table_left = beside.panel_left;
+    place_plot(beside, room_left, beside.panel_left - 22 * s, room_top, height - axis_below);
+    beside.panel_top = beside.top + 10 * s;
+
+    // Below: misfit and legend at the left, the table at the right, under
+    // the axis title; only when the two fit side by side.
+    figure_layout below = l;
+    below.panel_below = true;
+    double panel_height = std::max(summary + 10 * s + legend, table) + 14 * s;
+    double room_right = width - 20 * s;
+    place_plot(below, room_left, room_right, room_top, height - axis_below - panel_height);
+    // The plot keeps its place at the top; the room it leaves goes below all.
+    below.bottom -= below.top - room_top;
+    below.top = room_top;
+    below.panel_left = below.left;
+    below.panel_right = below.left + (panel_width - 10) * s;
+    below.table_left = below.right - (panel_width - 10) * s;
+    below.panel_top = below.bottom + axis_below + 6 * s;
+    below.table_top = below.panel_top;
+    bool below_fits = below.table_left >= below.panel_right + 10 * s;
+
+    return below_fits && decade_length(below) > decade_length(beside) ? below : beside;
 }
 
 double map_x(const figure_layout& l, double x)
@@ -453,10 +493,9 @@ void draw_figure(cairo_t* cr, const figure_data& f, const figure_layout& l)
     draw_axes(cr, f, l);
     put_text(cr, l, f.title, l.left, l.top - 14 * s, text_style{title_size, true}, align::left);
 
-    double y = l.top + 10 * s;
-    y = draw_summary(cr, f, l, y);
+    double y = draw_summary(cr, f, l, l.panel_top);
     y = draw_legend(cr, f, l, y + 10 * s);
-    draw_table(cr, f, l, y + 14 * s);
+    draw_table(cr, f, l, l.table_top > 0 ? l.table_top : y + 14 * s);
 }
 
 void release_font_caches()

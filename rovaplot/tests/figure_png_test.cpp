@@ -115,3 +115,40 @@ TEST(figure_png, ten_layers)
     rendered r = render(make_report(3, model, schlumberger_readings(model, 0)), 1000, 700);
     expect_risers_at_depths(r);
 }
+
+// Equal decades on both axes; the panel beside a tall plot and under a wide
+// one; nothing drawn into the picture's margins, so nothing is cut off.
+TEST(figure_png, layout_beside_or_below_and_nothing_cut_off)
+{
+    const layer_model model = model_of({3, 25}, {150, 15, 800});
+    std::string wide = make_report(3, model, schlumberger_readings(model, 9));  // 3 by 2 decades
+    const layer_model ten = model_of({1.25f, 1.8f, 2.7f, 3.9f, 5.6f, 8.2f, 12.5f, 18, 27},
+                                     {300, 30, 3000, 30, 300, 3, 300, 30, 300, 30});
+    std::string tall = make_report(3, ten, schlumberger_readings(ten, 0));  // 3 by 3 decades
+    struct row {
+        const char* name;
+        const std::string& report;
+        int width, height;
+        bool below;
+    } rows[] = {
+        {"wide plot", wide, 800, 600, true},
+        {"tall plot", tall, 800, 600, false},
+        {"wide plot in a wide picture", wide, 1200, 500, false},
+        {"tall plot, small picture", tall, 400, 300, false},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        rendered p = render(r.report, r.width, r.height);
+        const figure_layout& l = p.layout;
+        EXPECT_EQ(l.panel_below, r.below);
+        EXPECT_NEAR((l.right - l.left) / (l.log_x1 - l.log_x0), (l.bottom - l.top) / (l.log_y1 - l.log_y0), 1e-9);
+        int margin = static_cast<int>(std::floor(3 * l.scale));
+        for (int x = 0; x < p.png.width; ++x)
+            for (int y = 0; y < p.png.height; ++y) {
+                bool edge = x < margin || y < margin || x >= p.png.width - margin || y >= p.png.height - margin;
+                if (!edge) continue;
+                rgb c = p.png.at(x, y);
+                ASSERT_TRUE(c.r == 255 && c.g == 255 && c.b == 255) << "drawn at the edge: " << x << "," << y;
+            }
+    }
+}
