@@ -26,7 +26,7 @@ form=$top/examples/form_schlumberger.crd
 plot_report() {
   mkdir -p "$out/screenshots"
   "$rovaplot" "$report" "$out/screenshots/rovaplot.png" --title "Schlumberger example: the interpretation of the demo"
-  echo "demo: figure:         $out/screenshots/rovaplot.png (rovaplot $report rovaplot.png)"
+  echo "demo: figure:         $out/screenshots/rovaplot.png"
 }
 
 if [ -n "${DISPLAY:-}" ] && xdotool getdisplaygeometry >/dev/null 2>&1; then
