@@ -27,7 +27,7 @@ cd "$work/elsewhere"
 pid=$!
 for _ in $(seq 1 100); do xdotool search --name '^ROVA' >/dev/null 2>&1 && break; sleep 0.1; done
 sleep 0.5
-kill -TERM $pid
+kill -TERM $pid 2>/dev/null || true  # it may have ended already: its status and console tell why
 status=0
 wait $pid || status=$?
 [ "$status" = 0 ] || { cat console.txt; fail "rova ended with status $status"; }
