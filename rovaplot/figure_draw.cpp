@@ -42,6 +42,38 @@ struct text_style {
     colour c = black;
 };
 
+// s with every byte that is not part of a valid UTF-8 sequence replaced by
+// U+FFFD, as cairo draws valid UTF-8 only (a title or a file name may be
+// in another encoding).
+std::string valid_utf8(const std::string& s)
+{
+    std::string out;
+    std::size_t i = 0;
+    while (i < s.size()) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        std::size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        bool ok = n > 0 && i + n <= s.size();
+        for (std::size_t k = 1; ok && k < n; ++k)
+            ok = (static_cast<unsigned char>(s[i + k]) & 0xc0) == 0x80;
+        if (ok && n > 1) {
+            // No overlong forms, surrogates or values beyond U+10FFFF.
+            unsigned long cp = c & (0x7f >> n);
+            for (std::size_t k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3f);
+            const unsigned long least[] = {0, 0, 0x80, 0x800, 0x10000};
+            ok = cp >= least[n] && cp <= 0x10ffff && (cp < 0xd800 || cp > 0xdfff);
+        }
+        if (c == 0) ok = false;
+        if (ok) {
+            out.append(s, i, n);
+            i += n;
+        } else {
+            out += "\ufffd";
+            ++i;
+        }
+    }
+    return out;
+}
+
 void use_font(cairo_t* cr, const figure_layout& l, const text_style& t)
 {
     cairo_select_font_face(cr, font_family,
@@ -54,7 +86,7 @@ double text_width(cairo_t* cr, const figure_layout& l, const std::string& s, con
 {
     use_font(cr, l, t);
     cairo_text_extents_t e;
-    cairo_text_extents(cr, s.c_str(), &e);
+    cairo_text_extents(cr, valid_utf8(s).c_str(), &e);
     return e.x_advance;
 }
 
@@ -70,7 +102,7 @@ void put_text(cairo_t* cr, const figure_layout& l, const std::string& s, double 
     cairo_rotate(cr, -angle);
     cairo_move_to(cr, dx, 0);
     set(cr, t.c);
-    cairo_show_text(cr, s.c_str());
+    cairo_show_text(cr, valid_utf8(s).c_str());
     cairo_restore(cr);
 }
 
@@ -113,11 +145,37 @@ void each_tick(double log0, double log1, F f)
         }
 }
 
-std::string decade_text(int e)
+// k * 10^e written plainly ("0.02", "1", "500") from 0.001 to 900000, else as
+// "2e7".
+std::string tick_text(int k, int e)
 {
-    if (e >= 0 && e <= 5) return std::string("1") + std::string(static_cast<std::size_t>(e), '0');
-    if (e < 0 && e >= -3) return "0." + std::string(static_cast<std::size_t>(-e - 1), '0') + "1";
-    return "1e" + std::to_string(e);
+    std::string digit(1, static_cast<char>('0' + k));
+    if (e >= 0 && e <= 5) return digit + std::string(static_cast<std::size_t>(e), '0');
+    if (e < 0 && e >= -3) return "0." + std::string(static_cast<std::size_t>(-e - 1), '0') + digit;
+    return digit + "e" + std::to_string(e);
+}
+
+// The numbered ticks of an axis: the decades, or on an axis that holds fewer
+// than two of them also 2 and 5 times a decade, or every tick.
+template <class F>
+void each_label(double log0, double log1, F f)
+{
+    auto count = [&](std::initializer_list<int> ks) {
+        int n = 0;
+        for (int e = static_cast<int>(std::floor(log0)) - 1; e <= static_cast<int>(std::ceil(log1)); ++e)
+            for (int k : ks) {
+                double v = std::log10(k) + e;
+                n += v >= log0 - 1e-9 && v <= log1 + 1e-9;
+            }
+        return n;
+    };
+    int level = count({1}) >= 2 ? 0 : count({1, 2, 5}) >= 2 ? 1 : 2;
+    for (int e = static_cast<int>(std::floor(log0)) - 1; e <= static_cast<int>(std::ceil(log1)); ++e)
+        for (int k = 1; k <= 9; ++k) {
+            bool numbered = k == 1 || (level == 1 && (k == 2 || k == 5)) || level == 2;
+            double v = std::log10(k) + e;
+            if (numbered && v >= log0 - 1e-9 && v <= log1 + 1e-9) f(std::pow(10.0, v), tick_text(k, e));
+        }
 }
 
 void draw_grid(cairo_t* cr, const figure_layout& l)
@@ -168,16 +226,13 @@ void draw_axes(cairo_t* cr, const figure_data& f, const figure_layout& l)
     cairo_stroke(cr);
 
     const text_style numbers{label_size};
-    each_tick(l.log_x0, l.log_x1, [&](double v, bool major, int e) {
-        if (major) put_text(cr, l, decade_text(e), map_x(l, v), l.bottom + 16 * s, numbers, align::centre);
+    each_label(l.log_x0, l.log_x1, [&](double v, const std::string& text) {
+        put_text(cr, l, text, map_x(l, v), l.bottom + 16 * s, numbers, align::centre);
     });
-    each_tick(l.log_y0, l.log_y1, [&](double v, bool major, int e) {
-        if (major) put_text(cr, l, decade_text(e), l.left - 6 * s, map_y(l, v) + 4 * s, numbers, align::right);
-    });
-
     double widest = 0;
-    each_tick(l.log_y0, l.log_y1, [&](double, bool major, int e) {
-        if (major) widest = std::max(widest, text_width(cr, l, decade_text(e), numbers));
+    each_label(l.log_y0, l.log_y1, [&](double v, const std::string& text) {
+        put_text(cr, l, text, l.left - 6 * s, map_y(l, v) + 4 * s, numbers, align::right);
+        widest = std::max(widest, text_width(cr, l, text, numbers));
     });
     put_text(cr, l, f.x_title, (l.left + l.right) / 2, l.bottom + 36 * s, numbers, align::centre);
     put_text(cr, l, "apparent resistivity (ohm-m)", l.left - widest - 14 * s, (l.top + l.bottom) / 2,
