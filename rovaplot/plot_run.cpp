@@ -8,6 +8,7 @@
 #include "picture_file.h"
 #include "plot_options.h"
 #include "ranges_table.h"
+#include "same_file.h"
 #include "report_read.h"
 #include "suite_version.h"
 
@@ -58,6 +59,13 @@ int rovaplot_run(int argc, char** argv, std::ostream& out, std::ostream& err)
         if (format == picture_format::none)
             throw stop{"the picture " + o.output +
                        " has an unknown extension; the supported ones are .png, .svg and .pdf"};
+        // The picture must not replace what it is drawn from (by name or link).
+        if (same_file(o.output, o.report))
+            throw stop{"the picture " + o.output + " is the report " + o.report +
+                       "; writing it would replace the report"};
+        if (!o.ranges_file.empty() && same_file(o.output, o.ranges_file))
+            throw stop{"the picture " + o.output + " is the ranges table " + o.ranges_file +
+                       "; writing it would replace the table"};
         std::string problem;
         if (!picture_can_be_created(o.output, problem)) throw stop{problem};
 

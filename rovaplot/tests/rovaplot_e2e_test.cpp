@@ -208,6 +208,27 @@ TEST(rovaplot_e2e, failures_leave_no_picture)
         EXPECT_EQ(e.err, "rovaplot: " + message + "\n");
         EXPECT_EQ(tmp.names(), before);
     }
+
+    // A picture that would replace the report it is drawn from, by name or
+    // through a link, or the ranges table.
+    temp_folder tmp;
+    write_file(tmp.file("r.png"), good);
+    write_file(tmp.file("t.pdf"), "parameter\tvalue\tlow\thigh\theld\n");
+    std::filesystem::create_symlink("r.png", tmp.file("link.svg"));
+    struct same_row {
+        const char *args, *message;
+    } same[] = {
+        {"r.png r.png", "the picture r.png is the report r.png; writing it would replace the report"},
+        {"r.png link.svg", "the picture link.svg is the report r.png; writing it would replace the report"},
+        {"r.png t.pdf --ranges t.pdf", "the picture t.pdf is the ranges table t.pdf; writing it would replace the table"},
+    };
+    for (const same_row& r : same) {
+        exe_result e = rovaplot(tmp, r.args);
+        EXPECT_EQ(e.status, 1) << r.args;
+        EXPECT_EQ(e.err, std::string("rovaplot: ") + r.message + "\n");
+    }
+    EXPECT_EQ(read_file(tmp.file("r.png")), good);
+    EXPECT_EQ(tmp.names(), (std::vector<std::string>{"link.svg", "r.png", "t.pdf"}));
 }
 
 TEST(rovaplot_e2e, help_version_and_unknown_options)
