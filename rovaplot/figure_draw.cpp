@@ -461,6 +461,26 @@ void draw_table(cairo_t* cr, const figure_data& f, const figure_layout& l, doubl
     }
 }
 
+// The title over the plot, smaller when it is long, and cut with an
+// ellipsis when even that does not fit the picture.
+void draw_title(cairo_t* cr, const figure_data& f, const figure_layout& l)
+{
+    const double room = l.width - l.left - 10 * l.scale;
+    text_style t{title_size, true};
+    double w = text_width(cr, l, f.title, t);
+    if (w > room) t.size = std::max(title_size * 0.7, title_size * room / w);
+    std::string title = f.title;
+    // Whole UTF-8 characters are taken off the end.
+    while (!title.empty() && text_width(cr, l, title, t) > room) {
+        title = valid_utf8(title);
+        if (title.size() >= 3 && title.compare(title.size() - 3, 3, "\u2026") == 0) title.resize(title.size() - 3);
+        while (!title.empty() && (static_cast<unsigned char>(title.back()) & 0xc0) == 0x80) title.pop_back();
+        if (!title.empty()) title.pop_back();
+        title += "\u2026";
+    }
+    put_text(cr, l, title, l.left, l.top - 14 * l.scale, t, align::left);
+}
+
 }  // namespace
 
 namespace {
@@ -546,7 +566,7 @@ void draw_figure(cairo_t* cr, const figure_data& f, const figure_layout& l)
     cairo_paint(cr);
     draw_plot(cr, f, l);
     draw_axes(cr, f, l);
-    put_text(cr, l, f.title, l.left, l.top - 14 * s, text_style{title_size, true}, align::left);
+    draw_title(cr, f, l);
 
     double y = draw_summary(cr, f, l, l.panel_top);
     y = draw_legend(cr, f, l, y + 10 * s);

@@ -20,12 +20,15 @@ struct rendered {
     png_pixels png;
 };
 
-rendered render(const std::string& report_text, int width = 800, int height = 600)
+rendered render(const std::string& report_text, int width = 800, int height = 600,
+                const std::string& title = "")
 {
     temp_folder tmp;
     rendered r;
     plot_options o;
     o.report = "test.crd";
+    o.has_title = !title.empty();
+    o.title = title;
     r.data = make_figure_data(read_report_text(report_text), o, nullptr);
     r.layout = layout_figure(r.data, width, height);
     std::string problem;
@@ -125,20 +128,23 @@ TEST(figure_png, layout_beside_or_below_and_nothing_cut_off)
     const layer_model ten = model_of({1.25f, 1.8f, 2.7f, 3.9f, 5.6f, 8.2f, 12.5f, 18, 27},
                                      {300, 30, 3000, 30, 300, 3, 300, 30, 300, 30});
     std::string tall = make_report(3, ten, schlumberger_readings(ten, 0));  // 3 by 3 decades
+    const std::string long_title(300, 'W');
     struct row {
         const char* name;
         const std::string& report;
         int width, height;
         bool below;
+        std::string title;
     } rows[] = {
-        {"wide plot", wide, 800, 600, true},
-        {"tall plot", tall, 800, 600, false},
-        {"wide plot in a wide picture", wide, 1200, 500, false},
-        {"tall plot, small picture", tall, 400, 300, false},
+        {"wide plot", wide, 800, 600, true, ""},
+        {"tall plot", tall, 800, 600, false, ""},
+        {"wide plot in a wide picture", wide, 1200, 500, false, ""},
+        {"tall plot, small picture, a long title", tall, 400, 300, false, long_title},
+        {"wide plot, a long title", wide, 800, 600, true, "Line 7 \u00e9t\u00e9 " + long_title},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
-        rendered p = render(r.report, r.width, r.height);
+        rendered p = render(r.report, r.width, r.height, r.title);
         const figure_layout& l = p.layout;
         EXPECT_EQ(l.panel_below, r.below);
         EXPECT_NEAR((l.right - l.left) / (l.log_x1 - l.log_x0), (l.bottom - l.top) / (l.log_y1 - l.log_y0), 1e-9);
