@@ -30,6 +30,15 @@ static void check_creatable(const std::string& path)
                                    std::strerror(errno));
 }
 
+// Whether two names, of which neither need exist yet, name one place.
+static bool same_path(const std::string& a, const std::string& b)
+{
+    std::error_code ea, eb;
+    std::filesystem::path pa = std::filesystem::weakly_canonical(a, ea);
+    std::filesystem::path pb = std::filesystem::weakly_canonical(b, eb);
+    return !ea && !eb && pa == pb;
+}
+
 void check_outputs(const std::string& report, const std::string& table_folder,
                    const std::string& description)
 {
@@ -39,6 +48,10 @@ void check_outputs(const std::string& report, const std::string& table_folder,
             throw_file_error(path, "the plot table " + std::string(table) + " is the report " +
                                        report + "; it would replace it (rename the report or run "
                                        "in another folder)");
+        // The description is written after the tables and would replace one.
+        if (same_file(path, description) || same_path(path, description))
+            throw_file_error(description, "the plot-description file is the plot table " + path +
+                                              "; it would replace it (give another name)");
     }
     if (same_file(description, report))
         throw_file_error(description, "the plot-description file is the report " + report +

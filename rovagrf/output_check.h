@@ -7,7 +7,8 @@
 
 // Throws file_error when the plot-description file or one of the plot tables
 // (outp1.dat, outp2.dat, outp3.dat in table_folder, "" for the current
-// folder) is the report itself, or when the description's folder does not
+// folder) is the report itself, when the description is one of the tables,
+// or when the description's folder does not
 // exist or takes no new file, or its name is a folder.
 void check_outputs(const std::string& report, const std::string& table_folder,
                    const std::string& description);

@@ -375,6 +375,29 @@ TEST(rovagrf_run, an_output_that_is_the_report_is_refused)
     }
 }
 
+// A description named as one of the tables would replace that table.
+TEST(rovagrf_run, a_description_that_is_a_table_is_refused)
+{
+    temp_folder folder;
+    for (const char* table : {"outp1.dat", "outp3.dat"}) {
+        run_result r = run_report(folder, "type3_5layers.crd", "1\n1000\n10\n1000\n\n\n\n");
+        ASSERT_EQ(r.status, 0) << r.err;  // the tables exist now
+        r = run_with(folder, {golden_path("type3_5layers.crd"), folder.file(table)},
+                     "1\n1000\n10\n1000\n\n\n\n");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "rovagrf: " + folder.file(table) +
+                             ": the plot-description file is the plot table " + folder.file(table) +
+                             "; it would replace it (give another name)\n");
+        EXPECT_EQ(r.out.find("Input Your"), std::string::npos) << r.out;
+    }
+    temp_folder fresh;  // no table yet: the names alone tell
+    run_result r = run_with(fresh, {golden_path("type3_5layers.crd"), fresh.path + "/./outp2.dat"},
+                            "1\n1000\n10\n1000\n\n\n\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("is the plot table"), std::string::npos) << r.err;
+    EXPECT_FALSE(fresh.has("outp1.dat"));
+}
+
 // Values whose plot position single precision cannot hold are refused with
 // the row, instead of being written as 0.0 and asked about without end.
 TEST(rovagrf_run, values_beyond_single_precision_are_refused)
