@@ -6,8 +6,10 @@
 #   scripts/rova_operator.sh SHOT_DIR STEP...
 #
 # STEP is solve, quit, left:X,Y / right:X,Y (a button rest at the world point
-# X,Y), or close:TOOL (TOOL WINDOW-ID asks the window to close, as a window
-# manager's close button does). DISPLAY must name the display that shows the
+# X,Y), drag:B:X1,X2,Y (button B, 1 left or 3 right, pressed at the world
+# point X1,Y and held while a slow, steady hand moves the pointer one window
+# pixel every 3 ms to X2,Y, released there), or close:TOOL (TOOL WINDOW-ID
+# asks the window to close, as a window manager's close button does). DISPLAY must name the display that shows the
 # window.
 set -euo pipefail
 
@@ -45,6 +47,22 @@ rest_and_press() {
   sleep 0.4
 }
 
+# One xdotool run, so that the steps keep their pace whatever the load.
+slow_drag() {
+  local button=$1 x1 x2 y wx1 wx2 wy step
+  IFS=, read -r x1 x2 y <<<"$2"
+  read -r wx1 wy < <(to_window "$x1" "$y")
+  read -r wx2 _ < <(to_window "$x2" "$y")
+  step=1
+  [ "$wx2" -lt "$wx1" ] && step=-1
+  local moves=()
+  for _ in $(seq 1 $(( (wx2 - wx1) * step ))); do
+    moves+=(mousemove_relative -- "$step" 0 sleep 0.003)
+  done
+  xdotool mousemove --window "$window" "$wx1" "$wy" mousedown "$button" "${moves[@]}" mouseup "$button"
+  sleep 0.4
+}
+
 shot() {
   import -window root "$shots/$1.png" 2>/dev/null || xwd -root -silent | convert xwd:- "$shots/$1.png"
 }
@@ -58,6 +76,7 @@ for step in "$@"; do
     solve) rest_and_press 1 590 165 ;;
     quit)  shot "$name"; rest_and_press 3 590 20; continue ;;
     close:*) shot "$name"; "${step#close:}" "$window"; continue ;;
+    drag:*) IFS=: read -r _ b points <<<"$step"; slow_drag "$b" "$points" ;;
     left:*)  IFS=, read -r x y <<<"${step#left:}"; rest_and_press 1 "$x" "$y" ;;
     right:*) IFS=, read -r x y <<<"${step#right:}"; rest_and_press 3 "$x" "$y" ;;
     *) echo "rova_operator: unknown step $step" >&2; exit 1 ;;

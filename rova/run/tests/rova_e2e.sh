@@ -2,6 +2,7 @@
 # The real rova in a virtual X display with a scripted operator: SOLVE, a
 # resistivity edit, an interface move, SOLVE, QUIT; then a session ended by
 # closing the window. Both must leave a complete report of the edited model.
+# Last, slow drags with either button held must leave the model as it was.
 #
 #   rova_e2e.sh ROVA SEND_WINDOW_CLOSE SOURCE_DIR
 set -euo pipefail
@@ -56,4 +57,12 @@ session "$work/closed.crd" left:95,242 "close:$close_tool"
 row1=$(sed -n 8p "$work/closed.crd")
 awk -v r="${row1:21:12}" 'BEGIN { exit !(r > 115 && r < 126) }' || fail "closed: layer 1 not edited: $row1"
 
-echo "rova_e2e: both sessions wrote their reports"
+# A slow, careful drag with a button held edits nothing: the pointer never
+# rests on the plot (it is pressed right of the plot and released left of the
+# axis, where a rest edits nothing either).
+session "$work/plain.crd" quit
+session "$work/drag.crd" drag:1:520,30,242 drag:3:520,30,200 quit
+[ "$(sed -n 8,12p "$work/drag.crd")" = "$(sed -n 8,12p "$work/plain.crd")" ] ||
+  fail "a slow drag changed the model: $(sed -n 8,12p "$work/drag.crd")"
+
+echo "rova_e2e: every session wrote its report"
