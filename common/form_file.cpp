@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "file_error.h"
 #include "file_tags.h"
 #include "fixed_field.h"
 #include "fortran_write.h"
@@ -40,6 +41,17 @@ const char* const form_lines[20] = {
 bool is_whole_fixed_line(int line) { return (line >= 8 && line <= 12) || (line >= 15 && line <= 17); }
 
 std::string range_field(float v) { return fortran_f(static_cast<double>(v), 18, 8); }
+
+// Lines of the form file that hold the settings form_check_usable checks.
+constexpr int form_line_distance_range = 13;
+constexpr int form_line_resistivity_range = 14;
+constexpr int form_line_layers = 18;
+
+void check_range(const std::string& form, int line, const char* name, float lo, float hi)
+{
+    std::string problem = form_range_problem(name, lo, hi);
+    if (!problem.empty()) throw_line_error(form, line, problem);
+}
 
 }  // namespace
 
@@ -152,4 +164,14 @@ bool form_read(text_file& f, settings& out)
     for (int l = 15; l <= 17; ++l) require_line(f, "the number of layers");
     out.nlayer = int_field(require_line(f, "the number of layers"), 61, 62);
     return true;
+}
+
+void form_check_usable(const std::string& form_name, const settings& s)
+{
+    if (s.nlayer < 3 || s.nlayer > max_layers)
+        throw_line_error(form_name, form_line_layers,
+                         "the number of layers is " + std::to_string(s.nlayer) +
+                             ", it should be 3 to " + std::to_string(max_layers));
+    check_range(form_name, form_line_distance_range, "distance", s.xmin, s.xmax);
+    check_range(form_name, form_line_resistivity_range, "resistivity", s.ymin, s.ymax);
 }

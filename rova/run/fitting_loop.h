@@ -9,6 +9,7 @@
 #include <ostream>
 #include <string>
 
+#include "initial_model.h"  // initial_model, drawn for a sounding data file
 #include "plot_frame.h"
 #include "recovery.h"
 #include "run_store.h"
@@ -50,10 +51,6 @@ bool build_screen(const run_store& run, loop_state& st);
 // the readouts.
 void finish_screen(run_store& run, loop_state& st);
 
-// The initial model of a sounding data file: resistivities rising to nine
-// tenths of the resistivity range in log scale, interfaces dividing the
-// distance range into NL equal parts in log scale.
-void initial_model(const settings& set, layer_model& model);
 
 enum class loop_end {
     quit,   // QUIT chosen; the display is closed

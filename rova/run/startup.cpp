@@ -4,7 +4,6 @@
 #include "file_error.h"
 #include "file_tags.h"
 #include "form_file.h"
-#include "fortran_write.h"
 #include "report_read.h"
 #include "report_write.h"
 #include "same_file.h"
@@ -13,17 +12,6 @@
 namespace {
 
 constexpr step_result stop{false, 1};
-
-// Lines of the form file that hold the settings checked here.
-constexpr int form_line_distance_range = 13;
-constexpr int form_line_resistivity_range = 14;
-constexpr int form_line_layers = 18;
-
-void check_range(const std::string& form, int line, const char* name, float lo, float hi)
-{
-    std::string problem = form_range_problem(name, lo, hi);
-    if (!problem.empty()) throw_line_error(form, line, problem);
-}
 
 // The report is written over its name at QUIT: it must not be the form file
 // or the field data (by name or through a link). An earlier report continued
@@ -37,17 +25,6 @@ std::string report_replaces_problem(const run_store& run)
         return "the report " + run.report_name + " is the sounding data file " + run.data_name +
                "; writing it would replace the field data";
     return "";
-}
-
-// Settings the form file can hold but the run cannot use.
-void check_settings(const std::string& form, const settings& s)
-{
-    if (s.nlayer < 3 || s.nlayer > max_layers)
-        throw_line_error(form, form_line_layers,
-                         "the number of layers is " + std::to_string(s.nlayer) +
-                             ", it should be 3 to " + std::to_string(max_layers));
-    check_range(form, form_line_distance_range, "distance", s.xmin, s.xmax);
-    check_range(form, form_line_resistivity_range, "resistivity", s.ymin, s.ymax);
 }
 
 }  // namespace
@@ -106,7 +83,7 @@ step_result run_startup(const std::vector<std::string>& args, run_store& run, st
         }
 
         // Nothing unusable may reach the display.
-        check_settings(run.form_name, run.set);
+        form_check_usable(run.form_name, run.set);
         if (run.data_source == source_report) {
             text_file check = run.data_file;
             layer_model model;
