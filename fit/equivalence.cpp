@@ -1,0 +1,205 @@
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstddef>
+#include <thread>
+
+#include "fit_engine.h"
+#include "fit_solve.h"
+
+namespace {
+
+std::size_t at(int i) { return static_cast<std::size_t>(i); }
+
+constexpr int profile_steps = 24;    // steps outwards before giving up
+constexpr double first_step = 0.04;  // in natural log units (4 %)
+constexpr double step_growth = 1.6;  // each step 1.6 times the one before
+constexpr int bisections = 5;        // narrowing of the crossing
+constexpr int refit_iterations = 50;
+
+// What every profile shares.
+struct profile_context {
+    const fit_request* request = nullptr;
+    const parameter_map* map = nullptr;  // of the fit itself
+    double threshold = 0;
+    std::atomic<long>* evaluations = nullptr;
+};
+
+// Sets parameter p of model to value and, for a depth, pushes the depths
+// beside it so that they still increase. False when that would move a held
+// depth or leave the distance range.
+bool place(const parameter_map& map, model_values& model, int p, double value)
+{
+    if (p < map.nl) {
+        model.r[at(p + 1)] = value;
+        return true;
+    }
+    const int k = p - map.nl + 1;
+    const double gap = 2.0 * map.min_thickness;
+    model.d[at(k)] = value;
+    for (int i = k + 1; i <= map.nl - 1; ++i) {
+        const double least = model.d[at(i - 1)] + gap;
+        if (model.d[at(i)] >= least) break;
+        if (map.depth_held[at(i)] || least > map.xmax) return false;
+        model.d[at(i)] = least;
+    }
+    for (int i = k - 1; i >= 1; --i) {
+        const double most = model.d[at(i + 1)] - gap;
+        if (model.d[at(i)] <= most) break;
+        if (map.depth_held[at(i)] || most < map.xmin) return false;
+        model.d[at(i)] = most;
+    }
+    return model.d[1] >= map.min_thickness;
+}
+
+// The RMS of the best refit with parameter p held at value, started from
+// `from`; the refitted model in fitted. Negative when there is none.
+double refit(const profile_context& c, int p, double value, const model_values& from,
+             model_values& fitted)
+{
+    const fit_request& r = *c.request;
+    model_values placed = from;
+    if (!place(*c.map, placed, p, value)) return -1.0;
+    held_parameters held = r.held;
+    if (p < c.map->nl) {
+        held.r[at(p + 1)] = true;
+    } else {
+        held.d[at(p - c.map->nl + 1)] = true;
+    }
+    const layer_model start = to_layer_model(placed, r.start, *c.map, r.held);
+    parameter_map map;
+    if (!make_parameter_map(r.set, start, held, map).empty()) return -1.0;
+    std::vector<double> values = to_values(map, model_values_of(start));
+    if (rms_at(r.set, r.snd, map, values) < 0.0) return -1.0;
+
+    solve_setup setup;
+    setup.set = &r.set;
+    setup.snd = &r.snd;
+    setup.map = &map;
+    setup.max_iterations = refit_iterations;
+    setup.threads = 1;
+    setup.cancel = r.cancel;
+    const solve_outcome s = solve_values(setup, values);
+    *c.evaluations += s.evaluations;
+    if (!s.usable) return -1.0;
+    fitted = from_values(map, values.data());
+    return s.rms;
+}
+
+struct profile_end {
+    double value = 0;     // the parameter at the end of the range
+    model_values model;   // the refitted model there
+    bool at_bound = false;
+};
+
+// One side of the profile of parameter p: stepped in direction dir (+1 or
+// -1) in log steps that grow, until the RMS passes the threshold, then the
+// crossing narrowed by bisection in log.
+profile_end walk(const profile_context& c, const model_values& best, int p, int dir)
+{
+    const settings& set = c.request->set;
+    const bool is_r = p < c.map->nl;
+    const double best_value = is_r ? best.r[at(p + 1)] : best.d[at(p - c.map->nl + 1)];
+    const double limit = std::log(dir > 0 ? (is_r ? set.ymax : set.xmax) : (is_r ? set.ymin : set.xmin));
+
+    profile_end end;
+    end.value = best_value;
+    end.model = best;
+    double inside = std::log(best_value);
+    double offset = 0.0;
+    double step = first_step;
+    for (int k = 0; k < profile_steps; ++k) {
+        if (c.request->cancel && c.request->cancel->load()) break;
+        offset += step;
+        step *= step_growth;
+        double target = std::log(best_value) + dir * offset;
+        const bool bound = dir > 0 ? target >= limit : target <= limit;
+        if (bound) target = limit;
+        model_values fitted;
+        const double rms = refit(c, p, std::exp(target), end.model, fitted);
+        if (rms >= 0.0 && rms <= c.threshold) {
+            inside = target;
+            end.value = std::exp(target);
+            end.model = fitted;
+            if (bound) {
+                end.at_bound = true;
+                break;
+            }
+            continue;
+        }
+        double outside = target;
+        for (int b = 0; b < bisections; ++b) {
+            const double mid = 0.5 * (inside + outside);
+            const double r = refit(c, p, std::exp(mid), end.model, fitted);
+            if (r >= 0.0 && r <= c.threshold) {
+                inside = mid;
+                end.value = std::exp(mid);
+                end.model = fitted;
+            } else {
+                outside = mid;
+            }
+        }
+        break;
+    }
+    return end;
+}
+
+}  // namespace
+
+double equivalence_threshold(double best_rms, double percent)
+{
+    return std::max(best_rms * (1.0 + percent / 100.0), best_rms + 0.1);
+}
+
+equivalence_result equivalence_ranges(const fit_request& r, const fit_result& best,
+                                      double percent)
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    equivalence_result out;
+    parameter_map map;
+    make_parameter_map(r.set, r.start, r.held, map);
+    out.threshold_rms = equivalence_threshold(best.rms, percent);
+    std::atomic<long> evaluations{0};
+    profile_context c{&r, &map, out.threshold_rms, &evaluations};
+    const model_values best_model = model_values_of(best.model);
+
+    // Tasks: each free parameter in both directions, on a pool of threads.
+    std::vector<int> free_parameters;
+    for (int p = 0; p < static_cast<int>(best.parameters.size()); ++p)
+        if (!best.parameters[at(p)].held) free_parameters.push_back(p);
+    const std::size_t tasks = 2 * free_parameters.size();
+    std::vector<profile_end> ends(tasks);
+    std::atomic<std::size_t> next{0};
+    auto worker = [&]() {
+        for (std::size_t t = next++; t < tasks; t = next++)
+            ends[t] = walk(c, best_model, free_parameters[t / 2], t % 2 == 0 ? -1 : 1);
+    };
+    const int threads =
+        std::min(solve_threads(r.threads), static_cast<int>(std::max<std::size_t>(tasks, 1)));
+    std::vector<std::thread> pool;
+    for (int k = 1; k < threads; ++k) pool.emplace_back(worker);
+    worker();
+    for (std::thread& th : pool) th.join();
+
+    out.ranges.resize(best.parameters.size());
+    for (std::size_t p = 0; p < best.parameters.size(); ++p) {
+        parameter_range& pr = out.ranges[p];
+        pr.low = pr.high = best.parameters[p].value;
+        pr.low_model = pr.high_model = best.model;
+    }
+    for (std::size_t t = 0; t < tasks; t += 2) {
+        parameter_range& pr = out.ranges[at(free_parameters[t / 2])];
+        pr.computed = true;
+        pr.low = ends[t].value;
+        pr.high = ends[t + 1].value;
+        pr.low_model = to_layer_model(ends[t].model, r.start, map, r.held);
+        pr.high_model = to_layer_model(ends[t + 1].model, r.start, map, r.held);
+        pr.low_at_bound = ends[t].at_bound;
+        pr.high_at_bound = ends[t + 1].at_bound;
+    }
+    out.evaluations = evaluations.load();
+    out.cancelled = r.cancel && r.cancel->load();
+    out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    return out;
+}

@@ -1,0 +1,264 @@
+#include "fit_solve.h"
+
+#include <cmath>
+#include <cstddef>
+#include <algorithm>
+#include <memory>
+#include <thread>
+
+#include <ceres/ceres.h>
+#include <glog/logging.h>
+
+#include "forward_twin.h"
+
+namespace {
+
+std::size_t at(int i) { return static_cast<std::size_t>(i); }
+
+constexpr double ln10 = 2.302585092994046;
+
+// The double-precision model of solver values, or false when its depths do
+// not increase by the least thickness.
+bool twin_of(const parameter_map& map, const double* values, twin_model& tm)
+{
+    const model_values mv = from_values(map, values);
+    if (!depths_usable(map, mv)) return false;
+    tm.nlayer = map.nl;
+    double above = 0.0;
+    for (int i = 1; i <= map.nl; ++i) tm.rho[at(i)] = mv.r[at(i)];
+    for (int k = 1; k <= map.nl - 1; ++k) {
+        tm.thk[at(k)] = mv.d[at(k)] - above;
+        above = mv.d[at(k)];
+    }
+    return true;
+}
+
+// The residual of the suite's RMS for one reading: log10(calc/obs) for
+// method 1, (obs - calc)/obs for method 2; false when calc cannot be used.
+bool residual_of(int method, double calc, double obs, double& e, double& de_dcalc)
+{
+    if (method == 1) {
+        if (!(calc > 0.0) || !std::isfinite(calc)) return false;
+        e = std::log10(calc / obs);
+        de_dcalc = 1.0 / (calc * ln10);
+    } else {
+        if (!std::isfinite(calc)) return false;
+        e = (obs - calc) / obs;
+        de_dcalc = -1.0 / obs;
+    }
+    return true;
+}
+
+// One reading with its own geometry; every solver value is a parameter block
+// of size 1, so that held values are constant blocks and bounds are Ceres'.
+class reading_cost : public ceres::CostFunction {
+public:
+    reading_cost(const settings& set, const parameter_map& map, const measurement& m)
+        : set_(set), map_(map), m_(m)
+    {
+        set_num_residuals(1);
+        const std::size_t count = map.held.size();
+        for (std::size_t j = 0; j < count; ++j) mutable_parameter_block_sizes()->push_back(1);
+    }
+
+    bool Evaluate(double const* const* parameters, double* residuals,
+                  double** jacobians) const override
+    {
+        const std::size_t count = parameter_block_sizes().size();
+        double values[2 * max_layers];
+        for (std::size_t j = 0; j < count; ++j) values[j] = parameters[j][0];
+        twin_model tm;
+        if (!twin_of(map_, values, tm)) return false;
+        twin_gradient g;
+        const double calc = twin_rho(tm, set_.array_type, m_, jacobians ? &g : nullptr);
+        double de = 0.0;
+        if (!residual_of(set_.rms_method, calc, m_.observed, residuals[0], de)) return false;
+        if (jacobians == nullptr) return true;
+
+        // d/d log r_i = r_i d/dr_i. The thickness t_k above a free interface
+        // k moves every depth down to the next held one, h, so it thickens
+        // layer k and thins layer h: d/d log t_k = t_k (d/dthk_k - d/dthk_h).
+        const int nl = map_.nl;
+        for (int i = 1; i <= nl; ++i)
+            if (jacobians[i - 1]) jacobians[i - 1][0] = de * g.rho[at(i)] * tm.rho[at(i)];
+        for (int k = 1; k <= nl - 1; ++k) {
+            const int j = map_.value_of[at(k)];
+            if (j < 0 || !jacobians[j]) continue;
+            double d = g.thk[at(k)];
+            for (int h = k + 1; h <= nl - 1; ++h)
+                if (map_.depth_held[at(h)]) {
+                    d -= g.thk[at(h)];
+                    break;
+                }
+            jacobians[j][0] = de * d * tm.thk[at(k)];
+        }
+        return true;
+    }
+
+private:
+    const settings& set_;
+    const parameter_map& map_;
+    const measurement& m_;
+};
+
+// Progress per iteration and cancelling; cancelling keeps the best model.
+class progress_watch : public ceres::IterationCallback {
+public:
+    progress_watch(const solve_setup& setup, bool& cancelled)
+        : setup_(setup), cancelled_(cancelled) {}
+
+    ceres::CallbackReturnType operator()(const ceres::IterationSummary& s) override
+    {
+        if (setup_.cancel && setup_.cancel->load()) {
+            cancelled_ = true;
+            return ceres::SOLVER_TERMINATE_SUCCESSFULLY;
+        }
+        if (setup_.progress && *setup_.progress) {
+            fit_progress p;
+            p.iteration = s.iteration;
+            p.rms = 100.0 * std::sqrt(2.0 * s.cost / setup_.snd->n);
+            p.step = s.step_norm;
+            if (!(*setup_.progress)(p)) {
+                cancelled_ = true;
+                return ceres::SOLVER_TERMINATE_SUCCESSFULLY;
+            }
+        }
+        return ceres::SOLVER_CONTINUE;
+    }
+
+private:
+    const solve_setup& setup_;
+    bool& cancelled_;
+};
+
+bool is_held(const solve_setup& setup, std::size_t j)
+{
+    return setup.map->held[j] || (j < setup.extra_held.size() && setup.extra_held[j]);
+}
+
+// The problem of setup at values: one block per reading, bounds, held blocks.
+void build_problem(const solve_setup& setup, std::vector<double>& values, ceres::Problem& problem)
+{
+    std::vector<double*> blocks;
+    for (double& v : values) blocks.push_back(&v);
+    for (int i = 1; i <= setup.snd->n; ++i)
+        problem.AddResidualBlock(new reading_cost(*setup.set, *setup.map, setup.snd->m[at(i)]),
+                                 nullptr, blocks);
+    for (std::size_t j = 0; j < values.size(); ++j) {
+        if (is_held(setup, j)) {
+            problem.SetParameterBlockConstant(blocks[j]);
+        } else {
+            problem.SetParameterLowerBound(blocks[j], 0, setup.map->lower[j]);
+            problem.SetParameterUpperBound(blocks[j], 0, setup.map->upper[j]);
+        }
+    }
+}
+
+// Ceres reports through glog on standard error (a rank-deficient covariance
+// among them); the engine says what it found in its results instead.
+void quiet_solver_log()
+{
+    static const bool done = [] {
+        FLAGS_minloglevel = google::GLOG_FATAL;
+        FLAGS_logtostderr = true;
+        return true;
+    }();
+    (void)done;
+}
+
+ceres::Problem::Options problem_options()
+{
+    quiet_solver_log();
+    ceres::Problem::Options o;
+    o.cost_function_ownership = ceres::TAKE_OWNERSHIP;
+    return o;
+}
+
+}  // namespace
+
+double rms_at(const settings& set, const sounding& snd, const parameter_map& map,
+              const std::vector<double>& values)
+{
+    twin_model tm;
+    if (!twin_of(map, values.data(), tm)) return -1.0;
+    double sum = 0.0;
+    for (int i = 1; i <= snd.n; ++i) {
+        const measurement& m = snd.m[at(i)];
+        double e = 0, de = 0;
+        if (!residual_of(set.rms_method, twin_rho(tm, set.array_type, m), m.observed, e, de))
+            return -1.0;
+        sum += e * e;
+    }
+    return 100.0 * std::sqrt(sum / snd.n);
+}
+
+solve_outcome solve_values(const solve_setup& setup, std::vector<double>& values)
+{
+    solve_outcome out;
+    ceres::Problem problem(problem_options());
+    build_problem(setup, values, problem);
+
+    ceres::Solver::Options o;
+    o.minimizer_type = ceres::TRUST_REGION;
+    o.trust_region_strategy_type = ceres::LEVENBERG_MARQUARDT;
+    o.linear_solver_type = ceres::DENSE_QR;
+    o.max_num_iterations = setup.max_iterations;
+    o.num_threads = setup.threads;
+    o.function_tolerance = 1e-10;
+    o.parameter_tolerance = 1e-9;
+    o.gradient_tolerance = 1e-14;
+    o.logging_type = ceres::SILENT;
+    o.minimizer_progress_to_stdout = false;
+    bool cancelled = false;
+    progress_watch watch(setup, cancelled);
+    o.callbacks.push_back(&watch);
+    o.update_state_every_iteration = false;
+
+    ceres::Solver::Summary summary;
+    ceres::Solve(o, &problem, &summary);
+    const int n = setup.snd->n;
+    out.start_rms = 100.0 * std::sqrt(2.0 * summary.initial_cost / n);
+    out.rms = 100.0 * std::sqrt(2.0 * summary.final_cost / n);
+    out.iterations = static_cast<int>(summary.iterations.size()) - 1;
+    if (out.iterations < 0) out.iterations = 0;
+    out.converged = summary.termination_type == ceres::CONVERGENCE;
+    out.cancelled = cancelled;
+    out.usable = summary.IsSolutionUsable();
+    out.evaluations = summary.num_residual_evaluations + summary.num_jacobian_evaluations;
+    return out;
+}
+
+bool value_covariance(const solve_setup& setup, std::vector<double>& values,
+                      std::vector<double>& cov)
+{
+    const std::size_t m = values.size();
+    cov.assign(m * m, 0.0);
+    ceres::Problem problem(problem_options());
+    build_problem(setup, values, problem);
+    ceres::Covariance::Options o;
+    o.algorithm_type = ceres::DENSE_SVD;
+    o.num_threads = setup.threads;
+    o.min_reciprocal_condition_number = 1e-17;
+    ceres::Covariance covariance(o);
+    std::vector<std::pair<const double*, const double*>> pairs;
+    for (std::size_t i = 0; i < m; ++i)
+        for (std::size_t j = i; j < m; ++j)
+            if (!is_held(setup, i) && !is_held(setup, j)) pairs.emplace_back(&values[i], &values[j]);
+    if (pairs.empty()) return true;
+    if (!covariance.Compute(pairs, &problem)) return false;
+    for (const auto& [a, b] : pairs) {
+        double c = 0.0;
+        if (!covariance.GetCovarianceBlock(a, b, &c) || !std::isfinite(c)) return false;
+        const std::size_t i = static_cast<std::size_t>(a - values.data());
+        const std::size_t j = static_cast<std::size_t>(b - values.data());
+        cov[i * m + j] = cov[j * m + i] = c;
+    }
+    return true;
+}
+
+int solve_threads(int asked)
+{
+    if (asked > 0) return asked;
+    const unsigned hw = std::thread::hardware_concurrency();
+    return static_cast<int>(std::clamp(hw, 1u, 8u));
+}

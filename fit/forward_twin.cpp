@@ -1,0 +1,188 @@
+#include "forward_twin.h"
+
+#include <cmath>
+#include <cstddef>
+
+#include "hankel_filter.h"  // j0_weight: the single-precision model's table
+
+namespace {
+
+constexpr int last_point = 283;
+constexpr int span_first = 131;  // the fixed span 131..149, always visited
+constexpr int span_last = 149;
+constexpr double step_up = 1.2214027581601699;    // e^0.2
+constexpr double step_down = 0.8187307530779818;  // e^-0.2
+constexpr double abscissa_c = 0.7358852661479794; // lambda_130 * r
+// Below this the single-precision W rounds to 1.0f and its kernel is 0.
+constexpr double kernel_zero = 2.9802322387695312e-08;  // 2^-25
+
+std::size_t at(int i) { return static_cast<std::size_t>(i); }
+
+struct weight_table {
+    std::array<double, last_point + 1> w{};
+    weight_table()
+    {
+        for (int i = 1; i <= last_point; ++i) w[at(i)] = static_cast<double>(j0_weight(i));
+    }
+};
+
+const weight_table& weights()
+{
+    static const weight_table table;
+    return table;
+}
+
+// T1(lambda) by the recurrence from the bottom up, in the exponential form of
+// the single-precision model: K = (rho - T')/(rho + T'), u = K E, T = rho
+// (1 - u)/(1 + u), E = e^(-2 lambda thk), here with the two quotients of a
+// layer taken as one. With grad, adds weight * dT1/dx to grad.
+double transform_at(const twin_model& tm, double lambda, double weight, twin_gradient* grad)
+{
+    const int n = tm.nlayer;
+    std::array<double, max_layers + 1> below{};  // T of the layer below m
+    std::array<double, max_layers + 1> e{};      // e^(-2 lambda thk[m])
+    std::array<double, max_layers + 1> w{};      // T_m / rho_m
+    double t = tm.rho[at(n)];
+    for (int m = n - 1; m >= 1; --m) {
+        const double rho = tm.rho[at(m)];
+        below[at(m)] = t;
+        const double em = std::exp(-2.0 * lambda * tm.thk[at(m)]);
+        e[at(m)] = em;
+        const double plus = rho + t, minus = (rho - t) * em;
+        w[at(m)] = (plus - minus) / (plus + minus);
+        t = rho * w[at(m)];
+    }
+    if (grad == nullptr) return t;
+
+    // Reverse pass in the hyperbolic form T = rho (T' + rho th)/(rho + T' th),
+    // th = tanh(lambda thk) = (1 - E)/(1 + E), 1 - th^2 = 4E/(1 + E)^2.
+    double g = weight;  // weight * dT1/dT_m
+    for (int m = 1; m <= n - 1; ++m) {
+        const double rho = tm.rho[at(m)];
+        const double tb = below[at(m)];
+        const double em = e[at(m)];
+        const double inv = 1.0 / (1.0 + em);
+        const double th = (1.0 - em) * inv;
+        const double s2 = 4.0 * em * inv * inv;
+        const double b = rho + tb * th;
+        const double q = s2 / (b * b);  // (1 - th^2) / B^2
+        grad->rho[at(m)] += g * (w[at(m)] - rho * tb * q);
+        grad->thk[at(m)] += g * rho * (rho * rho - tb * tb) * q * lambda;
+        g *= rho * rho * q;
+    }
+    grad->rho[at(n)] += g;
+    return t;
+}
+
+void add_scaled(twin_gradient& to, const twin_gradient& from, double c)
+{
+    for (std::size_t i = 0; i < to.rho.size(); ++i) {
+        to.rho[i] += c * from.rho[i];
+        to.thk[i] += c * from.thk[i];
+    }
+}
+
+}  // namespace
+
+twin_model make_twin_model(const layer_model& model)
+{
+    twin_model tm;
+    tm.nlayer = model.nl;
+    for (int i = 1; i <= model.nl; ++i) tm.rho[at(i)] = static_cast<double>(model.r[at(i)]);
+    double above = 0.0;
+    for (int i = 1; i <= model.nl - 1; ++i) {
+        const double d = static_cast<double>(model.d[at(i)]);
+        tm.thk[at(i)] = d - above;
+        above = d;
+    }
+    return tm;
+}
+
+// pole_pole = (r H + 1) rho1 with H = (1/r) sum w (T1/rho1 - 1), that is
+// rho1 + sum w (T1 - rho1).
+double twin_pole_pole(const twin_model& tm, double r, twin_gradient* grad)
+{
+    const std::array<double, last_point + 1>& w = weights().w;
+    const double rho1 = tm.rho[1];
+    double sum = 0.0;       // sum of w (T1 - rho1)
+    double weight_sum = 0.0;  // sum of the weights visited, for d/d rho1
+    auto visit = [&](int i, double lambda) {
+        const double t1 = transform_at(tm, lambda, w[at(i)], grad);
+        sum += w[at(i)] * (t1 - rho1);
+        weight_sum += w[at(i)];
+        return std::fabs(t1 / rho1 - 1.0) <= kernel_zero;
+    };
+
+    const double y1 = abscissa_c / r;
+    double y = y1 * step_up;
+    bool allzero = true;
+    int i = span_first;
+    for (; i <= span_last; ++i, y *= step_up) allzero = visit(i, y) && allzero;
+    for (; i <= last_point; ++i, y *= step_up)
+        if (visit(i, y)) break;
+    y = y1;
+    for (i = span_first - 1; i >= 1; --i, y *= step_down)
+        if (visit(i, y) && !allzero) break;
+
+    if (grad != nullptr) grad->rho[1] += 1.0 - weight_sum;
+    return rho1 + sum;
+}
+
+double twin_rho(const twin_model& tm, int array_type, const measurement& m, twin_gradient* grad)
+{
+    twin_gradient g[4];
+    twin_gradient* gp[4] = {nullptr, nullptr, nullptr, nullptr};
+    if (grad != nullptr)
+        for (int k = 0; k < 4; ++k) gp[k] = &g[k];
+    const double s = m.spacing;
+    const double t = m.inner;
+    double value = 0.0;
+    double c[4] = {0, 0, 0, 0};  // d value / d pole_pole of each distance
+    int used = 0;
+
+    if (array_type == 1) {
+        value = twin_pole_pole(tm, s, gp[0]);
+        c[0] = 1.0;
+        used = 1;
+    } else if (array_type == 2) {
+        const double p1 = twin_pole_pole(tm, 2.0 * t, gp[0]);
+        const double p2 = twin_pole_pole(tm, s + t, gp[1]);
+        const double p3 = twin_pole_pole(tm, 2.0 * s, gp[2]);
+        const double sum = ((p2 * 2.0) / (s + t) - p1 / (2.0 * t)) - p3 / (2.0 * s);
+        const double geo = ((t * s * 2.0 - s * s) - t * t) / ((((s + t) * t) * s) * 2.0);
+        const double ratio = sum / geo;
+        value = std::fabs(ratio);
+        const double sign = ratio < 0 ? -1.0 : 1.0;
+        c[0] = -sign / (2.0 * t * geo);
+        c[1] = sign * 2.0 / ((s + t) * geo);
+        c[2] = -sign / (2.0 * s * geo);
+        used = 3;
+    } else if (array_type == 3) {
+        const double d1 = s - t;
+        const double d2 = s + t;
+        const double q1 = twin_pole_pole(tm, d1, gp[0]) / d1;
+        const double q2 = twin_pole_pole(tm, d2, gp[1]) / d2;
+        const double f = (d1 * d2) / (t * 2.0);
+        value = (q1 - q2) * f;
+        c[0] = f / d1;
+        c[1] = -f / d2;
+        used = 2;
+    } else {
+        const double r[4] = {std::fabs(static_cast<double>(m.c_plus) - m.p_plus),
+                             std::fabs(static_cast<double>(m.c_minus) - m.p_plus),
+                             std::fabs(static_cast<double>(m.c_plus) - m.p_minus),
+                             std::fabs(static_cast<double>(m.c_minus) - m.p_minus)};
+        const double sign[4] = {1.0, -1.0, -1.0, 1.0};
+        double q[4];
+        for (int k = 0; k < 4; ++k) q[k] = twin_pole_pole(tm, r[k], gp[k]) / r[k];
+        const double geo = ((1.0 / r[0] - 1.0 / r[1]) - 1.0 / r[2]) + 1.0 / r[3];
+        value = (((q[0] - q[1]) - q[2]) + q[3]) / geo;
+        for (int k = 0; k < 4; ++k) c[k] = sign[k] / (r[k] * geo);
+        used = 4;
+    }
+    if (grad != nullptr) {
+        *grad = {};
+        for (int k = 0; k < used; ++k) add_scaled(*grad, g[k], c[k]);
+    }
+    return value;
+}

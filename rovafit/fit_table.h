@@ -1,0 +1,31 @@
+// What rovafit shows and writes of a fit: the progress line of an
+// iteration, the table of the layers with the uncertainty and range of each
+// parameter, and the tab-separated table of --table.
+#pragma once
+
+#include <string>
+
+#include "fit_engine.h"
+
+// "iteration   3   RMS   12.3456 %   step 0.1234"
+std::string progress_line(const fit_progress& p);
+
+// What the tables are made of: the model as the report holds it, the fit's
+// uncertainties and, when computed, the ranges.
+struct fit_summary {
+    layer_model model;               // the stored model (report digits)
+    const fit_result* fit = nullptr;
+    const equivalence_result* ranges = nullptr;  // null: not computed
+    double percent = 0;              // of the ranges
+    float report_rms = 0;            // the report's RMS (single precision)
+    int readings = 0;
+};
+
+// The console table: one row per layer (depth, thickness, resistivity, and
+// for the depth and the resistivity their factor x/÷ and their range, or
+// "held"), then the RMS, readings, iterations and time.
+std::string console_table(const fit_summary& s);
+
+// The --table file: "parameter\tvalue\tlow\thigh\theld", then r1..rN and
+// d1..dN-1; a range that was not computed is the value twice.
+std::string parameter_table(const fit_summary& s);

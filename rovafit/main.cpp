@@ -1,0 +1,33 @@
+// rovafit: automatic refinement of the layer model of a resistivity sounding.
+//
+//   rovafit DATA REPORT FORM [options]
+//
+// 1 options (--help and --version first)  2 the run: form, data, start
+// model, held parameters, the fit, the ranges, the report, the tables.
+// Every failure ends with a message on standard error and status 1.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "options.h"
+#include "run.h"
+#include "suite_version.h"
+
+int main(int argc, char** argv)
+{
+    // 1 options
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    fit_options o;
+    std::string problem;
+    switch (parse_options(args, o, problem)) {
+    case command::help: write_help(std::cout); return 0;
+    case command::version: std::cout << "rovafit " << suite_version << '\n'; return 0;
+    case command::bad:
+        std::cerr << "rovafit: " << problem << '\n';
+        write_usage(std::cerr);
+        return 1;
+    case command::run: break;
+    }
+    // 2 the run
+    return rovafit_run(o, std::cout, std::cerr);
+}

@@ -1,0 +1,158 @@
+#include "run.h"
+
+#include <iomanip>
+
+#include "file_error.h"
+#include "file_tags.h"
+#include "fit_engine.h"
+#include "fit_table.h"
+#include "form_file.h"
+#include "initial_model.h"
+#include "report_read.h"
+#include "report_write.h"
+#include "sounding_file.h"
+#include "text_lines.h"
+
+namespace {
+
+// A refusal that is not a file's: the message, status 1.
+struct run_error {
+    std::string message;
+};
+
+settings read_form(const std::string& name)
+{
+    text_file form = open_text_file(name);
+    settings set;
+    if (!form_read(form, set))
+        throw_line_error(name, 1, "this is not a form file (no tag ROVAFORM in columns 7-14)");
+    form_check_usable(name, set);
+    return set;
+}
+
+const char* const type_problem = "the input type or the array type of the form file cannot be used";
+
+// The sounding of DATA and, when DATA is an earlier report, its model.
+void read_data(const std::string& name, const settings& set, sounding& snd, layer_model& model,
+               bool& from_report)
+{
+    text_file f = open_text_file(name);
+    const text_line tag = require_line(f, "the data file tag");
+    if (has_tag(tag.text, input_tag)) {
+        from_report = false;
+        if (!sounding_read(f, set.input_type, set.array_type, snd))
+            throw run_error{name + ": " + type_problem};
+    } else if (has_tag(tag.text, report_tag)) {
+        from_report = true;
+        if (!report_read(f, set.array_type, set.nlayer, model, snd))
+            throw run_error{name + ": " + type_problem};
+    } else {
+        throw_line_error(name, 1, "this is neither a sounding data file (ROVAINPT) nor a report "
+                                  "(ROVAOUTP)");
+    }
+}
+
+layer_model read_start_report(const std::string& name, const settings& set)
+{
+    text_file f = open_text_file(name);
+    const text_line tag = require_line(f, "the report tag");
+    if (!has_tag(tag.text, report_tag))
+        throw_line_error(name, 1, "this is not a report (no tag ROVAOUTP in columns 7-14)");
+    layer_model model;
+    sounding unused;
+    if (!report_read(f, set.array_type, set.nlayer, model, unused))
+        throw run_error{name + ": " + type_problem};
+    return model;
+}
+
+// The model as the report stores it: the report's text of the model read
+// back, so that the report is a fixed point of rova's reading and writing.
+layer_model stored_model(const settings& set, const layer_model& model, const sounding& snd)
+{
+    const std::string text = report_text(set.array_type, model, snd, 0.0f);
+    text_file f = text_file_from_string("the fitted model", text);
+    require_line(f, "the report tag");
+    layer_model stored;
+    sounding unused;
+    report_read(f, set.array_type, set.nlayer, stored, unused);
+    return stored;
+}
+
+void check_can_be_created(const std::string& name)
+{
+    std::string problem;
+    if (!report_can_be_created(name, problem)) throw run_error{problem};
+}
+
+}  // namespace
+
+int rovafit_run(const fit_options& o, std::ostream& out, std::ostream& err)
+{
+    try {
+        // 1 form, data, start model
+        fit_request request;
+        request.set = read_form(o.form);
+        bool from_report = false;
+        read_data(o.data, request.set, request.snd, request.start, from_report);
+        if (!o.start.empty())
+            request.start = read_start_report(o.start, request.set);
+        else if (!from_report)
+            initial_model(request.set, request.start);
+
+        // 2 held parameters and the checks of the request
+        const std::string held = parse_held_list(o.fix, request.set.nlayer, request.held);
+        if (!held.empty()) throw run_error{"--fix " + o.fix + ": " + held};
+        const std::string problem = fit_problem(request);
+        if (!problem.empty()) throw run_error{problem};
+
+        // 3 the files to write, before the work
+        check_can_be_created(o.report);
+        if (!o.table.empty()) check_can_be_created(o.table);
+
+        // 4 the fit
+        request.max_iterations = o.max_iterations;
+        if (!o.quiet)
+            request.progress = [&out](const fit_progress& p) {
+                out << progress_line(p) << '\n' << std::flush;
+                return true;
+            };
+        const fit_result fit = fit_model(request);
+
+        // 5 the ranges
+        equivalence_result ranges;
+        if (!o.no_equivalence) ranges = equivalence_ranges(request, fit, o.equivalence);
+
+        // 6 the report, from the model as it stores it
+        fit_summary summary;
+        summary.model = stored_model(request.set, fit.model, request.snd);
+        summary.fit = &fit;
+        summary.ranges = o.no_equivalence ? nullptr : &ranges;
+        summary.percent = o.equivalence;
+        summary.readings = request.snd.n;
+        sounding values = request.snd;
+        report_values(request.set, summary.model, values, summary.report_rms);
+        const std::string text =
+            report_text(request.set.array_type, summary.model, values, summary.report_rms);
+        std::string save_problem;
+        int status = 0;
+        if (!report_save(text, o.report, save_problem)) {
+            err << "rovafit: the report " << o.report << " was not written (" << save_problem
+                << "); it follows on standard output\n";
+            out << text << std::flush;
+            status = 1;
+        }
+
+        // 7 the table file and the console table
+        if (!o.table.empty() && !report_save(parameter_table(summary), o.table, save_problem)) {
+            err << "rovafit: the table " << o.table << " was not written (" << save_problem << ")\n";
+            status = 1;
+        }
+        out << console_table(summary) << std::flush;
+        return status;
+    } catch (const file_error& e) {
+        err << "rovafit: " << e.what() << '\n';
+    } catch (const run_error& e) {
+        err << "rovafit: " << e.message << '\n';
+    }
+    return 1;
+}

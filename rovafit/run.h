@@ -1,0 +1,13 @@
+// A run of rovafit, from the options read to the report, the table file and
+// the console table; everything a run reads or writes but the command line.
+#pragma once
+
+#include <ostream>
+
+#include "options.h"
+
+// Runs the fit of o. Progress and the table go to out, messages
+// ("rovafit: ...") to err. Returns the exit status: 0 when the report (and
+// the table file) were written, 1 otherwise; nothing is written when
+// anything fails before the fit.
+int rovafit_run(const fit_options& o, std::ostream& out, std::ostream& err);
