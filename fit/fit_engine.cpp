@@ -70,6 +70,7 @@ fit_result fit_model(const fit_request& r)
         first.extra_held.assign(values.size(), false);
         for (std::size_t j = at(map.nl); j < values.size(); ++j) first.extra_held[j] = true;
         first.progress = nullptr;
+        first.max_iterations = std::min(r.max_iterations, 20);
         const solve_outcome pre = solve_values(first, values);
         s = solve_values(setup, values);
         s.start_rms = pre.start_rms;

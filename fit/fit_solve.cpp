@@ -49,16 +49,21 @@ bool residual_of(int method, double calc, double obs, double& e, double& de_dcal
     return true;
 }
 
-// One reading with its own geometry; every solver value is a parameter block
-// of size 1, so that held values are constant blocks and bounds are Ceres'.
-class reading_cost : public ceres::CostFunction {
+// The readings of the sounding, each with its own geometry and one
+// residual. Every solver value is a parameter block of size 1, so that held
+// values are constant blocks and bounds are Ceres' own. The readings are
+// computed on several threads, each a fixed share of them written to its own
+// rows, so the result never depends on which thread ran first (Ceres' own
+// threads sum the cost in the order they finish, which makes a fit's path,
+// and so its report, vary from run to run).
+class sounding_cost : public ceres::CostFunction {
 public:
-    reading_cost(const settings& set, const parameter_map& map, const measurement& m)
-        : set_(set), map_(map), m_(m)
+    sounding_cost(const settings& set, const sounding& snd, const parameter_map& map, int threads)
+        : set_(set), snd_(snd), map_(map), threads_(threads)
     {
-        set_num_residuals(1);
-        const std::size_t count = map.held.size();
-        for (std::size_t j = 0; j < count; ++j) mutable_parameter_block_sizes()->push_back(1);
+        set_num_residuals(snd.n);
+        for (std::size_t j = 0; j < map.held.size(); ++j)
+            mutable_parameter_block_sizes()->push_back(1);
     }
 
     bool Evaluate(double const* const* parameters, double* residuals,
@@ -69,18 +74,44 @@ public:
         for (std::size_t j = 0; j < count; ++j) values[j] = parameters[j][0];
         twin_model tm;
         if (!twin_of(map_, values, tm)) return false;
+
+        // Shares of at least min_share readings, one per thread: a thread
+        // costs about as much as that many readings.
+        constexpr int min_share = 32;
+        const int n = snd_.n;
+        const int shares = std::max(1, std::min(threads_, n / min_share));
+        std::vector<char> ok(static_cast<std::size_t>(shares), 1);
+        auto run_share = [&](int share) {
+            const int first = 1 + share * n / shares;
+            const int last = (share + 1) * n / shares;
+            for (int i = first; i <= last; ++i)
+                if (!reading(tm, i, residuals, jacobians)) ok[at(share)] = 0;
+        };
+        std::vector<std::thread> pool;
+        for (int share = 1; share < shares; ++share) pool.emplace_back(run_share, share);
+        run_share(0);
+        for (std::thread& t : pool) t.join();
+        return std::all_of(ok.begin(), ok.end(), [](char c) { return c != 0; });
+    }
+
+private:
+    // Reading i: its residual in row i-1 and, when asked, its derivatives.
+    bool reading(const twin_model& tm, int i, double* residuals, double** jacobians) const
+    {
+        const measurement& m = snd_.m[at(i)];
+        const std::size_t row = at(i - 1);
         twin_gradient g;
-        const double calc = twin_rho(tm, set_.array_type, m_, jacobians ? &g : nullptr);
+        const double calc = twin_rho(tm, set_.array_type, m, jacobians ? &g : nullptr);
         double de = 0.0;
-        if (!residual_of(set_.rms_method, calc, m_.observed, residuals[0], de)) return false;
+        if (!residual_of(set_.rms_method, calc, m.observed, residuals[row], de)) return false;
         if (jacobians == nullptr) return true;
 
         // d/d log r_i = r_i d/dr_i. The thickness t_k above a free interface
         // k moves every depth down to the next held one, h, so it thickens
         // layer k and thins layer h: d/d log t_k = t_k (d/dthk_k - d/dthk_h).
         const int nl = map_.nl;
-        for (int i = 1; i <= nl; ++i)
-            if (jacobians[i - 1]) jacobians[i - 1][0] = de * g.rho[at(i)] * tm.rho[at(i)];
+        for (int l = 1; l <= nl; ++l)
+            if (jacobians[l - 1]) jacobians[l - 1][row] = de * g.rho[at(l)] * tm.rho[at(l)];
         for (int k = 1; k <= nl - 1; ++k) {
             const int j = map_.value_of[at(k)];
             if (j < 0 || !jacobians[j]) continue;
@@ -90,15 +121,15 @@ public:
                     d -= g.thk[at(h)];
                     break;
                 }
-            jacobians[j][0] = de * d * tm.thk[at(k)];
+            jacobians[j][row] = de * d * tm.thk[at(k)];
         }
         return true;
     }
 
-private:
     const settings& set_;
+    const sounding& snd_;
     const parameter_map& map_;
-    const measurement& m_;
+    int threads_;
 };
 
 // Progress per iteration and cancelling; cancelling keeps the best model.
@@ -141,9 +172,8 @@ void build_problem(const solve_setup& setup, std::vector<double>& values, ceres:
 {
     std::vector<double*> blocks;
     for (double& v : values) blocks.push_back(&v);
-    for (int i = 1; i <= setup.snd->n; ++i)
-        problem.AddResidualBlock(new reading_cost(*setup.set, *setup.map, setup.snd->m[at(i)]),
-                                 nullptr, blocks);
+    problem.AddResidualBlock(
+        new sounding_cost(*setup.set, *setup.snd, *setup.map, setup.threads), nullptr, blocks);
     for (std::size_t j = 0; j < values.size(); ++j) {
         if (is_held(setup, j)) {
             problem.SetParameterBlockConstant(blocks[j]);
@@ -203,10 +233,13 @@ solve_outcome solve_values(const solve_setup& setup, std::vector<double>& values
     o.trust_region_strategy_type = ceres::LEVENBERG_MARQUARDT;
     o.linear_solver_type = ceres::DENSE_QR;
     o.max_num_iterations = setup.max_iterations;
-    o.num_threads = setup.threads;
-    o.function_tolerance = 1e-10;
-    o.parameter_tolerance = 1e-9;
+    o.num_threads = 1;  // the readings are spread over threads by sounding_cost
+    o.function_tolerance = 1e-8;
+    o.parameter_tolerance = 1e-8;
     o.gradient_tolerance = 1e-14;
+    // Bounds: Ceres searches along each projected step; by halving it, which
+    // needs no Jacobian per trial as its cubic interpolation would.
+    o.line_search_interpolation_type = ceres::BISECTION;
     o.logging_type = ceres::SILENT;
     o.minimizer_progress_to_stdout = false;
     bool cancelled = false;
@@ -237,7 +270,7 @@ bool value_covariance(const solve_setup& setup, std::vector<double>& values,
     build_problem(setup, values, problem);
     ceres::Covariance::Options o;
     o.algorithm_type = ceres::DENSE_SVD;
-    o.num_threads = setup.threads;
+    o.num_threads = 1;
     o.min_reciprocal_condition_number = 1e-17;
     ceres::Covariance covariance(o);
     std::vector<std::pair<const double*, const double*>> pairs;

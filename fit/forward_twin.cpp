@@ -18,13 +18,23 @@ constexpr double kernel_zero = 2.9802322387695312e-08;  // 2^-25
 
 std::size_t at(int i) { return static_cast<std::size_t>(i); }
 
+// The weights, and below[i] = the sum of the weights 1..i-1 (the tail left
+// when the backward sweep stops at i).
 struct weight_table {
     std::array<double, last_point + 1> w{};
+    std::array<double, last_point + 2> below{};
     weight_table()
     {
         for (int i = 1; i <= last_point; ++i) w[at(i)] = static_cast<double>(j0_weight(i));
+        for (int i = 2; i <= last_point + 1; ++i) below[at(i)] = below[at(i - 1)] + w[at(i - 1)];
     }
 };
+
+// Where lambda times the depth of the deepest interface is below this, the
+// kernel has reached its limit rho[n]/rho[1] - 1 to within about as much,
+// so the rest of the backward sweep adds that value times the sum of the
+// weights left, which is what visiting the points would add.
+constexpr double flat_tail = 1e-6;
 
 const weight_table& weights()
 {
@@ -32,46 +42,71 @@ const weight_table& weights()
     return table;
 }
 
-// T1(lambda) by the recurrence from the bottom up, in the exponential form of
-// the single-precision model: K = (rho - T')/(rho + T'), u = K E, T = rho
+// Filter points are computed a few at a time: their recurrences are
+// independent, so their chains of divisions overlap.
+constexpr int block = 4;
+
+// One block of points of the recurrence, kept for the reverse pass.
+struct block_values {
+    int count = 0;
+    double lambda[block] = {};
+    double weight[block] = {};  // of each point in the sum
+    double t1[block] = {};      // T1 at each point
+    double below[max_layers + 1][block] = {};  // T of the layer below m
+    double e[max_layers + 1][block] = {};      // e^(-2 lambda thk[m])
+    double w[max_layers + 1][block] = {};      // T_m / rho_m
+};
+
+// T1 by the recurrence from the bottom up, in the exponential form of the
+// single-precision model: K = (rho - T')/(rho + T'), u = K E, T = rho
 // (1 - u)/(1 + u), E = e^(-2 lambda thk), here with the two quotients of a
-// layer taken as one. With grad, adds weight * dT1/dx to grad.
-double transform_at(const twin_model& tm, double lambda, double weight, twin_gradient* grad)
+// layer taken as one.
+void forward_block(const twin_model& tm, block_values& b)
 {
     const int n = tm.nlayer;
-    std::array<double, max_layers + 1> below{};  // T of the layer below m
-    std::array<double, max_layers + 1> e{};      // e^(-2 lambda thk[m])
-    std::array<double, max_layers + 1> w{};      // T_m / rho_m
-    double t = tm.rho[at(n)];
+    double t[block];
+    for (int p = 0; p < b.count; ++p) t[p] = tm.rho[at(n)];
     for (int m = n - 1; m >= 1; --m) {
         const double rho = tm.rho[at(m)];
-        below[at(m)] = t;
-        const double em = std::exp(-2.0 * lambda * tm.thk[at(m)]);
-        e[at(m)] = em;
-        const double plus = rho + t, minus = (rho - t) * em;
-        w[at(m)] = (plus - minus) / (plus + minus);
-        t = rho * w[at(m)];
+        const double thk2 = -2.0 * tm.thk[at(m)];
+        for (int p = 0; p < b.count; ++p) b.e[m][p] = std::exp(thk2 * b.lambda[p]);
+        for (int p = 0; p < b.count; ++p) {
+            b.below[m][p] = t[p];
+            const double plus = rho + t[p], minus = (rho - t[p]) * b.e[m][p];
+            b.w[m][p] = (plus - minus) / (plus + minus);
+            t[p] = rho * b.w[m][p];
+        }
     }
-    if (grad == nullptr) return t;
+    for (int p = 0; p < b.count; ++p) b.t1[p] = t[p];
+}
 
-    // Reverse pass in the hyperbolic form T = rho (T' + rho th)/(rho + T' th),
-    // th = tanh(lambda thk) = (1 - E)/(1 + E), 1 - th^2 = 4E/(1 + E)^2.
-    double g = weight;  // weight * dT1/dT_m
+// Adds weight * dT1/dx of the first `visited` points of b to grad, by a
+// reverse pass in the hyperbolic form T = rho (T' + rho th)/(rho + T' th),
+// th = tanh(lambda thk) = (1 - E)/(1 + E), 1 - th^2 = 4E/(1 + E)^2.
+void reverse_block(const twin_model& tm, const block_values& b, int visited, twin_gradient& grad)
+{
+    const int n = tm.nlayer;
+    double g[block];  // weight * dT1/dT_m
+    for (int p = 0; p < visited; ++p) g[p] = b.weight[p];
     for (int m = 1; m <= n - 1; ++m) {
         const double rho = tm.rho[at(m)];
-        const double tb = below[at(m)];
-        const double em = e[at(m)];
-        const double inv = 1.0 / (1.0 + em);
-        const double th = (1.0 - em) * inv;
-        const double s2 = 4.0 * em * inv * inv;
-        const double b = rho + tb * th;
-        const double q = s2 / (b * b);  // (1 - th^2) / B^2
-        grad->rho[at(m)] += g * (w[at(m)] - rho * tb * q);
-        grad->thk[at(m)] += g * rho * (rho * rho - tb * tb) * q * lambda;
-        g *= rho * rho * q;
+        double drho = 0.0, dthk = 0.0;
+        for (int p = 0; p < visited; ++p) {
+            const double tb = b.below[m][p];
+            const double em = b.e[m][p];
+            const double inv = 1.0 / (1.0 + em);
+            const double th = (1.0 - em) * inv;
+            const double s2 = 4.0 * em * inv * inv;
+            const double bb = rho + tb * th;
+            const double q = s2 / (bb * bb);  // (1 - th^2) / B^2
+            drho += g[p] * (b.w[m][p] - rho * tb * q);
+            dthk += g[p] * rho * (rho * rho - tb * tb) * q * b.lambda[p];
+            g[p] *= rho * rho * q;
+        }
+        grad.rho[at(m)] += drho;
+        grad.thk[at(m)] += dthk;
     }
-    grad->rho[at(n)] += g;
-    return t;
+    for (int p = 0; p < visited; ++p) grad.rho[at(n)] += g[p];
 }
 
 void add_scaled(twin_gradient& to, const twin_gradient& from, double c)
@@ -102,27 +137,75 @@ twin_model make_twin_model(const layer_model& model)
 // rho1 + sum w (T1 - rho1).
 double twin_pole_pole(const twin_model& tm, double r, twin_gradient* grad)
 {
-    const std::array<double, last_point + 1>& w = weights().w;
+    const weight_table& table = weights();
     const double rho1 = tm.rho[1];
-    double sum = 0.0;       // sum of w (T1 - rho1)
+    double depth = 0.0;
+    for (int m = 1; m <= tm.nlayer - 1; ++m) depth += tm.thk[at(m)];
+    double sum = 0.0;         // sum of w (T1 - rho1)
     double weight_sum = 0.0;  // sum of the weights visited, for d/d rho1
-    auto visit = [&](int i, double lambda) {
-        const double t1 = transform_at(tm, lambda, w[at(i)], grad);
-        sum += w[at(i)] * (t1 - rho1);
-        weight_sum += w[at(i)];
-        return std::fabs(t1 / rho1 - 1.0) <= kernel_zero;
+
+    // Visits the points of b in order until one ends the sweep (stop(p)
+    // true); returns whether the sweep ended.
+    block_values b;
+    auto visit_block = [&](auto stop) {
+        forward_block(tm, b);
+        int visited = 0;
+        bool ended = false;
+        while (visited < b.count && !ended) {
+            const int p = visited++;
+            sum += b.weight[p] * (b.t1[p] - rho1);
+            weight_sum += b.weight[p];
+            ended = stop(p, std::fabs(b.t1[p] / rho1 - 1.0) <= kernel_zero);
+        }
+        if (grad != nullptr) reverse_block(tm, b, visited, *grad);
+        return ended;
     };
 
+    // The fixed span 131..149, then the forward sweep from 150.
     const double y1 = abscissa_c / r;
     double y = y1 * step_up;
     bool allzero = true;
     int i = span_first;
-    for (; i <= span_last; ++i, y *= step_up) allzero = visit(i, y) && allzero;
-    for (; i <= last_point; ++i, y *= step_up)
-        if (visit(i, y)) break;
+    while (i <= span_last) {
+        b.count = 0;
+        for (; i <= span_last && b.count < block; ++i, y *= step_up, ++b.count) {
+            b.lambda[b.count] = y;
+            b.weight[b.count] = table.w[at(i)];
+        }
+        visit_block([&](int, bool zero) {
+            allzero = allzero && zero;
+            return false;
+        });
+    }
+    for (bool ended = false; !ended && i <= last_point;) {
+        b.count = 0;
+        for (; i <= last_point && b.count < block; ++i, y *= step_up, ++b.count) {
+            b.lambda[b.count] = y;
+            b.weight[b.count] = table.w[at(i)];
+        }
+        ended = visit_block([](int, bool zero) { return zero; });
+    }
+
+    // The backward sweep from 130, ending on a zero term (unless all of the
+    // span were zero) or in the flat tail, taken as one point of the weight
+    // of all the points left.
     y = y1;
-    for (i = span_first - 1; i >= 1; --i, y *= step_down)
-        if (visit(i, y) && !allzero) break;
+    i = span_first - 1;
+    for (bool ended = false; !ended && i >= 1;) {
+        b.count = 0;
+        int tail_at = -1;
+        for (; i >= 1 && b.count < block; --i, y *= step_down, ++b.count) {
+            b.lambda[b.count] = y;
+            if (y * depth < flat_tail && i > 1) {
+                b.weight[b.count] = table.below[at(i + 1)];
+                tail_at = b.count++;
+                i = 0;
+                break;
+            }
+            b.weight[b.count] = table.w[at(i)];
+        }
+        ended = visit_block([&](int p, bool zero) { return p == tail_at || (zero && !allzero); });
+    }
 
     if (grad != nullptr) grad->rho[1] += 1.0 - weight_sum;
     return rho1 + sum;

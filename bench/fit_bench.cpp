@@ -1,0 +1,79 @@
+// Speed of the fit engine: a 5-layer fit of the bundled 25-reading
+// Schlumberger sounding from the initial model, a 10-layer fit of a
+// 250-reading four-pole sounding (a known model, 3 % noise) from the initial
+// model, and the equivalence ranges of the 5-layer fit. Each reports the
+// forward evaluations of the whole sounding it used.
+#include <benchmark/benchmark.h>
+
+#include "file_tags.h"
+#include "fit_engine.h"
+#include "form_file.h"
+#include "initial_model.h"
+#include "sounding_file.h"
+#include "synthetic.h"
+#include "text_lines.h"
+
+namespace {
+
+fit_request schlumberger_request()
+{
+    fit_request r;
+    text_file form = open_text_file(ROVA_SOURCE_DIR "/examples/form_schlumberger.crd");
+    form_read(form, r.set);
+    text_file data = open_text_file(ROVA_SOURCE_DIR "/examples/schlumberger.crd");
+    require_line(data, "the tag");
+    sounding_read(data, r.set.input_type, r.set.array_type, r.snd);
+    initial_model(r.set, r.start);
+    return r;
+}
+
+fit_request four_pole_request()
+{
+    const layer_model truth = synthetic_model({50, 200, 20, 500, 80, 30, 300, 60, 1500, 100},
+                                              {1.5f, 3, 5, 9, 15, 26, 45, 80, 150});
+    fit_request r;
+    r.set = synthetic_settings(4, 10);
+    r.snd = synthetic_sounding(4, max_measurements, truth, 0.03, 11, 600.0f);
+    initial_model(r.set, r.start);
+    return r;
+}
+
+void report(benchmark::State& state, long evaluations, int iterations, double rms)
+{
+    state.counters["evaluations"] = static_cast<double>(evaluations);
+    state.counters["iterations"] = iterations;
+    state.counters["rms_percent"] = rms;
+}
+
+void bm_fit_5_layers_schlumberger(benchmark::State& state)
+{
+    const fit_request r = schlumberger_request();
+    fit_result f;
+    for (auto _ : state) f = fit_model(r);
+    state.SetLabel("25 readings, from the initial model");
+    report(state, f.evaluations, f.iterations, f.rms);
+}
+BENCHMARK(bm_fit_5_layers_schlumberger)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void bm_fit_10_layers_four_pole(benchmark::State& state)
+{
+    const fit_request r = four_pole_request();
+    fit_result f;
+    for (auto _ : state) f = fit_model(r);
+    state.SetLabel("250 readings, from the initial model");
+    report(state, f.evaluations, f.iterations, f.rms);
+}
+BENCHMARK(bm_fit_10_layers_four_pole)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void bm_equivalence_5_layers(benchmark::State& state)
+{
+    const fit_request r = schlumberger_request();
+    const fit_result f = fit_model(r);
+    equivalence_result e;
+    for (auto _ : state) e = equivalence_ranges(r, f, 5.0);
+    state.SetLabel("9 parameters, both directions");
+    report(state, e.evaluations, 0, e.threshold_rms);
+}
+BENCHMARK(bm_equivalence_5_layers)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
