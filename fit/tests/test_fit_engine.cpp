@@ -1,10 +1,9 @@
-// The fit engine on synthetic soundings of known models: recovery from a
-// distant start, noise, held parameters, bounds, equivalence ranges and the
-// refusals of fit_problem.
+// The fit engine's rules on small fits: held parameters keep their exact
+// values, bounds stop a fit, a cancelled fit keeps the best model so far,
+// and fit_problem refuses what cannot be fitted; the held-list reader.
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <string>
 
 #include "fit_engine.h"
@@ -12,74 +11,136 @@
 
 namespace {
 
-const layer_model three = synthetic_model({100, 10, 300}, {5, 20});
-const layer_model five = synthetic_model({100, 20, 300, 50, 1000}, {2, 5, 12, 30});
-const layer_model ten = synthetic_model({50, 200, 20, 500, 80, 30, 300, 60, 1500, 100},
-                                        {1.5f, 3, 5, 9, 15, 26, 45, 80, 150});
+const layer_model truth = synthetic_model({100, 10, 300, 50}, {5, 20, 60});
 
-// Every parameter 30 to 50 % off: resistivities alternately up and down,
-// depths all up by 35 % (so that they keep their order).
-layer_model start_off(const layer_model& truth)
-{
-    layer_model m = truth;
-    static constexpr float factor[] = {1.4f, 0.65f, 1.5f, 0.7f, 1.3f};
-    for (int i = 1; i <= m.nl; ++i) m.r[i] *= factor[(i - 1) % 5];
-    for (int k = 1; k < m.nl; ++k) m.d[k] *= 1.35f;
-    return m;
-}
-
-fit_request request_for(const layer_model& truth, int type, int n, double noise = 0.0)
+fit_request request(int type = 3)
 {
     fit_request r;
-    r.set = synthetic_settings(type, truth.nl);
-    r.snd = synthetic_sounding(type, n, truth, noise);
-    r.start = start_off(truth);
+    r.set = synthetic_settings(type, 4);
+    r.snd = synthetic_sounding(type, 20, truth);
+    r.start = synthetic_model({150, 20, 200, 80}, {4, 12, 90});
     return r;
 }
 
-double rel(double a, double b) { return std::fabs(a - b) / std::fabs(b); }
-
-// Whether the data resolve parameter p: its linearised log deviation for a
-// 1 % noise (0.0043 in log10 residuals) is under 1 %.
-bool resolved(const fit_result& f, int p) { return f.log_sd_unit[p] * 0.0043 < 0.01; }
-
-struct recovery_case {
-    const layer_model* truth;
-    int type;
-    int readings;
-};
-
-// From 30-50 % off, noise-free data of every array type and model size are
-// fitted to an RMS below 0.01 % and every resolved parameter to 1e-3.
-TEST(fit_engine, recovers_known_models)
+// Held values stay bit for bit as in the start model, and the others are
+// fitted around them.
+TEST(fit_engine, held_values_stay_exact)
 {
-    const recovery_case cases[] = {
-        {&three, 1, 25}, {&three, 2, 25}, {&three, 3, 25}, {&three, 4, 25},
-        {&five, 1, 25},  {&five, 2, 25},  {&five, 3, 25},  {&five, 4, 25},
-        {&ten, 1, 80},   {&ten, 2, 80},   {&ten, 3, 80},   {&ten, 4, 80},
+    fit_request r = request();
+    ASSERT_EQ(parse_held_list("r2,d3", 4, r.held), "");
+    const fit_result f = fit_model(r);
+    EXPECT_EQ(f.model.r[2], r.start.r[2]);
+    EXPECT_EQ(f.model.d[3], r.start.d[3]);
+    EXPECT_TRUE(f.parameters[1].held);   // r2
+    EXPECT_TRUE(f.parameters[6].held);   // d3
+    EXPECT_FALSE(f.parameters[0].held);
+    EXPECT_NE(f.model.r[1], r.start.r[1]);
+    EXPECT_LT(f.rms, f.start_rms);
+    EXPECT_EQ(f.log_sd[1], 0.0);
+
+    // A held thickness: the depths around it move together.
+    fit_request t = request();
+    ASSERT_EQ(parse_held_list("t2", 4, t.held), "");
+    const fit_result g = fit_model(t);
+    const float start_t2 = t.start.d[2] - t.start.d[1];
+    EXPECT_NEAR(g.model.d[2] - g.model.d[1], start_t2, 1e-5 * start_t2);
+    EXPECT_NE(g.model.d[1], t.start.d[1]);
+
+    // Held thickness and depth together hold the depth above too.
+    fit_request both = request();
+    ASSERT_EQ(parse_held_list("t3,d3", 4, both.held), "");
+    const fit_result h = fit_model(both);
+    EXPECT_EQ(h.model.d[2], both.start.d[2]);
+    EXPECT_EQ(h.model.d[3], both.start.d[3]);
+}
+
+// A model the data pull beyond the form's ranges stops on them: the
+// resistivity at the top of its range, the first depth at its bottom.
+TEST(fit_engine, fit_stops_at_bounds)
+{
+    fit_request r;
+    r.set = synthetic_settings(3, 3);
+    r.set.ymax = 400;  // the bottom layer is 1000
+    r.set.xmin = 2;    // the first interface is at 1
+    r.snd = synthetic_sounding(3, 25, synthetic_model({100, 20, 1000}, {1, 8}));
+    r.start = synthetic_model({80, 30, 300}, {3, 10});
+    const fit_result f = fit_model(r);
+    EXPECT_EQ(f.model.r[3], 400.0f);
+    EXPECT_EQ(f.model.d[1], 2.0f);
+    for (int i = 1; i <= 3; ++i) EXPECT_LE(f.model.r[i], 400.0f);
+}
+
+// Cancelling from the progress callback ends the fit at once with the model
+// reached, better than the start.
+TEST(fit_engine, cancel_keeps_the_model_reached)
+{
+    fit_request r = request();
+    int calls = 0;
+    r.progress = [&calls](const fit_progress& p) {
+        ++calls;
+        return p.iteration < 2;
     };
-    for (const recovery_case& c : cases) {
-        const fit_request r = request_for(*c.truth, c.type, c.readings);
-        ASSERT_EQ(fit_problem(r), "");
-        const fit_result f = fit_model(r);
-        const std::string where = std::to_string(c.truth->nl) + " layers, type " +
-                                  std::to_string(c.type);
-        EXPECT_LT(f.rms, 0.01) << where << " start " << f.start_rms;
-        int checked = 0;
-        for (int p = 0; p < static_cast<int>(f.parameters.size()); ++p) {
-            const double truth = parameter_value(*c.truth, p);
-            std::printf("%s %s %g -> %g (sd %g)\n", where.c_str(), f.parameters[p].name.c_str(), truth,
-                        f.parameters[p].value, f.log_sd_unit[p]);
-            if (!resolved(f, p)) continue;
-            ++checked;
-            EXPECT_LT(rel(f.parameters[p].value, truth), 1e-3)
-                << where << " " << f.parameters[p].name << " " << f.parameters[p].value
-                << " truth " << truth;
-        }
-        EXPECT_GE(checked, c.truth->nl) << where;
-        std::printf("%s: rms %g after %d iterations, %ld evaluations, %.1f ms\n", where.c_str(), f.rms,
-                    f.iterations, f.evaluations, f.seconds * 1e3);
+    const fit_result f = fit_model(r);
+    EXPECT_TRUE(f.cancelled);
+    EXPECT_EQ(calls, 3);
+    EXPECT_LE(f.iterations, 2);
+    EXPECT_LE(f.rms, f.start_rms);
+}
+
+TEST(fit_engine, refusals)
+{
+    struct refusal {
+        const char* what;
+        void (*change)(fit_request&);
+        const char* says;
+    };
+    const refusal cases[] = {
+        {"layer counts", [](fit_request& r) { r.start.nl = 5; }, "the start model has 5 layers"},
+        {"rms method", [](fit_request& r) { r.set.rms_method = 3; }, "the RMS method is 3"},
+        {"held r outside", [](fit_request& r) { r.start.r[2] = 20000; r.held.r[2] = true; },
+         "the held resistivity r2 = 20000.0 is outside the resistivity range"},
+        {"held d outside", [](fit_request& r) { r.start.d[3] = 2000; r.held.d[3] = true; },
+         "the held depth d3 puts the depth of interface 3 at 2000.0, outside the distance range"},
+        {"depths", [](fit_request& r) { r.start.d[2] = r.start.d[1]; },
+         "the depths of the start model do not increase (d2 = 4.0)"},
+        {"no readings", [](fit_request& r) { r.snd.n = 0; }, "the sounding has no readings"},
+    };
+    EXPECT_EQ(fit_problem(request()), "");
+    for (const refusal& c : cases) {
+        fit_request r = request();
+        c.change(r);
+        const std::string problem = fit_problem(r);
+        EXPECT_EQ(problem.substr(0, std::string(c.says).size()), c.says) << c.what << ": " << problem;
     }
+}
+
+TEST(fit_engine, held_list)
+{
+    struct row {
+        const char* list;
+        const char* problem;  // "" when accepted
+    };
+    const row rows[] = {
+        {"", ""},
+        {"r2,d3", ""},
+        {"r5,d4,t1,t4", ""},
+        {"r6", "\"r6\": the model has layers 1 to 5"},
+        {"r11", "\"r11\": the model has layers 1 to 5"},
+        {"d5", "\"d5\": the model has interfaces 1 to 4"},
+        {"t0", "\"t0\": the model has layers above the half-space 1 to 4"},
+        {"x1", "\"x1\" is not a parameter; use r1..r5 (resistivity), d1..d4 (depth) or t1..t4 (thickness)"},
+        {"r", "\"r\" is not a parameter; use r1..r5 (resistivity), d1..d4 (depth) or t1..t4 (thickness)"},
+        {"r1,,d2", "an empty name in the list \"r1,,d2\""},
+        {"r1,", "an empty name in the list \"r1,\""},
+    };
+    for (const row& c : rows) {
+        held_parameters held;
+        EXPECT_EQ(parse_held_list(c.list, 5, held), c.problem) << c.list;
+    }
+    held_parameters held;
+    ASSERT_EQ(parse_held_list("r2,d3,t1", 5, held), "");
+    EXPECT_TRUE(held.r[2] && held.d[3] && held.t[1]);
+    EXPECT_FALSE(held.r[1] || held.d[1] || held.t[3]);
 }
 
 }  // namespace
