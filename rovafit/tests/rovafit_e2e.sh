@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# The real rovafit: --help, --version, a bad option; a refinement of the
+# bundled Schlumberger example with a held layer and its table; then the real
+# rova continuing from the fitted report in a virtual display and quitting at
+# once, which must write the same report byte for byte.
+#
+#   rovafit_e2e.sh ROVAFIT ROVA SOURCE_DIR
+set -euo pipefail
+rovafit=$1
+rova=$2
+src=$3
+
+for tool in Xvfb xdotool import; do
+  command -v "$tool" >/dev/null || { echo "rovafit_e2e: $tool is not installed"; exit 1; }
+done
+
+work=$(mktemp -d)
+xvfb_pid=
+trap '[ -n "$xvfb_pid" ] && kill $xvfb_pid 2>/dev/null; rm -rf "$work"' EXIT
+fail() { echo "rovafit_e2e: $*"; exit 1; }
+
+data=$src/examples/schlumberger.crd
+form=$src/examples/form_schlumberger.crd
+
+"$rovafit" --help >"$work/help" || fail "--help status $?"
+head -1 "$work/help" | grep -q '^usage: rovafit DATA REPORT FORM' || fail "--help: $(head -1 "$work/help")"
+grep -q -- '--equivalence P' "$work/help" || fail "--help does not list --equivalence"
+[ "$("$rovafit" --version)" = "rovafit $(sed -n 's/^project(rova_suite VERSION \([0-9.]*\).*/\1/p' "$src/CMakeLists.txt")" ] \
+  || fail "--version: $("$rovafit" --version)"
+
+status=0
+"$rovafit" "$data" "$work/bad.crd" "$form" --bogus >"$work/bad.out" 2>"$work/bad.err" || status=$?
+[ "$status" = 1 ] || fail "unknown option: status $status"
+[ "$(head -1 "$work/bad.err")" = "rovafit: unknown option --bogus" ] || fail "unknown option: $(cat "$work/bad.err")"
+grep -q '^usage: rovafit' "$work/bad.err" || fail "unknown option: no usage line"
+[ ! -e "$work/bad.crd" ] || fail "unknown option: a report was written"
+
+"$rovafit" "$data" "$work/fit.crd" "$form" --fix r1 --table "$work/fit.tsv" >"$work/fit.out" 2>"$work/fit.err" \
+  || fail "rovafit status $?: $(cat "$work/fit.err")"
+[ -s "$work/fit.crd" ] || fail "no report"
+[ "$(head -1 "$work/fit.tsv")" = $'parameter\tvalue\tlow\thigh\theld' ] || fail "table header"
+grep -q $'^r1\t.*\tyes$' "$work/fit.tsv" || fail "r1 not held in the table"
+grep -q '^ranges: ' "$work/fit.out" || fail "no ranges in the console table"
+
+# rova continues from the report and quits at once.
+source "$src/scripts/virtual_display.sh"
+start_virtual_display "$work/xvfb.log"
+(cd "$work" && "$rova" "$work/fit.crd" "$work/next.crd" "$form" >"$work/rova.console" 2>&1) &
+pid=$!
+"$src/scripts/rova_operator.sh" "$work/shots" quit
+for _ in $(seq 1 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+status=0
+wait $pid || status=$?
+[ "$status" = 0 ] || { cat "$work/rova.console"; fail "rova ended with status $status"; }
+cmp "$work/fit.crd" "$work/next.crd" || fail "rova did not write the fitted report again byte for byte"
+
+echo "rovafit_e2e: the fitted report is rova's fixed point"

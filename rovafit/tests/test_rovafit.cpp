@@ -1,0 +1,223 @@
+// rovafit in-process: the command line, the run on the bundled Schlumberger
+// example, the report as a fixed point of rova's own reading and writing,
+// and the refusals, after which nothing is written.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "options.h"
+#include "report_steps.h"
+#include "run.h"
+#include "startup.h"
+#include "test_files.h"
+
+namespace {
+
+const std::string examples = ROVA_SOURCE_DIR "/examples/";
+const std::string data = examples + "schlumberger.crd";
+const std::string form = examples + "form_schlumberger.crd";
+
+TEST(rovafit_options, command_lines)
+{
+    struct row {
+        std::vector<std::string> args;
+        command expect;
+        const char* problem;
+    };
+    const row rows[] = {
+        {{"d", "r", "f"}, command::run, ""},
+        {{"--quiet", "d", "--fix", "r2,d3", "r", "f", "--no-equivalence"}, command::run, ""},
+        {{"d", "r", "f", "--equivalence=10", "--max-iterations", "20", "--table", "t",
+          "--start", "s"}, command::run, ""},
+        {{"d", "--bogus", "r", "f", "--help"}, command::help, ""},
+        {{"--version", "x"}, command::version, ""},
+        {{"d", "r", "f", "--", "--help"}, command::bad, "three files are needed (DATA REPORT FORM), 4 were given"},
+        {{"d", "r", "f", "--bogus"}, command::bad, "unknown option --bogus"},
+        {{"d", "r", "f", "-x"}, command::bad, "unknown option -x"},
+        {{"d", "r", "f", "--fix"}, command::bad, "the option --fix needs a value"},
+        {{"d", "r", "f", "--equivalence", "0"}, command::bad,
+         "--equivalence needs a percentage above 0, not \"0\""},
+        {{"d", "r", "f", "--max-iterations", "2.5"}, command::bad,
+         "--max-iterations needs a whole number from 1 to 100000, not \"2.5\""},
+        {{"d", "r"}, command::bad, "three files are needed (DATA REPORT FORM), 2 were given"},
+    };
+    for (const row& r : rows) {
+        fit_options o;
+        std::string problem;
+        EXPECT_EQ(parse_options(r.args, o, problem), r.expect) << r.args[0] << " " << problem;
+        EXPECT_EQ(problem, r.problem);
+    }
+    fit_options o;
+    std::string problem;
+    ASSERT_EQ(parse_options({"--fix", "r2", "a", "b", "c", "--equivalence", "7.5", "--quiet",
+                             "--max-iterations", "12", "--table", "t.tsv", "--start", "s.crd"},
+                            o, problem),
+              command::run);
+    EXPECT_EQ(o.data, "a");
+    EXPECT_EQ(o.report, "b");
+    EXPECT_EQ(o.form, "c");
+    EXPECT_EQ(o.fix, "r2");
+    EXPECT_EQ(o.equivalence, 7.5);
+    EXPECT_TRUE(o.quiet);
+    EXPECT_EQ(o.max_iterations, 12);
+    EXPECT_EQ(o.table, "t.tsv");
+    EXPECT_EQ(o.start, "s.crd");
+}
+
+struct run_output {
+    int status;
+    std::string out, err;
+};
+
+run_output run(const fit_options& o)
+{
+    std::ostringstream out, err;
+    const int status = rovafit_run(o, out, err);
+    return {status, out.str(), err.str()};
+}
+
+fit_options options(const temp_folder& dir)
+{
+    fit_options o;
+    o.data = data;
+    o.report = dir.file("fit.crd");
+    o.form = form;
+    o.no_equivalence = true;
+    o.quiet = true;
+    return o;
+}
+
+// What rova writes at QUIT when it continues from report and quits at once:
+// its own start-up, its read of the earlier report and its report step.
+std::string rova_continues(const std::string& report, const std::string& next)
+{
+    run_store store;
+    std::ostringstream out, err;
+    EXPECT_TRUE(run_startup({report, next, form}, store, out, err).go_on) << err.str();
+    EXPECT_TRUE(run_read_earlier_report(store, out, err).go_on) << err.str();
+    EXPECT_EQ(run_write_report(store, out, err), 0) << err.str();
+    return read_file(next);
+}
+
+// The fitted report: rova continuing from it and quitting writes it again
+// byte for byte; its RMS beats the initial model's; held values are kept;
+// the table file holds every parameter.
+TEST(rovafit_run, report_is_a_fixed_point_of_rova)
+{
+    temp_folder dir;
+    fit_options o = options(dir);
+    o.table = dir.file("fit.tsv");
+    o.fix = "d1";
+    o.quiet = false;
+    const run_output r = run(o);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_NE(r.out.find("iteration   0   RMS"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("layer      depth"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("   held"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(" 25 readings, "), std::string::npos) << r.out;
+
+    const std::string report = read_file(o.report);
+    EXPECT_EQ(rova_continues(o.report, dir.file("next.crd")), report)
+        << first_difference(rova_continues(o.report, dir.file("next.crd")), report);
+
+    // The held depth is the initial model's d1: 1000^(1*0.2) = 3.981 m.
+    EXPECT_EQ(report.substr(report.find("\n    1 ") + 1, 19), "    1         3.981");
+    const std::string rms_line = report.substr(report.find("RMS VALUE:"), 18);
+    EXPECT_LT(std::stod(rms_line.substr(10)), 10.0) << rms_line;
+
+    const std::string table = read_file(o.table);
+    EXPECT_EQ(table.substr(0, table.find('\n')), "parameter\tvalue\tlow\thigh\theld");
+    EXPECT_NE(table.find("\nd1\t3.981\t3.981\t3.981\tyes\n"), std::string::npos) << table;
+    EXPECT_NE(table.find("\nr5\t"), std::string::npos) << table;
+    EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 10);
+}
+
+// An earlier report as DATA starts from its model; --start takes another
+// report's model for the sounding of DATA.
+TEST(rovafit_run, start_models)
+{
+    temp_folder dir;
+    fit_options first = options(dir);
+    first.max_iterations = 3;
+    ASSERT_EQ(run(first).status, 0);
+
+    fit_options from_report = options(dir);
+    from_report.data = first.report;
+    from_report.report = dir.file("again.crd");
+    const run_output a = run(from_report);
+    ASSERT_EQ(a.status, 0) << a.err;
+
+    fit_options with_start = options(dir);
+    with_start.start = first.report;
+    with_start.report = dir.file("started.crd");
+    const run_output b = run(with_start);
+    ASSERT_EQ(b.status, 0) << b.err;
+    EXPECT_EQ(read_file(from_report.report), read_file(with_start.report));
+}
+
+// Refusals: a message naming the option or the file, status 1, and no file
+// written.
+TEST(rovafit_run, refusals_write_nothing)
+{
+    temp_folder dir;
+    // A form file of 4 layers, and a 5-layer report to continue from.
+    std::string form4 = read_file(form);
+    form4.replace(form4.find("    5       *"), 13, "    4       *");
+    write_file(dir.file("form4.crd"), form4);
+    fit_options make = options(dir);
+    make.report = dir.file("five.crd");
+    make.max_iterations = 2;
+    ASSERT_EQ(run(make).status, 0);
+    // The same report with the bottom resistivity beyond the form's range.
+    std::string beyond = read_file(make.report);
+    const std::size_t row5 = beyond.find("\n    5         0.000") + 1;
+    beyond.replace(row5 + 21, 12, "    2000.000");
+    write_file(dir.file("beyond.crd"), beyond);
+
+    struct refusal {
+        const char* what;
+        void (*change)(fit_options&, const temp_folder&);
+        const char* says;
+    };
+    const refusal cases[] = {
+        {"layer 11", [](fit_options& o, const temp_folder&) { o.fix = "r11"; },
+         "rovafit: --fix r11: \"r11\": the model has layers 1 to 5\n"},
+        {"held outside", [](fit_options& o, const temp_folder& d) {
+             o.start = d.file("beyond.crd");
+             o.fix = "r5";
+         }, "rovafit: the held resistivity r5 = 2000.0 is outside the resistivity range 1.0 to 1000.0\n"},
+        {"layer count", [](fit_options& o, const temp_folder& d) {
+             o.data = d.file("five.crd");
+             o.form = d.file("form4.crd");
+         }, nullptr},
+        {"start layers", [](fit_options& o, const temp_folder& d) {
+             o.start = d.file("five.crd");
+             o.form = d.file("form4.crd");
+         }, nullptr},
+        {"no data", [](fit_options& o, const temp_folder& d) { o.data = d.file("none.crd"); }, nullptr},
+        {"form as data", [](fit_options& o, const temp_folder&) { o.data = form; }, nullptr},
+        {"report folder", [](fit_options& o, const temp_folder& d) { o.report = d.file("no/fit.crd"); }, nullptr},
+    };
+    for (const refusal& c : cases) {
+        fit_options o = options(dir);
+        o.report = dir.file("refused.crd");
+        o.table = dir.file("refused.tsv");
+        c.change(o, dir);
+        const run_output r = run(o);
+        EXPECT_EQ(r.status, 1) << c.what;
+        EXPECT_EQ(r.out, "") << c.what;
+        if (c.says) {
+            EXPECT_EQ(r.err, c.says) << c.what;
+        }
+        EXPECT_EQ(r.err.rfind("rovafit: ", 0), 0u) << c.what << ": " << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.what << ": " << r.err;
+        EXPECT_FALSE(dir.has("refused.crd")) << c.what;
+        EXPECT_FALSE(dir.has("refused.tsv")) << c.what;
+    }
+}
+
+}  // namespace
