@@ -1,15 +1,15 @@
 #include "run.h"
 
-#include <iomanip>
-
 #include "file_error.h"
 #include "file_tags.h"
 #include "fit_engine.h"
 #include "fit_table.h"
+#include "file_save.h"
 #include "form_file.h"
 #include "initial_model.h"
 #include "report_read.h"
 #include "report_write.h"
+#include "same_file.h"
 #include "sounding_file.h"
 #include "text_lines.h"
 
@@ -78,10 +78,34 @@ layer_model stored_model(const settings& set, const layer_model& model, const so
     return stored;
 }
 
-void check_can_be_created(const std::string& name)
+// The files written must be creatable and must replace none of the files
+// read: not the form file, not a sounding data file (the field data), not
+// each other. A report may replace the earlier report it continues from or
+// the --start report: both are read whole before anything is written.
+void check_outputs(const fit_options& o, bool from_report)
 {
     std::string problem;
-    if (!report_can_be_created(name, problem)) throw run_error{problem};
+    if (!report_can_be_created(o.report, problem)) throw run_error{problem};
+    if (!o.table.empty() && !file_can_be_created(o.table, "the table", problem))
+        throw run_error{problem};
+    struct output {
+        const std::string& name;
+        const char* what;
+    };
+    const output outputs[] = {{o.report, "the report"}, {o.table, "the table"}};
+    for (const output& out : outputs) {
+        if (out.name.empty()) continue;
+        if (same_file(out.name, o.form))
+            throw run_error{std::string(out.what) + " " + out.name + " is the form file " +
+                            o.form + "; writing it would replace the form file"};
+        if (!from_report && same_file(out.name, o.data))
+            throw run_error{std::string(out.what) + " " + out.name + " is the sounding data file " +
+                            o.data + "; writing it would replace the field data"};
+    }
+    if (!o.table.empty() && (o.table == o.report || same_file(o.table, o.report)))
+        throw run_error{"the table " + o.table + " is the report; give them two names"};
+    if (!o.table.empty() && (same_file(o.table, o.data) || (!o.start.empty() && same_file(o.table, o.start))))
+        throw run_error{"the table " + o.table + " is a file that is read; give it another name"};
 }
 
 }  // namespace
@@ -106,8 +130,7 @@ int rovafit_run(const fit_options& o, std::ostream& out, std::ostream& err)
         if (!problem.empty()) throw run_error{problem};
 
         // 3 the files to write, before the work
-        check_can_be_created(o.report);
-        if (!o.table.empty()) check_can_be_created(o.table);
+        check_outputs(o, from_report);
 
         // 4 the fit
         request.max_iterations = o.max_iterations;
@@ -143,7 +166,8 @@ int rovafit_run(const fit_options& o, std::ostream& out, std::ostream& err)
         }
 
         // 7 the table file and the console table
-        if (!o.table.empty() && !report_save(parameter_table(summary), o.table, save_problem)) {
+        if (!o.table.empty() &&
+            !file_save(parameter_table(summary), o.table, "the table", save_problem)) {
             err << "rovafit: the table " << o.table << " was not written (" << save_problem << ")\n";
             status = 1;
         }

@@ -201,6 +201,11 @@ TEST(rovafit_run, refusals_write_nothing)
         {"no data", [](fit_options& o, const temp_folder& d) { o.data = d.file("none.crd"); }, nullptr},
         {"form as data", [](fit_options& o, const temp_folder&) { o.data = form; }, nullptr},
         {"report folder", [](fit_options& o, const temp_folder& d) { o.report = d.file("no/fit.crd"); }, nullptr},
+        {"report is the form", [](fit_options& o, const temp_folder& d) {
+             o.form = d.file("form4.crd");
+             o.report = d.file("form4.crd");
+         }, nullptr},
+        {"table is the report", [](fit_options& o, const temp_folder&) { o.table = o.report; }, nullptr},
     };
     for (const refusal& c : cases) {
         fit_options o = options(dir);
@@ -218,6 +223,7 @@ TEST(rovafit_run, refusals_write_nothing)
         EXPECT_FALSE(dir.has("refused.crd")) << c.what;
         EXPECT_FALSE(dir.has("refused.tsv")) << c.what;
     }
+    EXPECT_EQ(read_file(dir.file("form4.crd")), form4);
 }
 
 }  // namespace
