@@ -21,10 +21,11 @@ int main(int argc, char** argv)
     std::string problem;
     switch (parse_options(args, o, problem)) {
     case command::help: write_help(std::cout); return 0;
-    case command::version: std::cout << "rovafit " << suite_version << '\n'; return 0;
+    case command::version: std::cout << "rovafit (ROVA suite) " << suite_version << '\n'; return 0;
     case command::bad:
         std::cerr << "rovafit: " << problem << '\n';
         write_usage(std::cerr);
+        std::cerr << "Try 'rovafit --help' for more information.\n";
         return 1;
     case command::run: break;
     }

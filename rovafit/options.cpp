@@ -84,7 +84,7 @@ command parse_options(const std::vector<std::string>& args, fit_options& o, std:
             problem = "the option " + written + " needs a value";
             return command::bad;
         default:
-            problem = "unknown option " + written;
+            problem = "unknown option '" + written + "'";
             return command::bad;
         }
     }
@@ -103,7 +103,7 @@ command parse_options(const std::vector<std::string>& args, fit_options& o, std:
 
 void write_usage(std::ostream& out)
 {
-    out << "usage: rovafit DATA REPORT FORM [--fix LIST] [--equivalence P | --no-equivalence]\n"
+    out << "Usage: rovafit DATA REPORT FORM [--fix LIST] [--equivalence P | --no-equivalence]\n"
            "               [--max-iterations N] [--quiet] [--table FILE] [--start FILE]\n";
 }
 
@@ -129,6 +129,9 @@ void write_help(std::ostream& out)
            "  --quiet             no progress lines\n"
            "  --table FILE        the parameters and their ranges, tab-separated\n"
            "  --start FILE        the start model from this report instead\n"
-           "  --help              this text\n"
-           "  --version           the suite's version\n";
+           "  --help              show this help and exit\n"
+           "  --version           show the version and exit\n"
+           "  --                  end of the options: a file name after it may start with '-'\n"
+           "\n"
+           "More in the manual pages: man rovafit, man rova-files\n";
 }

@@ -7,7 +7,8 @@
 # Without one the same session runs in a virtual display with a scripted
 # operator (SOLVE, a resistivity edit, an interface move, SOLVE, QUIT), and a
 # screenshot is saved after each step. Either way the demo ends with rovaplot's
-# figure of the report beside the screenshots.
+# figure of the report beside the screenshots, then rovafit refining the
+# report automatically and printing its table.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 top=$(pwd)
@@ -29,6 +30,16 @@ plot_report() {
   echo "demo: figure:         $out/screenshots/rovaplot.png"
 }
 
+# The interpretation refined automatically: rovafit from the report, and the
+# table of the fitted layers with their uncertainties and ranges.
+refine() {
+  local fitted=$out/fitted.crd
+  echo "demo: rovafit $report -> $fitted"
+  "$top/build/rovafit/rovafit" "$report" "$fitted" "$form" --quiet --table "$out/fitted.tsv"
+  echo "demo: fitted report: $fitted (rova $fitted next.crd $form goes on from it)"
+  echo "demo: parameter table: $out/fitted.tsv"
+}
+
 if [ -n "${DISPLAY:-}" ] && xdotool getdisplaygeometry >/dev/null 2>&1; then
   echo "demo: rova on display $DISPLAY; SOLVE with the left button, QUIT with the right one."
   status=0
@@ -37,6 +48,7 @@ if [ -n "${DISPLAY:-}" ] && xdotool getdisplaygeometry >/dev/null 2>&1; then
   if [ $status -eq 0 ]; then
     plot_report || status=$?
   fi
+  [ $status = 0 ] && { refine || status=$?; }
   exit $status
 fi
 
@@ -63,4 +75,5 @@ if [ $status -eq 0 ]; then
 fi
 echo "demo: screenshots:    $out/screenshots/"
 ls "$out/screenshots"
+[ $status = 0 ] && { refine || status=$?; }
 exit $status

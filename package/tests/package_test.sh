@@ -32,7 +32,8 @@ done
 
 root=$work/root
 dpkg -x "$deb" "$root"
-for f in usr/bin/rova usr/bin/rovacfg usr/bin/rovagrf \
+for f in usr/bin/rova usr/bin/rovacfg usr/bin/rovagrf usr/bin/rovafit \
+         usr/share/man/man1/rovafit.1.gz \
          usr/share/rova/FONT1.FNT usr/share/rova/FONT2.FNT \
          usr/share/man/man5/rova-files.5.gz \
          usr/share/doc/rova/README.md usr/share/doc/rova/examples/README.md \

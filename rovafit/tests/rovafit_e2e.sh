@@ -23,16 +23,16 @@ data=$src/examples/schlumberger.crd
 form=$src/examples/form_schlumberger.crd
 
 "$rovafit" --help >"$work/help" || fail "--help status $?"
-head -1 "$work/help" | grep -q '^usage: rovafit DATA REPORT FORM' || fail "--help: $(head -1 "$work/help")"
+head -1 "$work/help" | grep -q '^Usage: rovafit DATA REPORT FORM' || fail "--help: $(head -1 "$work/help")"
 grep -q -- '--equivalence P' "$work/help" || fail "--help does not list --equivalence"
-[ "$("$rovafit" --version)" = "rovafit $(sed -n 's/^project(rova_suite VERSION \([0-9.]*\).*/\1/p' "$src/CMakeLists.txt")" ] \
+[ "$("$rovafit" --version)" = "rovafit (ROVA suite) $(sed -n 's/^project(rova_suite VERSION \([0-9.]*\).*/\1/p' "$src/CMakeLists.txt")" ] \
   || fail "--version: $("$rovafit" --version)"
 
 status=0
 "$rovafit" "$data" "$work/bad.crd" "$form" --bogus >"$work/bad.out" 2>"$work/bad.err" || status=$?
 [ "$status" = 1 ] || fail "unknown option: status $status"
-[ "$(head -1 "$work/bad.err")" = "rovafit: unknown option --bogus" ] || fail "unknown option: $(cat "$work/bad.err")"
-grep -q '^usage: rovafit' "$work/bad.err" || fail "unknown option: no usage line"
+[ "$(head -1 "$work/bad.err")" = "rovafit: unknown option '--bogus'" ] || fail "unknown option: $(cat "$work/bad.err")"
+grep -q '^Usage: rovafit' "$work/bad.err" || fail "unknown option: no usage line"
 [ ! -e "$work/bad.crd" ] || fail "unknown option: a report was written"
 
 "$rovafit" "$data" "$work/fit.crd" "$form" --fix r1 --table "$work/fit.tsv" >"$work/fit.out" 2>"$work/fit.err" \
