@@ -30,14 +30,19 @@ plot_report() {
   echo "demo: figure:         $out/screenshots/rovaplot.png"
 }
 
-# The interpretation refined automatically: rovafit from the report, and the
-# table of the fitted layers with their uncertainties and ranges.
+# The interpretation refined automatically: rovafit from the report, the
+# table of the fitted layers with their uncertainties and ranges, and the
+# fitted report as a figure with the ranges.
 refine() {
   local fitted=$out/fitted.crd
   echo "demo: rovafit $report -> $fitted"
   "$top/build/rovafit/rovafit" "$report" "$fitted" "$form" --quiet --table "$out/fitted.tsv"
   echo "demo: fitted report: $fitted (rova $fitted next.crd $form goes on from it)"
   echo "demo: parameter table: $out/fitted.tsv"
+  mkdir -p "$out/screenshots"
+  "$rovaplot" "$fitted" "$out/screenshots/rovafit.png" --ranges "$out/fitted.tsv" \
+    --title "Schlumberger example: the demo's interpretation refined by rovafit"
+  echo "demo: fitted figure:  $out/screenshots/rovafit.png (with the equivalence ranges)"
 }
 
 if [ -n "${DISPLAY:-}" ] && xdotool getdisplaygeometry >/dev/null 2>&1; then
