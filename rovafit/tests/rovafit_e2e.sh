@@ -45,13 +45,26 @@ grep -q '^ranges: ' "$work/fit.out" || fail "no ranges in the console table"
 # rova continues from the report and quits at once.
 source "$src/scripts/virtual_display.sh"
 start_virtual_display "$work/xvfb.log"
-(cd "$work" && "$rova" "$work/fit.crd" "$work/next.crd" "$form" >"$work/rova.console" 2>&1) &
-pid=$!
-"$src/scripts/rova_operator.sh" "$work/shots" quit
-for _ in $(seq 1 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
-status=0
-wait $pid || status=$?
-[ "$status" = 0 ] || { cat "$work/rova.console"; fail "rova ended with status $status"; }
+# A try that loses the window to the harness (the operator found a window
+# that went away under a loaded display) is made again, at most three times.
+continue_and_quit() {
+  rm -f "$work/next.crd"
+  (cd "$work" && "$rova" "$work/fit.crd" "$work/next.crd" "$form" >"$work/rova.console" 2>&1) &
+  local pid=$! operator=0 status=0
+  "$src/scripts/rova_operator.sh" "$work/shots" quit || operator=$?
+  [ "$operator" = 0 ] || kill $pid 2>/dev/null || true
+  for _ in $(seq 1 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+  wait $pid || status=$?
+  [ "$operator" = 0 ] || return 2
+  [ "$status" = 0 ] || { cat "$work/rova.console"; fail "rova ended with status $status"; }
+}
+for attempt in 1 2 3; do
+  result=0
+  continue_and_quit || result=$?
+  [ "$result" = 0 ] && break
+  echo "rovafit_e2e: the scripted operator lost the window (try $attempt)"
+  [ "$attempt" = 3 ] && fail "the scripted operator could not drive rova"
+done
 cmp "$work/fit.crd" "$work/next.crd" || fail "rova did not write the fitted report again byte for byte"
 
 echo "rovafit_e2e: the fitted report is rova's fixed point"
