@@ -3,6 +3,7 @@
 #include "display_fixture.h"
 #include "kit_internal.h"
 #include "stroke_font.h"
+#include "test_files.h"
 
 #include <cairo.h>
 
@@ -430,7 +431,8 @@ TEST(kit_fonts, malformed_files_name_file_and_line) {
         {"ROVAFONT 1\nheight 21\nchar 65 -5 5\ns 0 0 2000000000 1\nend\n",
          ":4: a stroke point lies beyond 10000 font units"},
     };
-    const std::string path = ::testing::TempDir() + "bad.fnt";
+    temp_folder folder;
+    const std::string path = folder.path + "/bad.fnt";
     for (const auto& c : cases) {
         std::ofstream(path) << c.text;
         stroke_font f;
@@ -450,7 +452,8 @@ TEST(kit_images, ppm_and_png_of_the_framebuffer) {
     set_colour(12);
     move_to(0, 347);
     line_to(0, 347);
-    const std::string ppm = ::testing::TempDir() + "kit.ppm", png = ::testing::TempDir() + "kit.png";
+    temp_folder folder;
+    const std::string ppm = folder.path + "/kit.ppm", png = folder.path + "/kit.png";
     ASSERT_TRUE(kit_save_image(ppm));
     ASSERT_TRUE(kit_save_image(png));
     std::ifstream p(ppm, std::ios::binary);
