@@ -44,11 +44,15 @@ parameter_range read_row(const text_line& line, const std::string& name)
                          "the held field of " + name + " should be yes or no, found \"" + c[4] +
                              "\"");
     p.held = c[4] == "yes";
-    if (!(p.low > 0 && p.low <= p.value && p.value <= p.high))
+    // The range is drawn as it is; it need not be centred on the value, but
+    // it must be a range on a log scale.
+    if (!(p.value > 0))
+        throw_line_error(*line.file, line.number,
+                         name + ": the value " + free_number(p.value) + " should be above 0");
+    if (!(p.low > 0 && p.low <= p.high))
         throw_line_error(*line.file, line.number,
                          name + ": the range " + free_number(p.low) + " to " +
-                             free_number(p.high) + " should be above 0 and hold the value " +
-                             free_number(p.value));
+                             free_number(p.high) + " should be above 0, its low end not above its high end");
     return p;
 }
 

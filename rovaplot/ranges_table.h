@@ -21,7 +21,7 @@ struct model_ranges {
 
 // Reads the table from the file name; throws file_error naming the file and
 // line for a file that cannot be read, a wrong header, rows out of order or
-// missing, numbers that are not numbers, a range that does not hold its
-// value or is not positive, and a table of another number of layers than
-// nl, the report's.
+// missing, numbers that are not numbers, a value or a range that is not
+// positive, a range whose low end is above its high end, and a table of
+// another number of layers than nl, the report's.
 model_ranges read_ranges_table(const std::string& name, int nl);

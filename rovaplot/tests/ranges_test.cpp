@@ -69,8 +69,9 @@ TEST(ranges_table, refusals_name_the_line)
         {replace(good, "\t90\t", "\tninety\t"), 3, ", line 2: expected a number as the low of r1, found \"ninety\""},
         {replace(good, "\t115\tno", "\t115"), 3, ", line 2: the row of r1 should hold 5 tab-separated fields, found 4"},
         {replace(good, "\t115\tno", "\t115\tmaybe"), 3, ", line 2: the held field of r1 should be yes or no, found \"maybe\""},
-        {replace(good, "\t90\t115", "\t110\t115"), 3, ", line 2: r1: the range 110.0 to 115.0 should be above 0 and hold the value 100.0"},
-        {replace(good, "\t1.8\t", "\t0\t"), 3, ", line 5: d1: the range 0.0 to 2.3 should be above 0 and hold the value 2.0"},
+        {replace(good, "\t90\t115", "\t120\t115"), 3, ", line 2: r1: the range 120.0 to 115.0 should be above 0, its low end not above its high end"},
+        {replace(good, "\t1.8\t", "\t0\t"), 3, ", line 5: d1: the range 0.0 to 2.3 should be above 0, its low end not above its high end"},
+        {replace(good, "r1\t100\t", "r1\t-100\t"), 3, ", line 2: r1: the value -100.0 should be above 0"},
         {replace(good, "d2\t12.5\t10\t16", "d2\t1.5\t1\t16"), 3, ": the depths d1 and d2 do not increase"},
     };
     for (const row& r : rows) EXPECT_EQ(problem_of(r.text, r.nl), r.message) << r.text;
