@@ -1,0 +1,342 @@
+#include "import_table.h"
+
+#include <array>
+#include <filesystem>
+
+#include "file_error.h"
+#include "number_scan.h"
+#include "sounding_file.h"
+#include "types.h"
+
+namespace {
+
+constexpr std::size_t role_count = static_cast<std::size_t>(column_role::current) + 1;
+
+// Which column of the table gives each role, and how messages name it.
+struct column_map {
+    std::array<int, role_count> index;  // 0-based column, -1 when absent
+    std::vector<std::string> labels;    // by column
+    column_map() { index.fill(-1); }
+    bool has(column_role r) const { return index[static_cast<std::size_t>(r)] >= 0; }
+    int& at(column_role r) { return index[static_cast<std::size_t>(r)]; }
+    int of(column_role r) const { return index[static_cast<std::size_t>(r)]; }
+};
+
+std::string base_name(const std::string& path) { return std::filesystem::path(path).filename().string(); }
+
+[[noreturn]] void throw_at(const std::string& file, int line, int column, const std::string& label,
+                           const std::string& what)
+{
+    throw file_error(file + ", line " + std::to_string(line) + ", column " + std::to_string(column + 1) +
+                     " (" + label + "): " + what);
+}
+
+bool is_number(std::string_view text, char decimal)
+{
+    float v = 0;
+    std::string problem;
+    return read_number(text, decimal, v, problem);
+}
+
+// Every field that is not blank is a number: a row of data.
+bool is_data_row(const csv_row& row, char decimal)
+{
+    for (const csv_field& f : row.fields)
+        if (!f.text.empty() && !is_number(f.text, decimal)) return false;
+    return true;
+}
+
+// The columns from the header: the first row that names a known column.
+// Rows above it may be titles, but not data.
+column_map columns_from_header(const std::string& file, const csv_table& t, char decimal,
+                               std::size_t& header)
+{
+    for (header = 0; header < t.rows.size(); ++header) {
+        const csv_row& row = t.rows[header];
+        if (is_data_row(row, decimal) && header == 0)
+            throw_line_error(file, row.line,
+                             "holds numbers, not a header naming the columns; name them with --columns");
+        if (is_data_row(row, decimal)) break;
+        bool any = false;
+        for (const csv_field& f : row.fields) any = any || role_of_name(f.text) != column_role::none;
+        if (!any) continue;
+        column_map m;
+        for (std::size_t i = 0; i < row.fields.size(); ++i) {
+            const csv_field& f = row.fields[i];
+            m.labels.push_back(f.text.empty() ? "column " + std::to_string(i + 1) : f.text);
+            column_role r = role_of_name(f.text);
+            if (r == column_role::none) continue;
+            if (m.has(r))
+                throw_line_error(file, row.line,
+                                 "columns " + std::to_string(m.of(r) + 1) + " and " + std::to_string(i + 1) +
+                                     " both name " + role_label(r));
+            m.at(r) = static_cast<int>(i);
+        }
+        return m;
+    }
+    throw_line_error(file, t.rows[0].line,
+                     "no column name is known (such as AB/2, MN/2, a, rhoa, R, V, I); "
+                     "name the columns with --columns");
+}
+
+// The columns of a --columns list (which names no role twice).
+column_map columns_from_list(const std::vector<column_role>& roles)
+{
+    column_map m;
+    for (std::size_t i = 0; i < roles.size(); ++i) {
+        m.labels.push_back(role_label(roles[i]));
+        if (roles[i] != column_role::none) m.at(roles[i]) = static_cast<int>(i);
+    }
+    return m;
+}
+
+// With --columns, a first row none of whose named fields is a number is a header.
+bool is_header_row(const csv_row& row, const column_map& m, char decimal)
+{
+    for (int column : m.index) {
+        if (column < 0 || static_cast<std::size_t>(column) >= row.fields.size()) continue;
+        if (is_number(row.fields[static_cast<std::size_t>(column)].text, decimal)) return false;
+    }
+    return true;
+}
+
+bool has_positions(const column_map& m)
+{
+    return m.has(column_role::c_plus) && m.has(column_role::c_minus) && m.has(column_role::p_plus) &&
+           m.has(column_role::p_minus);
+}
+
+bool has_letters(const column_map& m)
+{
+    return m.has(column_role::letter_a) && m.has(column_role::letter_b) && m.has(column_role::letter_m) &&
+           m.has(column_role::letter_n);
+}
+
+bool has_some_of_bmn(const column_map& m)
+{
+    return m.has(column_role::letter_b) || m.has(column_role::letter_m) || m.has(column_role::letter_n);
+}
+
+// The column of the Wenner or pole-pole spacing: "spacing", else "a".
+column_role spacing_role(const column_map& m)
+{
+    return m.has(column_role::spacing) ? column_role::spacing : column_role::letter_a;
+}
+
+// The arrays whose columns the table has in full.
+std::vector<import_array> arrays_of_columns(const column_map& m)
+{
+    std::vector<import_array> out;
+    if (has_positions(m) || has_letters(m)) out.push_back(import_array::four_pole);
+    if (m.has(column_role::ab2) && m.has(column_role::mn2)) out.push_back(import_array::schlumberger);
+    if (m.has(column_role::outer) && m.has(column_role::inner)) out.push_back(import_array::dipole_dipole);
+    if (m.has(column_role::spacing) || (m.has(column_role::letter_a) && !has_some_of_bmn(m)))
+        out.push_back(import_array::wenner);
+    return out;
+}
+
+import_array choose_array(const std::string& file, const column_map& m, import_array asked)
+{
+    if (asked != import_array::from_columns) return asked;
+    std::vector<import_array> fit = arrays_of_columns(m);
+    if (fit.size() == 1) return fit[0];
+    if (fit.size() > 1)
+        throw_file_error(file, "the columns fit both the " + array_title(fit[0]) + " and the " +
+                                   array_title(fit[1]) + " array; say which with --array");
+    std::string partial;
+    if (has_some_of_bmn(m) || m.has(column_role::letter_a)) {
+        partial = "; the positions need all four columns a, b, m and n";
+    }
+    throw_file_error(file, "the columns give no array: name AB/2 and MN/2 (Schlumberger), a (Wenner), "
+                           "outer and inner (dipole-dipole) or C1, C2, P1 and P2 (four-pole), or say "
+                           "--array" + partial);
+}
+
+// The geometry roles of an array, in the file's order.
+std::vector<column_role> geometry_roles(import_array a, const column_map& m)
+{
+    switch (a) {
+    case import_array::schlumberger: return {column_role::ab2, column_role::mn2};
+    case import_array::wenner:
+    case import_array::pole_pole: return {spacing_role(m)};
+    case import_array::dipole_dipole: return {column_role::outer, column_role::inner};
+    default:
+        if (has_positions(m) || !has_letters(m))
+            return {column_role::c_plus, column_role::c_minus, column_role::p_plus, column_role::p_minus};
+        return {column_role::letter_a, column_role::letter_b, column_role::letter_m, column_role::letter_n};
+    }
+}
+
+void require_columns(const std::string& file, import_array a, const std::vector<column_role>& roles,
+                     const column_map& m)
+{
+    std::string missing;
+    for (column_role r : roles)
+        if (!m.has(r)) missing += (missing.empty() ? "" : ", ") + role_label(r);
+    if (missing.empty()) return;
+    throw_file_error(file, "the " + array_title(a) + " array needs the column" +
+                               (missing.find(',') == std::string::npos ? " " : "s ") + missing +
+                               ", which the table does not name");
+}
+
+// The value roles: apparent resistivity, else a resistance, else V and I.
+std::vector<column_role> value_roles(const std::string& file, const column_map& m)
+{
+    if (m.has(column_role::rhoa)) return {column_role::rhoa};
+    if (m.has(column_role::resistance)) return {column_role::resistance};
+    if (m.has(column_role::voltage) && m.has(column_role::current))
+        return {column_role::voltage, column_role::current};
+    std::string half;
+    if (m.has(column_role::voltage)) half = "; there is a V column but no I column";
+    if (m.has(column_role::current)) half = "; there is an I column but no V column";
+    throw_file_error(file, "no column gives the values: name rhoa (apparent resistivity), R "
+                           "(resistance) or V and I" + half);
+}
+
+float field_number(const std::string& file, const csv_row& row, int column, const column_map& m,
+                   char decimal)
+{
+    const std::string& label = m.labels[static_cast<std::size_t>(column)];
+    if (static_cast<std::size_t>(column) >= row.fields.size())
+        throw_at(file, row.line, column, label,
+                 "missing; the line has only " + std::to_string(row.fields.size()) + " columns");
+    const csv_field& f = row.fields[static_cast<std::size_t>(column)];
+    if (f.text.empty()) throw_at(file, f.line, column, label, "the value is missing");
+    float v = 0;
+    std::string problem;
+    if (!read_number(f.text, decimal, v, problem)) throw_at(file, f.line, column, label, problem);
+    return v;
+}
+
+std::string values_text(int input_type, bool divided)
+{
+    if (input_type == 2) return "apparent resistivity in ohm-m";
+    return divided ? "resistance in ohm (V / I)" : "resistance in ohm";
+}
+
+}  // namespace
+
+bool read_number(std::string_view text, char decimal, float& out, std::string& problem)
+{
+    std::string t(trim_blanks(text));
+    char other = decimal == ',' ? '.' : ',';
+    bool has_other = t.find(other) != std::string::npos;
+    if (decimal == ',')
+        for (char& c : t)
+            if (c == ',') c = '.';
+    if (!has_other && scan_real(t, 0, out)) return true;
+    problem = "\"" + std::string(trim_blanks(text)) + "\" is not a number";
+    if (has_other) {
+        problem += decimal == ',' ? " with a decimal comma (--decimal-point reads points)"
+                                  : " with a decimal point (--decimal-comma reads commas)";
+    }
+    return false;
+}
+
+bool parse_array_name(std::string_view name, import_array& out)
+{
+    const std::pair<const char*, import_array> arrays[] = {
+        {"schlumberger", import_array::schlumberger},   {"wenner", import_array::wenner},
+        {"pole-pole", import_array::pole_pole},         {"dipole-dipole", import_array::dipole_dipole},
+        {"four-pole", import_array::four_pole},
+    };
+    for (const auto& [n, a] : arrays)
+        if (name == n) {
+            out = a;
+            return true;
+        }
+    return false;
+}
+
+std::string array_title(import_array a)
+{
+    switch (a) {
+    case import_array::schlumberger: return "Schlumberger";
+    case import_array::wenner: return "Wenner";
+    case import_array::pole_pole: return "pole-pole";
+    case import_array::dipole_dipole: return "dipole-dipole";
+    case import_array::four_pole: return "four-pole";
+    default: return "";
+    }
+}
+
+import_result import_table(const std::string& name, const csv_table& t, const import_request& req)
+{
+    if (t.rows.empty()) throw_file_error(name, "the file is empty (it has no line with content)");
+    char decimal = req.decimal ? req.decimal : (t.delimiter == ',' ? '.' : ',');
+
+    // 1 the columns: from the header, or from --columns (a header then skipped)
+    std::size_t first = 0;
+    column_map m;
+    if (req.have_columns) {
+        m = columns_from_list(req.columns);
+        if (is_header_row(t.rows[0], m, decimal)) first = 1;
+    } else {
+        std::size_t header = 0;
+        m = columns_from_header(name, t, decimal, header);
+        first = header + 1;
+    }
+    // Columns beyond the header or the list are not used, but are named in messages.
+    std::size_t widest = 0;
+    for (const csv_row& r : t.rows) widest = std::max(widest, r.fields.size());
+    while (m.labels.size() < widest) m.labels.push_back("column " + std::to_string(m.labels.size() + 1));
+
+    // 2 the array and the columns it needs; the values
+    import_result out;
+    out.array = choose_array(name, m, req.array);
+    std::vector<column_role> geometry = geometry_roles(out.array, m);
+    require_columns(name, out.array, geometry, m);
+    std::vector<column_role> value = value_roles(name, m);
+    bool divided = value.size() == 2;
+    sounding_data& d = out.data;
+    d.input_type = value[0] == column_role::rhoa ? 2 : 1;
+    d.array_type = out.array == import_array::pole_pole       ? 1
+                   : out.array == import_array::dipole_dipole ? 2
+                   : out.array == import_array::four_pole     ? 4
+                                                              : 3;
+    out.values = values_text(d.input_type, divided);
+
+    // 3 the readings, in the order of the file
+    if (first >= t.rows.size())
+        throw_file_error(name, "no readings follow the header on line " +
+                                   std::to_string(t.rows[first - 1].line));
+    for (std::size_t i = first; i < t.rows.size(); ++i) {
+        const csv_row& row = t.rows[i];
+        if (d.rows.size() == static_cast<std::size_t>(max_measurements))
+            throw_line_error(name, row.line, "reading " + std::to_string(max_measurements + 1) +
+                                                 "; a sounding holds at most " +
+                                                 std::to_string(max_measurements));
+        sounding_row r{};
+        std::size_t k = 0;
+        for (column_role g : geometry) r[k++] = field_number(name, row, m.of(g), m, decimal);
+        if (out.array == import_array::wenner) {
+            float a = r[0];
+            r[0] = 1.5f * a;
+            r[1] = 0.5f * a;
+            k = 2;
+        }
+        float v = field_number(name, row, m.of(value[0]), m, decimal);
+        if (divided) {
+            int ic = m.of(column_role::current);
+            float current = field_number(name, row, ic, m, decimal);
+            if (current == 0.0f)
+                throw_at(name, row.fields[static_cast<std::size_t>(ic)].line, ic,
+                         m.labels[static_cast<std::size_t>(ic)], "the current is 0");
+            v = v / current;
+        }
+        r[k] = v;
+        std::string problem = measurement_problem(d.array_type, sounding_measurement(d.input_type, d.array_type, r.data()));
+        if (!problem.empty()) throw_line_error(name, row.line, problem);
+        d.rows.push_back(r);
+        if (out.first_line == 0) out.first_line = row.line;
+        out.last_line = row.line;
+    }
+
+    // 4 the title and notes of the file
+    d.title = base_name(name);
+    d.notes.push_back("Imported from " + base_name(name) + ", lines " + std::to_string(out.first_line) +
+                      " to " + std::to_string(out.last_line));
+    d.notes.push_back(array_title(out.array) + " array, " + out.values);
+    if (out.array == import_array::wenner) d.notes.push_back("Wenner spacing a as AB/2 = 1.5 a, MN/2 = 0.5 a");
+    return out;
+}

@@ -1,0 +1,44 @@
+// A table of rows read from delimited text turned into the readings of a
+// sounding data file: which columns hold the geometry and the values (from
+// the header or --columns), the array, the numbers (with a decimal comma or
+// point), a Wenner spacing as AB/2 and MN/2, V and I as a resistance, and
+// every reading checked as rova checks it.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "column_names.h"
+#include "csv_rows.h"
+#include "sounding_write.h"
+
+enum class import_array { from_columns, schlumberger, wenner, pole_pole, dipole_dipole, four_pole };
+
+struct import_request {
+    import_array array = import_array::from_columns;
+    char decimal = 0;  // ',' or '.'; 0: a comma when the delimiter is a semicolon or a tab
+    bool have_columns = false;
+    std::vector<column_role> columns;  // --columns, in column order
+};
+
+struct import_result {
+    sounding_data data;
+    import_array array = import_array::from_columns;
+    std::string values;  // what the values are, e.g. "apparent resistivity in ohm-m"
+    int first_line = 0, last_line = 0;  // the lines of the first and last reading
+};
+
+// The readings of table t, read from the file called name (for messages and
+// the title). Throws file_error naming the file, and the line and column
+// where one is to blame, when the columns or a row cannot be used.
+import_result import_table(const std::string& name, const csv_table& t, const import_request& req);
+
+// "schlumberger", "wenner", "pole-pole", "dipole-dipole", "four-pole".
+bool parse_array_name(std::string_view name, import_array& out);
+// "Schlumberger", "Wenner", ... for messages and the file's notes.
+std::string array_title(import_array a);
+
+// Reads one field as a number with the given decimal mark ('.' or ',').
+// False with the reason in problem.
+bool read_number(std::string_view text, char decimal, float& out, std::string& problem);

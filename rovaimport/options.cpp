@@ -1,0 +1,137 @@
+#include "options.h"
+
+#include <getopt.h>
+
+#include "number_scan.h"
+
+const char* const import_usage = "usage: rovaimport CSV DATA [--form FORM] [options]; rovaimport --help tells more\n";
+
+const char* const import_help =
+    "usage: rovaimport CSV DATA [options]\n"
+    "\n"
+    "Reads the readings of a sounding from CSV, delimited text exported from a\n"
+    "spreadsheet or an instrument, and writes DATA, a sounding data file for rova.\n"
+    "\n"
+    "  --form FORM       also write FORM, a form file for this sounding\n"
+    "  --layers N        the form's number of layers, 4 to 10 (default 5)\n"
+    "  --array NAME      schlumberger, wenner, pole-pole, dipole-dipole or four-pole\n"
+    "                    (default: told by the columns)\n"
+    "  --columns LIST    name every column in order, - skipping one, as in\n"
+    "                    mn2,ab2,-,-,-,R; a first line that is not numbers is\n"
+    "                    then skipped as a header\n"
+    "  --decimal-comma   numbers have a decimal comma (the default when the\n"
+    "                    delimiter is a semicolon or a tab)\n"
+    "  --decimal-point   numbers have a decimal point (the default with commas)\n"
+    "  --help            show this help and end\n"
+    "  --version         show the version and end\n"
+    "\n"
+    "The delimiter (tab, semicolon or comma) is found from the first line. The\n"
+    "header names the columns; case, blanks, _ / . and a unit such as (m) after\n"
+    "a name do not matter:\n"
+    "  AB/2, MN/2          Schlumberger\n"
+    "  a or spacing        Wenner spacing (AB/2 = 1.5 a, MN/2 = 0.5 a), or the\n"
+    "                      pole-pole distance with --array pole-pole\n"
+    "  outer, inner        dipole-dipole distances from the centre\n"
+    "  c1 c2 p1 p2         four-pole positions (also c+ c- p+ p-, or a b m n)\n"
+    "  rhoa, rho_a, app_res  apparent resistivity (ohm-m)\n"
+    "  R, resistance       resistance (ohm)\n"
+    "  V and I             a resistance V / I (give both in the same scale)\n"
+    "Other columns are not read. Blank lines and lines starting with # are\n"
+    "skipped.\n"
+    "\n"
+    "Example:\n"
+    "  rovaimport field.csv s.dat --form s.crd && rova s.dat s.rpt s.crd\n";
+
+namespace {
+
+const option long_options[] = {
+    {"columns", required_argument, nullptr, 'c'},
+    {"array", required_argument, nullptr, 'a'},
+    {"decimal-comma", no_argument, nullptr, 'C'},
+    {"decimal-point", no_argument, nullptr, 'P'},
+    {"form", required_argument, nullptr, 'f'},
+    {"layers", required_argument, nullptr, 'l'},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},
+    {nullptr, 0, nullptr, 0},
+};
+
+// --help or --version anywhere before "--".
+bool asks_help_or_version(const std::vector<std::string>& args, import_options& out)
+{
+    for (const std::string& a : args) {
+        if (a == "--") break;
+        if (a == "--help" || a == "-h") return out.help = true;
+        if (a == "--version") return out.version = true;
+    }
+    return false;
+}
+
+std::string option_value(int c, const char* value, import_options& out)
+{
+    std::string v = value ? value : "";
+    std::string problem;
+    switch (c) {
+    case 'c':
+        out.request.have_columns = true;
+        if (!parse_column_list(v, out.request.columns, problem)) return problem;
+        return "";
+    case 'a':
+        if (!parse_array_name(v, out.request.array))
+            return "--array " + v + ": not an array (schlumberger, wenner, pole-pole, dipole-dipole, four-pole)";
+        return "";
+    case 'C':
+    case 'P': {
+        char mark = c == 'C' ? ',' : '.';
+        if (out.request.decimal && out.request.decimal != mark)
+            return "--decimal-comma and --decimal-point cannot both be given";
+        out.request.decimal = mark;
+        return "";
+    }
+    case 'f':
+        if (v.empty()) return "--form needs a file name";
+        out.form = v;
+        return "";
+    case 'l':
+        if (!scan_int(v, out.nlayer) || out.nlayer < 4 || out.nlayer > 10)
+            return "--layers " + v + ": the number of layers should be a whole number from 4 to 10";
+        return "";
+    }
+    return "";
+}
+
+}  // namespace
+
+std::string parse_import_options(const std::vector<std::string>& args, import_options& out)
+{
+    out = import_options{};
+    if (asks_help_or_version(args, out)) return "";
+
+    std::vector<std::string> copies(args);
+    std::vector<char*> argv;
+    std::string name = "rovaimport";
+    argv.push_back(name.data());
+    for (std::string& a : copies) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int argc = static_cast<int>(argv.size()) - 1;
+
+    optind = 0;  // a fresh scan, also when called again
+    opterr = 0;  // the messages are ours
+    for (;;) {
+        int c = getopt_long(argc, argv.data(), ":h", long_options, nullptr);
+        if (c == -1) break;
+        if (c == 'h') return out.help = true, "";
+        if (c == 'V') return out.version = true, "";
+        if (c == '?') return "unknown option " + std::string(argv[static_cast<std::size_t>(optind - 1)]);
+        if (c == ':') return "the option " + std::string(argv[static_cast<std::size_t>(optind - 1)]) + " needs a value";
+        std::string problem = option_value(c, optarg, out);
+        if (!problem.empty()) return problem;
+    }
+    std::vector<std::string> files(argv.begin() + optind, argv.begin() + argc);
+    if (files.size() != 2)
+        return "expected two file names, CSV and DATA, and got " + std::to_string(files.size());
+    out.csv = files[0];
+    out.data = files[1];
+    if (out.data.empty()) return "the name of the data file is empty";
+    return "";
+}

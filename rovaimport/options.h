@@ -1,0 +1,24 @@
+// The command line of rovaimport: CSV DATA and the options, which may stand
+// before, between or after the two file names.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "import_table.h"
+
+struct import_options {
+    std::string csv, data, form;  // form "" when no form file is asked for
+    import_request request;
+    int nlayer = 5;
+    bool help = false, version = false;
+};
+
+// Reads args (without the program's name). "" when they can be used, else a
+// one-line message for the user (the usage follows it). --help and --version
+// are found before anything else is looked at.
+std::string parse_import_options(const std::vector<std::string>& args, import_options& out);
+
+// The one-line usage and the whole help text.
+extern const char* const import_usage;
+extern const char* const import_help;

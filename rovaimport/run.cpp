@@ -1,0 +1,133 @@
+#include "run.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "csv_rows.h"
+#include "file_error.h"
+#include "file_save.h"
+#include "form_file.h"
+#include "form_ranges.h"
+#include "import_table.h"
+#include "options.h"
+#include "sounding_write.h"
+#include "suite_version.h"
+
+namespace {
+
+std::string read_whole_file(const std::string& name)
+{
+    std::error_code ec;
+    if (std::filesystem::is_directory(name, ec)) throw_file_error(name, "a folder, not a file");
+    std::ifstream in(name, std::ios::binary);
+    if (!in) throw_file_error(name, std::string("cannot be opened: ") + std::strerror(errno));
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) throw_file_error(name, "cannot be read");
+    return text.str();
+}
+
+// Whether two names stand for the same file, existing or to be made.
+bool same_file(const std::string& a, const std::string& b)
+{
+    std::error_code ec;
+    if (std::filesystem::equivalent(a, b, ec)) return true;
+    auto ca = std::filesystem::weakly_canonical(a, ec);
+    if (ec) return false;
+    auto cb = std::filesystem::weakly_canonical(b, ec);
+    return !ec && ca == cb;
+}
+
+void check_names(const import_options& o)
+{
+    if (same_file(o.csv, o.data))
+        throw file_error("the data file " + o.data + " is the CSV file itself; it would be overwritten");
+    if (o.form.empty()) return;
+    if (same_file(o.csv, o.form))
+        throw file_error("the form file " + o.form + " is the CSV file itself; it would be overwritten");
+    if (same_file(o.data, o.form))
+        throw file_error("the data file and the form file are both " + o.form);
+}
+
+// Both files are written whole to temporary files before either is renamed
+// into place, so a failure leaves no new file.
+void save_files(const import_options& o, const std::string& data_text, const std::string& form_text)
+{
+    std::string problem;
+    pending_file data, form;
+    if (!file_prepare(data_text, o.data, "the data file", data, problem))
+        throw file_error("the data file " + o.data + " was not written: " + problem);
+    if (!o.form.empty() && !file_prepare(form_text, o.form, "the form file", form, problem)) {
+        file_discard(data);
+        throw file_error("the form file " + o.form + " was not written: " + problem);
+    }
+    if (!file_commit(data, problem)) {
+        file_discard(form);
+        throw file_error("the data file " + o.data + " was not written: " + problem);
+    }
+    if (!o.form.empty() && !file_commit(form, problem))
+        throw file_error("the form file " + o.form + " was not written: " + problem +
+                         " (the data file " + o.data + " was)");
+}
+
+int import(const import_options& o, std::ostream& out)
+{
+    // 1 the table  2 the readings  3 the form  4 the files  5 what was written
+    check_names(o);
+    csv_table table = csv_read(o.csv, read_whole_file(o.csv));
+    import_result r = import_table(o.csv, table, o.request);
+
+    settings form;
+    std::string form_text_written;
+    if (!o.form.empty()) {
+        std::string problem;
+        if (!import_form_settings(r.data, o.nlayer, form, problem))
+            throw file_error(o.csv + ": no form file written: " + problem);
+        form_text_written = form_text(form);
+    }
+
+    save_files(o, sounding_text(r.data), form_text_written);
+
+    auto plain = [](float v) {
+        std::ostringstream s;
+        s << v;
+        return s.str();
+    };
+    out << o.data << ": " << r.data.rows.size() << " readings from lines " << r.first_line << " to "
+        << r.last_line << " of " << o.csv << ", " << array_title(r.array) << " array, " << r.values
+        << "\n";
+    if (!o.form.empty())
+        out << o.form << ": distances " << plain(form.xmin) << " to " << plain(form.xmax)
+            << " m, apparent resistivities " << plain(form.ymin) << " to " << plain(form.ymax)
+            << " ohm-m, " << o.nlayer << " layers\n";
+    return 0;
+}
+
+}  // namespace
+
+int rovaimport_run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+{
+    import_options o;
+    std::string problem = parse_import_options(args, o);
+    if (!problem.empty()) {
+        err << "rovaimport: " << problem << "\n" << import_usage;
+        return 1;
+    }
+    if (o.help) {
+        out << import_help;
+        return 0;
+    }
+    if (o.version) {
+        out << "rovaimport " << suite_version << "\n";
+        return 0;
+    }
+    try {
+        return import(o, out);
+    } catch (const file_error& e) {
+        err << "rovaimport: " << e.what() << "\n";
+        return 1;
+    }
+}
