@@ -4,10 +4,12 @@
 
 #include "number_scan.h"
 
-const char* const import_usage = "usage: rovaimport CSV DATA [--form FORM] [options]; rovaimport --help tells more\n";
+const char* const import_usage =
+    "Usage: rovaimport CSV DATA [options]\n"
+    "Try 'rovaimport --help' for more information.\n";
 
 const char* const import_help =
-    "usage: rovaimport CSV DATA [options]\n"
+    "Usage: rovaimport CSV DATA [options]\n"
     "\n"
     "Reads the readings of a sounding from CSV, delimited text exported from a\n"
     "spreadsheet or an instrument, and writes DATA, a sounding data file for rova.\n"
@@ -22,8 +24,9 @@ const char* const import_help =
     "  --decimal-comma   numbers have a decimal comma (the default when the\n"
     "                    delimiter is a semicolon or a tab)\n"
     "  --decimal-point   numbers have a decimal point (the default with commas)\n"
-    "  --help            show this help and end\n"
-    "  --version         show the version and end\n"
+    "  --help            show this help and exit\n"
+    "  --version         show the version and exit\n"
+    "  --                end of the options: a file name after it may start with '-'\n"
     "\n"
     "The delimiter (tab, semicolon or comma) is found from the first line. The\n"
     "header names the columns; case, blanks, _ / . and a unit such as (m) after\n"
@@ -40,7 +43,12 @@ const char* const import_help =
     "skipped.\n"
     "\n"
     "Example:\n"
-    "  rovaimport field.csv s.dat --form s.crd && rova s.dat s.rpt s.crd\n";
+    "  rovaimport field.csv s.dat --form s.crd && rova s.dat s.rpt s.crd\n"
+    "\n"
+    "Exit status: 0 when the files are written, 1 on any failure, when no file\n"
+    "is written or changed.\n"
+    "\n"
+    "More in the manual pages: man rovaimport, man rova-files\n";
 
 namespace {
 
@@ -122,7 +130,7 @@ std::string parse_import_options(const std::vector<std::string>& args, import_op
         if (c == -1) break;
         if (c == 'h') return out.help = true, "";
         if (c == 'V') return out.version = true, "";
-        if (c == '?') return "unknown option " + std::string(argv[static_cast<std::size_t>(optind - 1)]);
+        if (c == '?') return "unknown option '" + std::string(argv[static_cast<std::size_t>(optind - 1)]) + "'";
         if (c == ':') return "the option " + std::string(argv[static_cast<std::size_t>(optind - 1)]) + " needs a value";
         std::string problem = option_value(c, optarg, out);
         if (!problem.empty()) return problem;

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "csv_rows.h"
+#include "failure_message.h"
 #include "file_error.h"
 #include "file_save.h"
 #include "form_file.h"
@@ -121,13 +122,13 @@ int rovaimport_run(const std::vector<std::string>& args, std::ostream& out, std:
         return 0;
     }
     if (o.version) {
-        out << "rovaimport " << suite_version << "\n";
+        out << "rovaimport (ROVA suite) " << suite_version << "\n";
         return 0;
     }
     try {
         return import(o, out);
-    } catch (const file_error& e) {
-        err << "rovaimport: " << e.what() << "\n";
+    } catch (...) {
+        err << "rovaimport: " << failure_message(std::current_exception()) << "\n";
         return 1;
     }
 }

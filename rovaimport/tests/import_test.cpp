@@ -280,7 +280,7 @@ TEST(rovaimport, errors_name_the_file_line_and_column_and_write_nothing)
          "the form file {dir}/in.csv is the CSV file itself; it would be overwritten"},
         {"the form file is the data file", "ab2,mn2,rhoa\n2,1,100\n", {"--form", "@/out.dat"},
          "the data file and the form file are both {dir}/out.dat"},
-        {"unknown option", "ab2,mn2,rhoa\n2,1,100\n", {"--sort"}, "unknown option --sort", true},
+        {"unknown option", "ab2,mn2,rhoa\n2,1,100\n", {"--sort"}, "unknown option '--sort'", true},
         {"an option without its value", "ab2,mn2,rhoa\n2,1,100\n", {"--form"}, "the option --form needs a value",
          true},
         {"layers out of range", "ab2,mn2,rhoa\n2,1,100\n", {"--layers", "3"},
@@ -302,7 +302,7 @@ TEST(rovaimport, errors_name_the_file_line_and_column_and_write_nothing)
         run_output r = import(tmp, c.csv, c.options);
         EXPECT_EQ(r.status, 1) << c.what;
         std::string want = "rovaimport: " + replaced(replaced(c.message, "{csv}", tmp.file("in.csv")), "{dir}", tmp.path) + "\n";
-        if (c.usage) want += "usage: rovaimport CSV DATA [--form FORM] [options]; rovaimport --help tells more\n";
+        if (c.usage) want += "Usage: rovaimport CSV DATA [options]\nTry 'rovaimport --help' for more information.\n";
         EXPECT_EQ(r.err, want) << c.what;
         EXPECT_EQ(r.out, "") << c.what;
         EXPECT_EQ(read_file(tmp.file("out.dat")), "earlier") << c.what;
@@ -319,7 +319,7 @@ TEST(rovaimport, help_and_version_come_before_anything_else)
         EXPECT_EQ(rovaimport_run(args, out, err), 0) << args[0];
         EXPECT_EQ(err.str(), "") << args[0];
         bool version = std::find(args.begin(), args.end(), "--version") != args.end();
-        if (version) EXPECT_EQ(out.str(), "rovaimport " + std::string(suite_version) + "\n");
-        else EXPECT_EQ(out.str().rfind("usage: rovaimport CSV DATA [options]\n", 0), 0u) << out.str();
+        if (version) EXPECT_EQ(out.str(), "rovaimport (ROVA suite) " + std::string(suite_version) + "\n");
+        else EXPECT_EQ(out.str().rfind("Usage: rovaimport CSV DATA [options]\n", 0), 0u) << out.str();
     }
 }

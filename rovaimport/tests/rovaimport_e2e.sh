@@ -19,16 +19,16 @@ trap '[ -n "$xvfb_pid" ] && kill $xvfb_pid 2>/dev/null; rm -rf "$work"' EXIT
 cd "$work"
 
 "$rovaimport" --help >help.txt 2>err.txt || fail "--help ended with status $?"
-head -1 help.txt | grep -q '^usage: rovaimport CSV DATA' || fail "--help: $(head -1 help.txt)"
+head -1 help.txt | grep -q '^Usage: rovaimport CSV DATA' || fail "--help: $(head -1 help.txt)"
 [ ! -s err.txt ] || fail "--help wrote to standard error"
 "$rovaimport" --version >version.txt || fail "--version ended with status $?"
-grep -qx 'rovaimport [0-9.]*' version.txt || fail "--version: $(cat version.txt)"
+grep -qx 'rovaimport (ROVA suite) [0-9.]*' version.txt || fail "--version: $(cat version.txt)"
 
 status=0
 "$rovaimport" --sort a.csv b.dat >out.txt 2>err.txt || status=$?
 [ "$status" = 1 ] || fail "an unknown option ended with status $status"
-[ "$(sed -n 1p err.txt)" = "rovaimport: unknown option --sort" ] || fail "unknown option: $(cat err.txt)"
-[ "$(wc -l <err.txt)" = 2 ] || fail "unknown option: one line and the usage expected"
+[ "$(sed -n 1p err.txt)" = "rovaimport: unknown option '--sort'" ] || fail "unknown option: $(cat err.txt)"
+[ "$(sed -n 2p err.txt)" = "Usage: rovaimport CSV DATA [options]" ] || fail "unknown option: no usage"
 [ ! -s out.txt ] || fail "unknown option wrote to standard output"
 
 "$rovaimport" "$src/examples/schlumberger.csv" s.dat --form s.crd >import.txt ||
