@@ -40,7 +40,7 @@ struct open_descriptor {
 
 }  // namespace
 
-text_file open_text_file(const std::string& path)
+std::string read_text_file(const std::string& path)
 {
     if (path.empty()) throw file_error("an empty file name was given");
     // Not blocking, so that opening a pipe nobody writes to does not hang;
@@ -67,8 +67,10 @@ text_file open_text_file(const std::string& path)
         text.append(chunk, static_cast<std::size_t>(n));
     }
     if (text.size() > max_text_file_size) throw_file_error(path, too_large);
-    return text_file_from_string(path, text);
+    return text;
 }
+
+text_file open_text_file(const std::string& path) { return text_file_from_string(path, read_text_file(path)); }
 
 bool read_line(text_file& f, text_line& out)
 {

@@ -19,6 +19,8 @@ inline constexpr std::size_t max_text_file_size = 16u << 20;
 // Reads the whole file; throws file_error when it cannot be opened or read,
 // is not a plain file or is larger than max_text_file_size.
 text_file open_text_file(const std::string& path);
+// The same, giving the file's bytes as they are.
+std::string read_text_file(const std::string& path);
 // The same from text already in memory (name is used in messages). A DOS
 // end-of-file mark (^Z) as the very last byte ends the text.
 text_file text_file_from_string(const std::string& name, const std::string& text);

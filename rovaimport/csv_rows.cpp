@@ -26,9 +26,12 @@ std::vector<std::string_view> split_lines(std::string_view text)
     return lines;
 }
 
-std::string_view without_bom(std::string_view text)
+// The text without a UTF-8 byte-order mark at its start and a DOS
+// end-of-file mark (^Z) as its last byte.
+std::string_view without_marks(std::string_view text)
 {
     if (text.substr(0, 3) == "\xef\xbb\xbf") text.remove_prefix(3);
+    if (!text.empty() && text.back() == '\x1a') text.remove_suffix(1);
     return text;
 }
 
@@ -71,7 +74,7 @@ int is_blank(unsigned char c) { return c == ' '; }
 
 char csv_delimiter(const std::string& text)
 {
-    for (std::string_view line : split_lines(without_bom(text))) {
+    for (std::string_view line : split_lines(without_marks(text))) {
         if (is_skipped_line(line)) continue;
         bool quoted = false, semicolon = false;
         for (char c : line) {
@@ -97,7 +100,7 @@ csv_table csv_read(const std::string& name, const std::string& text)
 
     int row_start = 0;
     std::string fed;
-    std::vector<std::string_view> lines = split_lines(without_bom(text));
+    std::vector<std::string_view> lines = split_lines(without_marks(text));
     for (std::size_t i = 0; i < lines.size(); ++i) {
         r.line = static_cast<int>(i) + 1;
         // Between rows, blank and comment lines never reach the parser: a

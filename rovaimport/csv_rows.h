@@ -1,8 +1,9 @@
 // Delimited text read as rows of fields, through libcsv. The delimiter (tab,
 // semicolon or comma) is found from the first line with content; fields may
 // be quoted; lines may end in CR LF, LF or CR; a UTF-8 byte-order mark at the
-// start is dropped. Blank lines, comment lines (whose first character other
-// than a blank is '#') and rows whose fields are all blank are skipped.
+// start and a DOS end-of-file mark (^Z) at the end are dropped. Blank lines,
+// comment lines (whose first character other than a blank is '#') and rows
+// whose fields are all blank are skipped.
 #pragma once
 
 #include <string>

@@ -1,9 +1,6 @@
 #include "run.h"
 
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include "csv_rows.h"
@@ -16,20 +13,9 @@
 #include "options.h"
 #include "sounding_write.h"
 #include "suite_version.h"
+#include "text_lines.h"
 
 namespace {
-
-std::string read_whole_file(const std::string& name)
-{
-    std::error_code ec;
-    if (std::filesystem::is_directory(name, ec)) throw_file_error(name, "a folder, not a file");
-    std::ifstream in(name, std::ios::binary);
-    if (!in) throw_file_error(name, std::string("cannot be opened: ") + std::strerror(errno));
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) throw_file_error(name, "cannot be read");
-    return text.str();
-}
 
 // Whether two names stand for the same file, existing or to be made.
 bool same_file(const std::string& a, const std::string& b)
@@ -78,7 +64,7 @@ int import(const import_options& o, std::ostream& out)
 {
     // 1 the table  2 the readings  3 the form  4 the files  5 what was written
     check_names(o);
-    csv_table table = csv_read(o.csv, read_whole_file(o.csv));
+    csv_table table = csv_read(o.csv, read_text_file(o.csv));
     import_result r = import_table(o.csv, table, o.request);
 
     settings form;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <sstream>
 
 #include "file_tags.h"
@@ -321,5 +322,24 @@ TEST(rovaimport, help_and_version_come_before_anything_else)
         bool version = std::find(args.begin(), args.end(), "--version") != args.end();
         if (version) EXPECT_EQ(out.str(), "rovaimport (ROVA suite) " + std::string(suite_version) + "\n");
         else EXPECT_EQ(out.str().rfind("Usage: rovaimport CSV DATA [options]\n", 0), 0u) << out.str();
+    }
+}
+
+// A CSV name that is no plain file is refused without reading it (a device
+// such as /dev/zero would never end).
+TEST(rovaimport, inputs_that_are_not_plain_files)
+{
+    temp_folder tmp;
+    std::filesystem::create_directory(tmp.file("sheet"));
+    const std::pair<std::string, std::string> cases[] = {
+        {tmp.file("sheet"), tmp.file("sheet") + ": is a folder, not a file"},
+        {"/dev/zero", "/dev/zero: is not a plain file (a device, pipe or socket)"},
+        {tmp.file("none.csv"), tmp.file("none.csv") + ": cannot be opened: No such file or directory"},
+    };
+    for (const auto& [csv, message] : cases) {
+        std::ostringstream out, err;
+        EXPECT_EQ(rovaimport_run({csv, tmp.file("out.dat")}, out, err), 1) << csv;
+        EXPECT_EQ(err.str(), "rovaimport: " + message + "\n");
+        EXPECT_EQ(tmp.names(), std::vector<std::string>{"sheet"});
     }
 }
