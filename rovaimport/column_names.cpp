@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "message_quote.h"
 #include "number_scan.h"
 
 namespace {
@@ -106,13 +107,13 @@ bool parse_column_list(std::string_view list, std::vector<column_role>& out, std
         std::size_t comma = list.find(',', start);
         std::string_view item = trim_blanks(list.substr(start, comma == std::string_view::npos ? comma : comma - start));
         if (item.empty()) {
-            problem = "--columns: item " + std::to_string(out.size() + 1) + " of \"" + std::string(list) +
-                      "\" is empty (write - to skip a column)";
+            problem = "--columns: item " + std::to_string(out.size() + 1) + " of " + quoted_text(list) +
+                      " is empty (write - to skip a column)";
             return false;
         }
         column_role r = item == "-" ? column_role::none : role_of_name(item);
         if (item != "-" && r == column_role::none) {
-            problem = "--columns: \"" + std::string(item) + "\" is not a column name this program knows";
+            problem = "--columns: " + quoted_text(item) + " is not a column name this program knows";
             return false;
         }
         for (std::size_t i = 0; i < out.size(); ++i)

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "file_error.h"
+#include "message_quote.h"
 #include "number_scan.h"
 #include "sounding_file.h"
 #include "types.h"
@@ -29,6 +30,15 @@ std::string base_name(const std::string& path) { return std::filesystem::path(pa
 {
     throw file_error(file + ", line " + std::to_string(line) + ", column " + std::to_string(column + 1) +
                      " (" + label + "): " + what);
+}
+
+// A header name for messages: as it is when short and plain, else quoted
+// and escaped.
+std::string shown_name(const std::string& name)
+{
+    bool plain = name.size() <= quoted_prefix_length;
+    for (char c : name) plain = plain && c >= 0x20 && c < 0x7f;
+    return plain ? name : quoted_text(name);
 }
 
 bool is_number(std::string_view text, char decimal)
@@ -63,7 +73,7 @@ column_map columns_from_header(const std::string& file, const csv_table& t, char
         column_map m;
         for (std::size_t i = 0; i < row.fields.size(); ++i) {
             const csv_field& f = row.fields[i];
-            m.labels.push_back(f.text.empty() ? "column " + std::to_string(i + 1) : f.text);
+            m.labels.push_back(f.text.empty() ? "column " + std::to_string(i + 1) : shown_name(f.text));
             column_role r = role_of_name(f.text);
             if (r == column_role::none) continue;
             if (m.has(r))
@@ -225,7 +235,7 @@ bool read_number(std::string_view text, char decimal, float& out, std::string& p
         for (char& c : t)
             if (c == ',') c = '.';
     if (!has_other && scan_real(t, 0, out)) return true;
-    problem = "\"" + std::string(trim_blanks(text)) + "\" is not a number";
+    problem = quoted_text(trim_blanks(text)) + " is not a number";
     if (has_other) {
         problem += decimal == ',' ? " with a decimal comma (--decimal-point reads points)"
                                   : " with a decimal point (--decimal-comma reads commas)";

@@ -254,6 +254,8 @@ TEST(rovaimport, errors_name_the_file_line_and_column_and_write_nothing)
         {"a column named twice", "ab2,mn2,rhoa,AB/2\n2,1,3,4\n", {}, "{csv}, line 1: columns 1 and 4 both name AB/2"},
         {"a text in a number column", "ab2,mn2,rhoa\n2,1,100\n3,1,n/a\n", {},
          "{csv}, line 3, column 3 (rhoa): \"n/a\" is not a number"},
+        {"a control sequence in a field is shown escaped", "ab2,mn2,rhoa\n2,1,\"1\x1b[31m\"\n", {},
+         "{csv}, line 2, column 3 (rhoa): \"1\\x1b[31m\" is not a number"},
         {"a missing value", "ab2;mn2;rhoa\n2;1;100\n3;;100\n", {}, "{csv}, line 3, column 2 (mn2): the value is missing"},
         {"a short row", "ab2,mn2,rhoa\n2,1\n", {}, "{csv}, line 2, column 3 (rhoa): missing; the line has only 2 columns"},
         {"a decimal point where commas are expected", "ab2;mn2;rhoa\n1.5;0,5;100\n", {},
