@@ -52,18 +52,22 @@ bool show_reduced(int w, int h) {
         if (!s_small)
             return false;
     }
-    std::vector<std::uint32_t> rgb(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    const auto at = [](int row, int column, int width) {
+        return static_cast<std::size_t>(row) * static_cast<std::size_t>(width) +
+               static_cast<std::size_t>(column);
+    };
+    std::vector<std::uint32_t> rgb(at(h, 0, w));
     for (int y = 0; y < h; ++y) {
-        const int r0 = block_start(y, s_tex_height, h), r1 = std::max(r0 + 1, block_start(y + 1, s_tex_height, h));
+        const int r0 = block_start(y, s_tex_height, h);
+        const int r1 = std::clamp(block_start(y + 1, s_tex_height, h), r0 + 1, s_tex_height);
         for (int x = 0; x < w; ++x) {
             const int c0 = block_start(x, s_tex_width, w);
-            const int c1 = std::max(c0 + 1, block_start(x + 1, s_tex_width, w));
+            const int c1 = std::clamp(block_start(x + 1, s_tex_width, w), c0 + 1, s_tex_width);
             std::uint8_t top = 0;
-            for (int r = r0; r < r1 && r < s_tex_height; ++r)
-                for (int c = c0; c < c1 && c < s_tex_width; ++c)
-                    top = std::max(top, s_pixels[static_cast<std::size_t>(r) * static_cast<std::size_t>(s_tex_width) +
-                                                 static_cast<std::size_t>(c)]);
-            rgb[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)] = rgb_of(top);
+            for (int r = r0; r < r1; ++r)
+                for (int c = c0; c < c1; ++c)
+                    top = std::max(top, s_pixels[at(r, c, s_tex_width)]);
+            rgb[at(y, x, w)] = rgb_of(top);
         }
     }
     SDL_UpdateTexture(s_small, nullptr, rgb.data(), w * 4);
@@ -78,8 +82,9 @@ void redraw() {
     int w = 0, h = 0;
     if (SDL_GetRendererOutputSize(s_renderer, &w, &h) != 0)
         w = s_tex_width, h = s_tex_height;
-    const bool smaller = w > 0 && h > 0 && (w < s_tex_width || h < s_tex_height) &&
-                         s_pixels.size() == static_cast<std::size_t>(s_tex_width) * static_cast<std::size_t>(s_tex_height);
+    const bool whole = s_pixels.size() == static_cast<std::size_t>(s_tex_width) *
+                                              static_cast<std::size_t>(s_tex_height);
+    const bool smaller = whole && w > 0 && h > 0 && (w < s_tex_width || h < s_tex_height);
     if (!smaller || !show_reduced(std::min(w, s_tex_width), std::min(h, s_tex_height)))
         SDL_RenderCopy(s_renderer, s_texture, nullptr, nullptr);  // whole client area
     SDL_RenderPresent(s_renderer);

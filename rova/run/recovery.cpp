@@ -17,7 +17,8 @@ std::string shell_word(const std::string& s)
 {
     bool plain = !s.empty();
     for (char c : s)
-        if (!(std::isalnum(static_cast<unsigned char>(c)) || std::string("/._-+,:=@%").find(c) != std::string::npos))
+        if (!std::isalnum(static_cast<unsigned char>(c)) &&
+            std::string("/._-+,:=@%").find(c) == std::string::npos)
             plain = false;
     if (plain) return s;
     std::string q = "'";
@@ -50,10 +51,12 @@ void recovery_announce(const run_store& run, std::ostream& err)
 {
     const std::string name = recovery_name(run.report_name);
     struct stat st {};
-    if (stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || same_file(name, run.data_name)) return;
+    if (stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || same_file(name, run.data_name))
+        return;
     char when[32] = "?";
     std::tm local {};
-    if (localtime_r(&st.st_mtime, &local)) std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", &local);
+    if (localtime_r(&st.st_mtime, &local))
+        std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", &local);
     err << "rova: an interrupted session of the report " << run.report_name
         << " left the recovery file " << name << " (saved " << when << ")\n"
         << "rova: to continue from it: rova " << shell_word(name) << ' '
@@ -72,8 +75,8 @@ void recovery_keep(const run_store& run, recovery_state& rec, std::ostream& err)
 {
     if (same_model(run.model, rec.saved)) return;
     const auto now = std::chrono::steady_clock::now();
-    if (rec.last != std::chrono::steady_clock::time_point{} && now - rec.last < std::chrono::seconds(1))
-        return;
+    const bool tried = rec.last != std::chrono::steady_clock::time_point{};
+    if (tried && now - rec.last < std::chrono::seconds(1)) return;
     rec.last = now;
     sounding values = run.snd;
     float rms = 0.0f;
@@ -85,7 +88,8 @@ void recovery_keep(const run_store& run, recovery_state& rec, std::ostream& err)
         rec.written = true;
         return;
     }
-    if (!rec.warned) err << "rova: the recovery file was not written (" << problem << ")" << std::endl;
+    if (!rec.warned)
+        err << "rova: the recovery file was not written (" << problem << ")" << std::endl;
     rec.warned = true;
 }
 

@@ -81,7 +81,8 @@ TEST(recovery, saved_after_a_change_at_most_once_a_second)
     rec.last -= std::chrono::milliseconds(1001);
     recovery_keep(run, rec, err);
     EXPECT_EQ(read_file(name), report_of(run));
-    EXPECT_EQ(tmp.names(), std::vector<std::string>{".my report.crd.recovery"});  // no temporary file
+    // no temporary file beside it
+    EXPECT_EQ(tmp.names(), std::vector<std::string>{".my report.crd.recovery"});
     EXPECT_EQ(err.str(), "");
 
     recovery_done(rec);
@@ -122,7 +123,8 @@ TEST(recovery, a_failed_save_is_told_once)
         recovery_keep(run, rec, err);
         rec.last -= std::chrono::seconds(2);
     }
-    EXPECT_NE(err.str().find("rova: the recovery file was not written ("), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find("rova: the recovery file was not written ("), std::string::npos)
+        << err.str();
     EXPECT_EQ(err.str().find('\n'), err.str().size() - 1) << err.str();
     EXPECT_FALSE(rec.written);
 }
