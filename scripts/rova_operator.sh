@@ -17,21 +17,37 @@ shots=$1
 shift
 mkdir -p "$shots"
 
-window=""
-for _ in $(seq 1 100); do
-  window=$(xdotool search --name '^ROVA' 2>/dev/null | head -n 1 || true)
-  [ -n "$window" ] && break
-  sleep 0.1
-done
-if [ -z "$window" ]; then
+# The window, once it is there and stays: SDL may replace the first window it
+# makes by another one when it sets up its renderer, so an id is taken only
+# when the same one is found twice, half a second apart, and answers.
+find_window() {
+  xdotool search --name '^ROVA' 2>/dev/null | head -n 1 || true
+}
+stable_window() {
+  window=""
+  for _ in $(seq 1 100); do
+    window=$(find_window)
+    if [ -n "$window" ]; then
+      sleep 0.5
+      [ "$(find_window)" = "$window" ] && xdotool getwindowgeometry "$window" >/dev/null 2>&1 && return 0
+      window=""
+    else
+      sleep 0.1
+    fi
+  done
   echo "rova_operator: no ROVA window on display $DISPLAY" >&2
   exit 1
-fi
-sleep 0.5
+}
+stable_window
 
 # World (x, y) of the 720 x 348 world to window pixels of the client area.
 to_window() {
-  eval "$(xdotool getwindowgeometry --shell "$window")"
+  local geometry
+  geometry=$(xdotool getwindowgeometry --shell "$window" 2>/dev/null) || {
+    stable_window
+    geometry=$(xdotool getwindowgeometry --shell "$window")
+  }
+  eval "$geometry"
   awk -v x="$1" -v y="$2" -v w="$WIDTH" -v h="$HEIGHT" \
     'BEGIN { printf "%d %d\n", (x + 0.5) * w / 720, (347 - y + 0.5) * h / 348 }'
 }
