@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The real rovaimport from the shell: help and version on standard output
-# with status 0, an unknown option refused with one line and the usage, and
-# the whole start of a session: the example CSV imported with a form, then
-# rova on the two files in a virtual X display (SOLVE, QUIT), which must
-# write a report of the 25 readings.
+# with status 0, an unknown option refused with one line and the usage, the
+# same files under a locale with a decimal comma, and the whole start of a
+# session: the example CSV imported with a form, then rova on the two files
+# in a virtual X display (SOLVE, QUIT), which must write a report of the 25
+# readings.
 #
 #   rovaimport_e2e.sh ROVAIMPORT ROVA SOURCE_DIR
 set -euo pipefail
@@ -34,6 +35,16 @@ status=0
 "$rovaimport" "$src/examples/schlumberger.csv" s.dat --form s.crd >import.txt ||
   fail "the import ended with status $?"
 grep -q '^s.dat: 25 readings' import.txt || fail "import: $(cat import.txt)"
+
+# Under a locale with a decimal comma the files are the same: the program
+# takes the decimal mark from the CSV file and its options, never from the locale.
+source "$src/tests/test_locale.sh"
+make_comma_locale "$work/locale" || fail "no locale with a decimal comma could be made"
+LC_ALL=$comma_locale "$rovaimport" "$src/examples/schlumberger.csv" s2.dat --form s2.crd >import2.txt ||
+  fail "the import under $comma_locale ended with status $?"
+cmp -s s.dat s2.dat || fail "the data file differs under $comma_locale"
+cmp -s s.crd s2.crd || fail "the form file differs under $comma_locale"
+[ "$(sed 's/s2\./s./' import2.txt)" = "$(cat import.txt)" ] || fail "the summary differs under $comma_locale"
 
 for tool in Xvfb xdotool import; do
   command -v "$tool" >/dev/null || fail "$tool is not installed"
