@@ -236,11 +236,19 @@ bool read_number(std::string_view text, char decimal, float& out, std::string& p
             if (c == ',') c = '.';
     if (!has_other && scan_real(t, 0, out)) return true;
     problem = quoted_text(trim_blanks(text)) + " is not a number";
-    if (has_other) {
+    bool has_both = text.find('.') != std::string_view::npos && text.find(',') != std::string_view::npos;
+    if (has_both)
+        problem += " (it has a point and a comma; save the numbers without thousands separators)";
+    else if (has_other)
         problem += decimal == ',' ? " with a decimal comma (--decimal-point reads points)"
                                   : " with a decimal point (--decimal-comma reads commas)";
-    }
     return false;
+}
+
+std::string line_span(int first, int last)
+{
+    if (first == last) return "line " + std::to_string(first);
+    return "lines " + std::to_string(first) + " to " + std::to_string(last);
 }
 
 bool parse_array_name(std::string_view name, import_array& out)
@@ -344,8 +352,7 @@ import_result import_table(const std::string& name, const csv_table& t, const im
 
     // 4 the title and notes of the file
     d.title = base_name(name);
-    d.notes.push_back("Imported from " + base_name(name) + ", lines " + std::to_string(out.first_line) +
-                      " to " + std::to_string(out.last_line));
+    d.notes.push_back("Imported from " + base_name(name) + ", " + line_span(out.first_line, out.last_line));
     d.notes.push_back(array_title(out.array) + " array, " + out.values);
     if (out.array == import_array::wenner) d.notes.push_back("Wenner spacing a as AB/2 = 1.5 a, MN/2 = 0.5 a");
     return out;

@@ -36,6 +36,9 @@ import_result import_table(const std::string& name, const csv_table& t, const im
 
 // "schlumberger", "wenner", "pole-pole", "dipole-dipole", "four-pole".
 bool parse_array_name(std::string_view name, import_array& out);
+// "line 3" or "lines 2 to 26".
+std::string line_span(int first, int last);
+
 // "Schlumberger", "Wenner", ... for messages and the file's notes.
 std::string array_title(import_array a);
 

@@ -83,9 +83,10 @@ int import(const import_options& o, std::ostream& out)
         s << v;
         return s.str();
     };
-    out << o.data << ": " << r.data.rows.size() << " readings from lines " << r.first_line << " to "
-        << r.last_line << " of " << o.csv << ", " << array_title(r.array) << " array, " << r.values
-        << "\n";
+    std::size_t n = r.data.rows.size();
+    out << o.data << ": " << n << (n == 1 ? " reading from " : " readings from ")
+        << line_span(r.first_line, r.last_line) << " of " << o.csv << ", " << array_title(r.array)
+        << " array, " << r.values << "\n";
     if (!o.form.empty())
         out << o.form << ": distances " << plain(form.xmin) << " to " << plain(form.xmax)
             << " m, apparent resistivities " << plain(form.ymin) << " to " << plain(form.ymax)

@@ -260,9 +260,12 @@ TEST(rovaimport, errors_name_the_file_line_and_column_and_write_nothing)
         {"a short row", "ab2,mn2,rhoa\n2,1\n", {}, "{csv}, line 2, column 3 (rhoa): missing; the line has only 2 columns"},
         {"a decimal point where commas are expected", "ab2;mn2;rhoa\n1.5;0,5;100\n", {},
          "{csv}, line 2, column 1 (ab2): \"1.5\" is not a number with a decimal comma (--decimal-point reads points)"},
-        {"a thousands separator", "ab2,mn2,rhoa\n2,1,\"1,200.5\"\n", {},
-         "{csv}, line 2, column 3 (rhoa): \"1,200.5\" is not a number with a decimal point (--decimal-comma reads "
+        {"a decimal comma where points are expected", "ab2,mn2,rhoa\n2,1,\"200,5\"\n", {},
+         "{csv}, line 2, column 3 (rhoa): \"200,5\" is not a number with a decimal point (--decimal-comma reads "
          "commas)"},
+        {"a thousands separator", "ab2;mn2;rhoa\n2;1;1.200,5\n", {},
+         "{csv}, line 2, column 3 (rhoa): \"1.200,5\" is not a number (it has a point and a comma; save the "
+         "numbers without thousands separators)"},
         {"a geometry no formula can use", "ab2,mn2,rhoa\n1,2,100\n", {},
          "{csv}, line 2: AB/2 1.0 and MN/2 2.0 should satisfy AB/2 > MN/2 > 0"},
         {"a negative resistance", "c1,c2,p1,p2,R\n0,30,10,20,-1\n", {},
