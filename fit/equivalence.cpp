@@ -15,7 +15,7 @@ std::size_t at(int i) { return static_cast<std::size_t>(i); }
 constexpr int profile_steps = 24;    // steps outwards before giving up
 constexpr double first_step = 0.04;  // in natural log units (4 %)
 constexpr double step_growth = 1.6;  // each step 1.6 times the one before
-constexpr int bisections = 5;        // narrowing of the crossing
+constexpr int bisections = 4;        // narrowing of the crossing
 constexpr int refit_iterations = 50;
 
 // What every profile shares.
@@ -78,6 +78,7 @@ double refit(const profile_context& c, int p, double value, const model_values& 
     setup.snd = &r.snd;
     setup.map = &map;
     setup.max_iterations = refit_iterations;
+    setup.function_tolerance = 1e-6;  // a profile needs the RMS, not the last digits
     setup.threads = 1;
     setup.cancel = r.cancel;
     const solve_outcome s = solve_values(setup, values);

@@ -234,12 +234,16 @@ solve_outcome solve_values(const solve_setup& setup, std::vector<double>& values
     o.linear_solver_type = ceres::DENSE_QR;
     o.max_num_iterations = setup.max_iterations;
     o.num_threads = 1;  // the readings are spread over threads by sounding_cost
-    o.function_tolerance = 1e-8;
+    o.function_tolerance = setup.function_tolerance;
     o.parameter_tolerance = 1e-8;
     o.gradient_tolerance = 1e-14;
     // Bounds: Ceres searches along each projected step; by halving it, which
-    // needs no Jacobian per trial as its cubic interpolation would.
+    // needs no Jacobian per trial as its cubic interpolation would, a few
+    // times. A first trust region of 100 (log units squared, against Ceres'
+    // 1e4) keeps the first steps within reach of such a search.
     o.line_search_interpolation_type = ceres::BISECTION;
+    o.max_num_line_search_step_size_iterations = 8;
+    o.initial_trust_region_radius = 100;
     o.logging_type = ceres::SILENT;
     o.minimizer_progress_to_stdout = false;
     bool cancelled = false;

@@ -15,6 +15,7 @@ struct solve_setup {
     const parameter_map* map = nullptr;
     std::vector<bool> extra_held;  // solver values held on top of map.held (profiles)
     int max_iterations = 100;
+    double function_tolerance = 1e-8;  // relative change of the cost that ends the solve
     int threads = 1;
     const fit_progress_fn* progress = nullptr;  // may be null
     const std::atomic<bool>* cancel = nullptr;

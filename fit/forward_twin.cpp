@@ -5,6 +5,12 @@
 
 #include "hankel_filter.h"  // j0_weight: the single-precision model's table
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+// The C library's vector exponential of four doubles (libmvec, AVX2).
+extern "C" __m256d _ZGVdN4v_exp(__m256d x);
+#endif
+
 namespace {
 
 constexpr int last_point = 283;
@@ -61,7 +67,7 @@ struct block_values {
 // single-precision model: K = (rho - T')/(rho + T'), u = K E, T = rho
 // (1 - u)/(1 + u), E = e^(-2 lambda thk), here with the two quotients of a
 // layer taken as one.
-void forward_block(const twin_model& tm, block_values& b)
+void forward_block_scalar(const twin_model& tm, block_values& b)
 {
     const int n = tm.nlayer;
     double t[block];
@@ -83,7 +89,8 @@ void forward_block(const twin_model& tm, block_values& b)
 // Adds weight * dT1/dx of the first `visited` points of b to grad, by a
 // reverse pass in the hyperbolic form T = rho (T' + rho th)/(rho + T' th),
 // th = tanh(lambda thk) = (1 - E)/(1 + E), 1 - th^2 = 4E/(1 + E)^2.
-void reverse_block(const twin_model& tm, const block_values& b, int visited, twin_gradient& grad)
+void reverse_block_scalar(const twin_model& tm, const block_values& b, int visited,
+                          twin_gradient& grad)
 {
     const int n = tm.nlayer;
     double g[block];  // weight * dT1/dT_m
@@ -107,6 +114,105 @@ void reverse_block(const twin_model& tm, const block_values& b, int visited, twi
         grad.thk[at(m)] += dthk;
     }
     for (int p = 0; p < visited; ++p) grad.rho[at(n)] += g[p];
+}
+
+#if defined(__x86_64__)
+// The same two passes on the four points of a block at once, in AVX2 lanes,
+// with the C library's vector exponential (within a few units in the last
+// place of the scalar one). Points past b.count repeat the last point and
+// are discarded; in the reverse pass they carry no weight.
+__attribute__((target("avx2,fma"))) void forward_block_avx2(const twin_model& tm,
+                                                            block_values& b)
+{
+    const int n = tm.nlayer;
+    double lambda[block];
+    for (int p = 0; p < block; ++p) lambda[p] = b.lambda[p < b.count ? p : b.count - 1];
+    const __m256d l = _mm256_loadu_pd(lambda);
+    __m256d t = _mm256_set1_pd(tm.rho[at(n)]);
+    for (int m = n - 1; m >= 1; --m) {
+        const __m256d rho = _mm256_set1_pd(tm.rho[at(m)]);
+        const __m256d e = _ZGVdN4v_exp(_mm256_mul_pd(_mm256_set1_pd(-2.0 * tm.thk[at(m)]), l));
+        _mm256_storeu_pd(b.e[m], e);
+        _mm256_storeu_pd(b.below[m], t);
+        const __m256d plus = _mm256_add_pd(rho, t);
+        const __m256d minus = _mm256_mul_pd(_mm256_sub_pd(rho, t), e);
+        const __m256d w = _mm256_div_pd(_mm256_sub_pd(plus, minus), _mm256_add_pd(plus, minus));
+        _mm256_storeu_pd(b.w[m], w);
+        t = _mm256_mul_pd(rho, w);
+    }
+    _mm256_storeu_pd(b.t1, t);
+}
+
+__attribute__((target("avx2,fma"))) double lane_sum(__m256d v)
+{
+    double x[block];
+    _mm256_storeu_pd(x, v);
+    return (x[0] + x[1]) + (x[2] + x[3]);
+}
+
+__attribute__((target("avx2,fma"))) void reverse_block_avx2(const twin_model& tm,
+                                                            const block_values& b, int visited,
+                                                            twin_gradient& grad)
+{
+    const int n = tm.nlayer;
+    double weight[block], lambda[block];
+    for (int p = 0; p < block; ++p) {
+        weight[p] = p < visited ? b.weight[p] : 0.0;
+        lambda[p] = b.lambda[p < b.count ? p : b.count - 1];
+    }
+    __m256d g = _mm256_loadu_pd(weight);
+    const __m256d l = _mm256_loadu_pd(lambda);
+    const __m256d one = _mm256_set1_pd(1.0), four = _mm256_set1_pd(4.0);
+    for (int m = 1; m <= n - 1; ++m) {
+        const double rho_m = tm.rho[at(m)];
+        const __m256d rho = _mm256_set1_pd(rho_m);
+        const __m256d tb = _mm256_loadu_pd(b.below[m]);
+        const __m256d em = _mm256_loadu_pd(b.e[m]);
+        const __m256d inv = _mm256_div_pd(one, _mm256_add_pd(one, em));
+        const __m256d th = _mm256_mul_pd(_mm256_sub_pd(one, em), inv);
+        const __m256d s2 = _mm256_mul_pd(_mm256_mul_pd(four, em), _mm256_mul_pd(inv, inv));
+        const __m256d bb = _mm256_add_pd(rho, _mm256_mul_pd(tb, th));
+        const __m256d q = _mm256_div_pd(s2, _mm256_mul_pd(bb, bb));
+        const __m256d w = _mm256_loadu_pd(b.w[m]);
+        const __m256d drho = _mm256_mul_pd(g, _mm256_sub_pd(w, _mm256_mul_pd(rho, _mm256_mul_pd(tb, q))));
+        const __m256d diff = _mm256_sub_pd(_mm256_mul_pd(rho, rho), _mm256_mul_pd(tb, tb));
+        const __m256d dthk = _mm256_mul_pd(g, _mm256_mul_pd(_mm256_mul_pd(rho, diff), _mm256_mul_pd(q, l)));
+        grad.rho[at(m)] += lane_sum(drho);
+        grad.thk[at(m)] += lane_sum(dthk);
+        g = _mm256_mul_pd(g, _mm256_mul_pd(_mm256_mul_pd(rho, rho), q));
+    }
+    grad.rho[at(n)] += lane_sum(g);
+}
+
+bool have_avx2()
+{
+    static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    return avx2;
+}
+#else
+bool have_avx2() { return false; }
+void forward_block_avx2(const twin_model& tm, block_values& b) { forward_block_scalar(tm, b); }
+void reverse_block_avx2(const twin_model& tm, const block_values& b, int visited,
+                        twin_gradient& grad)
+{
+    reverse_block_scalar(tm, b, visited, grad);
+}
+#endif
+
+void forward_block(const twin_model& tm, block_values& b)
+{
+    if (have_avx2())
+        forward_block_avx2(tm, b);
+    else
+        forward_block_scalar(tm, b);
+}
+
+void reverse_block(const twin_model& tm, const block_values& b, int visited, twin_gradient& grad)
+{
+    if (have_avx2())
+        reverse_block_avx2(tm, b, visited, grad);
+    else
+        reverse_block_scalar(tm, b, visited, grad);
 }
 
 void add_scaled(twin_gradient& to, const twin_gradient& from, double c)
