@@ -1,5 +1,6 @@
 #include "forward_twin.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 
@@ -184,13 +185,13 @@ __attribute__((target("avx2,fma"))) void reverse_block_avx2(const twin_model& tm
     grad.rho[at(n)] += lane_sum(g);
 }
 
-bool have_avx2()
+bool cpu_has_avx2()
 {
     static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
     return avx2;
 }
 #else
-bool have_avx2() { return false; }
+bool cpu_has_avx2() { return false; }
 void forward_block_avx2(const twin_model& tm, block_values& b) { forward_block_scalar(tm, b); }
 void reverse_block_avx2(const twin_model& tm, const block_values& b, int visited,
                         twin_gradient& grad)
@@ -198,6 +199,10 @@ void reverse_block_avx2(const twin_model& tm, const block_values& b, int visited
     reverse_block_scalar(tm, b, visited, grad);
 }
 #endif
+
+std::atomic<bool> lanes_allowed{true};
+
+bool have_avx2() { return lanes_allowed.load(std::memory_order_relaxed) && cpu_has_avx2(); }
 
 void forward_block(const twin_model& tm, block_values& b)
 {
@@ -224,6 +229,12 @@ void add_scaled(twin_gradient& to, const twin_gradient& from, double c)
 }
 
 }  // namespace
+
+bool twin_vector_lanes(bool allowed)
+{
+    lanes_allowed = allowed;
+    return cpu_has_avx2();
+}
 
 twin_model make_twin_model(const layer_model& model)
 {

@@ -41,3 +41,8 @@ double twin_pole_pole(const twin_model& tm, double r, twin_gradient* grad = null
 // derivatives when grad is given.
 double twin_rho(const twin_model& tm, int array_type, const measurement& m,
                 twin_gradient* grad = nullptr);
+
+// Whether the filter points may be computed in AVX2 lanes (the default) or
+// only one at a time, for tests and benchmarks of both; returns whether the
+// processor has the lanes at all.
+bool twin_vector_lanes(bool allowed);
