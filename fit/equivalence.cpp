@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstddef>
+#include <mutex>
 #include <thread>
 
 #include "fit_engine.h"
@@ -24,6 +25,12 @@ struct profile_context {
     const parameter_map* map = nullptr;  // of the fit itself
     double threshold = 0;
     std::atomic<long>* evaluations = nullptr;
+    std::atomic<bool>* stop = nullptr;  // set when the profiles are to end
+
+    bool stopped() const
+    {
+        return stop->load() || (request->cancel && request->cancel->load());
+    }
 };
 
 // Sets parameter p of model to value and, for a depth, pushes the depths
@@ -111,7 +118,7 @@ profile_end walk(const profile_context& c, const model_values& best, int p, int 
     double offset = 0.0;
     double step = first_step;
     for (int k = 0; k < profile_steps; ++k) {
-        if (c.request->cancel && c.request->cancel->load()) break;
+        if (c.stopped()) break;
         offset += step;
         step *= step_growth;
         double target = std::log(best_value) + dir * offset;
@@ -154,7 +161,7 @@ double equivalence_threshold(double best_rms, double percent)
 }
 
 equivalence_result equivalence_ranges(const fit_request& r, const fit_result& best,
-                                      double percent)
+                                      double percent, const equivalence_progress_fn& progress)
 {
     const auto t0 = std::chrono::steady_clock::now();
     equivalence_result out;
@@ -162,7 +169,8 @@ equivalence_result equivalence_ranges(const fit_request& r, const fit_result& be
     make_parameter_map(r.set, r.start, r.held, map);
     out.threshold_rms = equivalence_threshold(best.rms, percent);
     std::atomic<long> evaluations{0};
-    profile_context c{&r, &map, out.threshold_rms, &evaluations};
+    std::atomic<bool> stop{false};
+    profile_context c{&r, &map, out.threshold_rms, &evaluations, &stop};
     const model_values best_model = model_values_of(best.model);
 
     // Tasks: each free parameter in both directions, on a pool of threads.
@@ -172,9 +180,15 @@ equivalence_result equivalence_ranges(const fit_request& r, const fit_result& be
     const std::size_t tasks = 2 * free_parameters.size();
     std::vector<profile_end> ends(tasks);
     std::atomic<std::size_t> next{0};
+    std::mutex told;
+    int done = 0;
     auto worker = [&]() {
-        for (std::size_t t = next++; t < tasks; t = next++)
+        for (std::size_t t = next++; t < tasks; t = next++) {
             ends[t] = walk(c, best_model, free_parameters[t / 2], t % 2 == 0 ? -1 : 1);
+            if (!progress) continue;
+            const std::lock_guard<std::mutex> lock(told);
+            if (!progress(++done, static_cast<int>(tasks))) stop = true;
+        }
     };
     const int threads =
         std::min(solve_threads(r.threads), static_cast<int>(std::max<std::size_t>(tasks, 1)));
@@ -200,7 +214,7 @@ equivalence_result equivalence_ranges(const fit_request& r, const fit_result& be
         pr.high_at_bound = ends[t + 1].at_bound;
     }
     out.evaluations = evaluations.load();
-    out.cancelled = r.cancel && r.cancel->load();
+    out.cancelled = c.stopped();
     out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     return out;
 }

@@ -93,10 +93,17 @@ struct equivalence_result {
 // best + 0.1 percentage points.
 double equivalence_threshold(double best_rms, double percent);
 
+// Told as each side of a profile ends: done of total (two per free
+// parameter); returning false cancels the profiles not yet ended. Called
+// from the profiles' threads, one call at a time.
+using equivalence_progress_fn = std::function<bool(int done, int total)>;
+
 // The ranges of every free parameter of a fit by profiles: the parameter is
 // stepped away from its fitted value in both directions, held, and the other
 // free parameters refitted, until the RMS passes the threshold or a bound is
 // reached; the crossing is then narrowed by bisection. The profiles run on
-// the request's threads in parallel.
+// the request's threads in parallel; request.cancel and progress stop them
+// (the ranges then hold what was reached).
 equivalence_result equivalence_ranges(const fit_request& request, const fit_result& best,
-                                      double percent);
+                                      double percent,
+                                      const equivalence_progress_fn& progress = {});

@@ -87,6 +87,37 @@ TEST(fit_engine, cancel_keeps_the_model_reached)
     EXPECT_LE(f.rms, f.start_rms);
 }
 
+// The profiles tell each end, and stop when told to.
+TEST(fit_engine, equivalence_progress_and_cancel)
+{
+    fit_request r = request();
+    r.snd = synthetic_sounding(3, 20, truth, 0.02, 3);
+    const fit_result f = fit_model(r);
+    int calls = 0, last = 0, total = 0;
+    const equivalence_result e = equivalence_ranges(r, f, 5.0, [&](int done, int all) {
+        ++calls;
+        last = done;
+        total = all;
+        return true;
+    });
+    EXPECT_FALSE(e.cancelled);
+    EXPECT_EQ(total, 14);
+    EXPECT_EQ(calls, 14);
+    EXPECT_EQ(last, 14);
+    for (const parameter_range& pr : e.ranges) {
+        EXPECT_TRUE(pr.computed);
+        EXPECT_LE(pr.low, pr.high);
+    }
+
+    int cancelled_calls = 0;
+    const equivalence_result c = equivalence_ranges(r, f, 5.0, [&](int, int) {
+        ++cancelled_calls;
+        return false;
+    });
+    EXPECT_TRUE(c.cancelled);
+    EXPECT_LT(c.evaluations, e.evaluations);
+}
+
 TEST(fit_engine, refusals)
 {
     struct refusal {
