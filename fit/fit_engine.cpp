@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "fit_solve.h"
+#include "fortran_write.h"
 
 namespace {
 
@@ -41,9 +42,10 @@ std::string fit_problem(const fit_request& r)
     parameter_map map;
     const std::string problem = make_parameter_map(r.set, r.start, r.held, map);
     if (!problem.empty()) return problem;
-    if (rms_at(r.set, r.snd, map, to_values(map, model_values_of(r.start))) < 0.0)
-        return "the start model, brought into the distance and resistivity ranges, has "
-               "interfaces too close together or no usable values";
+    if (rms_at(r.set, r.snd, map, to_values(map, start_values(map, r.set, r.start))) < 0.0)
+        return "the start model cannot be brought into the distance range " +
+               free_number(r.set.xmin) + " to " + free_number(r.set.xmax) +
+               " with its held depths and thicknesses";
     return "";
 }
 
@@ -53,7 +55,7 @@ fit_result fit_model(const fit_request& r)
     fit_result out;
     parameter_map map;
     make_parameter_map(r.set, r.start, r.held, map);
-    std::vector<double> values = to_values(map, model_values_of(r.start));
+    std::vector<double> values = to_values(map, start_values(map, r.set, r.start));
     solve_setup setup;
     setup.set = &r.set;
     setup.snd = &r.snd;

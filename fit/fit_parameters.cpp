@@ -169,6 +169,42 @@ model_values from_values(const parameter_map& map, const double* values)
     return mv;
 }
 
+model_values start_values(const parameter_map& map, const settings& set, const layer_model& start)
+{
+    model_values mv = model_values_of(start);
+    const int nl = map.nl;
+    for (int i = 1; i <= nl; ++i)
+        if (!map.held[at(i - 1)])
+            mv.r[at(i)] = std::clamp(mv.r[at(i)], static_cast<double>(set.ymin),
+                                     static_cast<double>(set.ymax));
+    // An interface that moves freely: not held and not under a held thickness.
+    auto free = [&](int k) {
+        const int j = map.value_of[at(k)];
+        return j >= 0 && !map.held[at(j)];
+    };
+    const double gap = 2.0 * map.min_thickness;
+    double above = 0.0;
+    for (int k = 1; k <= nl - 1; ++k) {
+        const double thickness = static_cast<double>(start.d[at(k)]) - (k > 1 ? start.d[at(k - 1)] : 0.0);
+        if (map.depth_held[at(k)]) {
+            mv.d[at(k)] = start.d[at(k)];
+        } else if (!free(k)) {
+            mv.d[at(k)] = above + thickness;  // a held thickness
+        } else {
+            // (with no room left the depth goes to the range's end, and the
+            // model is then refused as unusable)
+            mv.d[at(k)] = std::min(std::max(mv.d[at(k)], std::max(map.xmin, above + gap)), map.xmax);
+        }
+        above = mv.d[at(k)];
+    }
+    double below = map.xmax + gap;
+    for (int k = nl - 1; k >= 1; --k) {
+        if (free(k)) mv.d[at(k)] = std::min(mv.d[at(k)], below - gap);
+        below = mv.d[at(k)];
+    }
+    return mv;
+}
+
 bool depths_usable(const parameter_map& map, const model_values& mv)
 {
     double above = 0.0;

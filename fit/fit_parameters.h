@@ -69,6 +69,12 @@ std::vector<double> to_values(const parameter_map& map, const model_values& mode
 model_values model_values_of(const layer_model& model);
 model_values from_values(const parameter_map& map, const double* values);
 
+// A start model brought into the ranges: free resistivities onto the
+// nearest end of the resistivity range, free depths into the distance range
+// and at least twice map.min_thickness below the depth above and above the
+// depth below; held values (and depths tied by held thicknesses) as they are.
+model_values start_values(const parameter_map& map, const settings& set, const layer_model& start);
+
 // True when the depths increase by at least map.min_thickness from layer to
 // layer (the surface counting as depth 0) and stay within the distance range.
 bool depths_usable(const parameter_map& map, const model_values& mv);

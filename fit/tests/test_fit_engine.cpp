@@ -70,6 +70,28 @@ TEST(fit_engine, fit_stops_at_bounds)
     for (int i = 1; i <= 3; ++i) EXPECT_LE(f.model.r[i], 400.0f);
 }
 
+// A start outside the form's ranges (a report made with other ranges) is
+// brought into them; a held depth that leaves no room is refused.
+TEST(fit_engine, start_brought_into_ranges)
+{
+    fit_request r = request();
+    r.start = synthetic_model({0.5f, 20, 200, 30000}, {0.2f, 0.3f, 5000});
+    ASSERT_EQ(fit_problem(r), "");
+    const fit_result f = fit_model(r);
+    EXPECT_GE(f.model.d[1], r.set.xmin);
+    EXPECT_LT(f.model.d[1], f.model.d[2]);
+    EXPECT_LT(f.model.d[2], f.model.d[3]);
+    EXPECT_LE(f.model.d[3], r.set.xmax);
+    EXPECT_LE(f.model.r[4], r.set.ymax);
+    EXPECT_GE(f.model.r[1], r.set.ymin);
+    EXPECT_LT(f.rms, f.start_rms);
+
+    r.start = synthetic_model({100, 20, 200, 300}, {1000, 1000.5f, 1001});
+    ASSERT_EQ(parse_held_list("d1", 4, r.held), "");
+    EXPECT_EQ(fit_problem(r), "the start model cannot be brought into the distance range 1.0 to "
+                              "1000.0 with its held depths and thicknesses");
+}
+
 // Cancelling from the progress callback ends the fit at once with the model
 // reached, better than the start.
 TEST(fit_engine, cancel_keeps_the_model_reached)
