@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "fortran_write.h"
+#include "ranges_table.h"
 
 namespace {
 
@@ -97,14 +98,19 @@ std::string console_table(const fit_summary& s)
 
 std::string parameter_table(const fit_summary& s)
 {
-    std::string t = "parameter\tvalue\tlow\thigh\theld\n";
-    const std::vector<std::string> names = parameter_names(s.model.nl);
-    for (std::size_t p = 0; p < names.size(); ++p) {
-        const float value = static_cast<float>(parameter_value(s.model, static_cast<int>(p)));
+    // Parameters are numbered r1..rN, then d1..dN-1, as parameter_names.
+    model_ranges table;
+    table.nl = s.model.nl;
+    const std::size_t count = parameter_names(s.model.nl).size();
+    for (std::size_t p = 0; p < count; ++p) {
         double low = 0, high = 0;
         range_of(s, p, low, high);
-        t += names[p] + "\t" + free_number(value) + "\t" + free_number(static_cast<float>(low)) +
-             "\t" + free_number(static_cast<float>(high)) + "\t" + (s.fit->parameters[p].held ? "yes" : "no") + "\n";
+        const std::size_t nl = static_cast<std::size_t>(s.model.nl);
+        table_range& row = p < nl ? table.r[p + 1] : table.d[p - nl + 1];
+        row.value = static_cast<float>(parameter_value(s.model, static_cast<int>(p)));
+        row.low = static_cast<float>(low);
+        row.high = static_cast<float>(high);
+        row.held = s.fit->parameters[p].held;
     }
-    return t;
+    return ranges_table_text(table);
 }

@@ -255,13 +255,13 @@ void draw_bands(cairo_t* cr, const figure_data& f, const figure_layout& l)
     cairo_save(cr);
     cairo_set_source_rgba(cr, band.r, band.g, band.b, 0.6);
     for (int i = 1; i <= m.nl; ++i) {
-        const parameter_range& r = f.ranges.r[static_cast<std::size_t>(i)];
+        const table_range& r = f.ranges.r[static_cast<std::size_t>(i)];
         if (r.high > r.low) {
             double y0 = map_y(l, r.high), y1 = map_y(l, r.low);
             cairo_rectangle(cr, depth(i - 1), y0, depth(i) - depth(i - 1), y1 - y0);
         }
         if (i < m.nl) {
-            const parameter_range& d = f.ranges.d[static_cast<std::size_t>(i)];
+            const table_range& d = f.ranges.d[static_cast<std::size_t>(i)];
             if (d.high > d.low) {
                 float ra = m.r[static_cast<std::size_t>(i)], rb = m.r[static_cast<std::size_t>(i + 1)];
                 double y0 = map_y(l, std::max(ra, rb)), y1 = map_y(l, std::min(ra, rb));
@@ -413,7 +413,7 @@ double draw_legend(cairo_t* cr, const figure_data& f, const figure_layout& l, do
     return y;
 }
 
-std::string range_text(const parameter_range& p)
+std::string range_text(const table_range& p)
 {
     if (p.held) return "held";
     if (!(p.high > p.low)) return "";

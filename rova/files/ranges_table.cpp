@@ -24,14 +24,14 @@ std::vector<std::string> cells(const std::string& line)
     }
 }
 
-parameter_range read_row(const text_line& line, const std::string& name)
+table_range read_row(const text_line& line, const std::string& name)
 {
     std::vector<std::string> c = cells(line.text);
     if (c.size() != 5)
         throw_line_error(*line.file, line.number,
                          "the row of " + name + " should hold 5 tab-separated fields, found " +
                              std::to_string(c.size()));
-    parameter_range p;
+    table_range p;
     const char* columns[] = {"value", "low", "high"};
     float* values[] = {&p.value, &p.low, &p.high};
     for (int k = 0; k < 3; ++k)
@@ -56,7 +56,23 @@ parameter_range read_row(const text_line& line, const std::string& name)
     return p;
 }
 
+std::string row_text(const std::string& name, const table_range& p)
+{
+    return name + "\t" + free_number(p.value) + "\t" + free_number(p.low) + "\t" +
+           free_number(p.high) + "\t" + (p.held ? "yes" : "no") + "\n";
+}
+
 }  // namespace
+
+std::string ranges_table_text(const model_ranges& r)
+{
+    std::string t = std::string(header) + "\n";
+    for (int i = 1; i <= r.nl; ++i)
+        t += row_text("r" + std::to_string(i), r.r[static_cast<std::size_t>(i)]);
+    for (int i = 1; i < r.nl; ++i)
+        t += row_text("d" + std::to_string(i), r.d[static_cast<std::size_t>(i)]);
+    return t;
+}
 
 model_ranges read_ranges_table(const std::string& name, int nl)
 {

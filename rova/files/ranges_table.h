@@ -8,15 +8,15 @@
 
 #include "types.h"
 
-struct parameter_range {
+struct table_range {
     float value = 0, low = 0, high = 0;
     bool held = false;
 };
 
 struct model_ranges {
     int nl = 0;
-    std::array<parameter_range, max_layers + 1> r{};  // r[1..nl]
-    std::array<parameter_range, max_layers> d{};      // d[1..nl-1]
+    std::array<table_range, max_layers + 1> r{};  // r[1..nl]
+    std::array<table_range, max_layers> d{};      // d[1..nl-1]
 };
 
 // Reads the table from the file name; throws file_error naming the file and
@@ -25,3 +25,7 @@ struct model_ranges {
 // positive, a range whose low end is above its high end, and a table of
 // another number of layers than nl, the report's.
 model_ranges read_ranges_table(const std::string& name, int nl);
+
+// The text of the table of r.nl layers, a line end being "\n", each number
+// in its shortest form that reads back as the same single-precision value.
+std::string ranges_table_text(const model_ranges& r);

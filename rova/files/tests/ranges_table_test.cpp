@@ -50,6 +50,29 @@ TEST(ranges_table, reads_every_row)
     EXPECT_FLOAT_EQ(read_ranges_table(tmp.file("dos.tsv"), 3).d[1].high, 2.3f);
 }
 
+// What the writer makes, the reader reads back value for value; the text is
+// the one a fit's table holds.
+TEST(ranges_table, written_text_reads_back)
+{
+    temp_folder tmp;
+    write_file(tmp.file("t.tsv"), good);
+    const model_ranges r = read_ranges_table(tmp.file("t.tsv"), 3);
+    const std::string text = ranges_table_text(r);
+    EXPECT_EQ(text, header +
+                        "r1\t100.0\t90.0\t115.0\tno\n"
+                        "r2\t20.0\t20.0\t20.0\tyes\n"
+                        "r3\t1000.0\t700.0\t1500.0\tno\n"
+                        "d1\t2.0\t1.8\t2.3\tno\n"
+                        "d2\t12.5\t10.0\t16.0\tno\n");
+    write_file(tmp.file("back.tsv"), text);
+    const model_ranges back = read_ranges_table(tmp.file("back.tsv"), 3);
+    for (int i = 1; i <= 3; ++i) {
+        EXPECT_EQ(back.r[static_cast<std::size_t>(i)].low, r.r[static_cast<std::size_t>(i)].low);
+        EXPECT_EQ(back.r[static_cast<std::size_t>(i)].held, r.r[static_cast<std::size_t>(i)].held);
+    }
+    EXPECT_EQ(back.d[2].high, r.d[2].high);
+}
+
 TEST(ranges_table, refusals_name_the_line)
 {
     auto replace = [](std::string text, const std::string& from, const std::string& to) {
