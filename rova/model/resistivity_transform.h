@@ -26,7 +26,8 @@ forward_model make_forward_model(const layer_model& model);
 
 // T1(lambda)/rho[1]: the resistivity transform at the surface divided by the
 // top resistivity, by the recurrence from the bottom interface up, every
-// factor held in single precision. One expf per interface.
+// factor held in single precision. One exp_float per interface. A step where
+// 1 + u rounds to zero is taken by thin_layer_step.
 // Precondition: lambda > 0 and fm meaningful (2 <= nlayer <= 10,
 // rho[i] > 0, thk[i] >= 0).
 float resistivity_transform(const forward_model& fm, float lambda);
@@ -41,7 +42,47 @@ float transform_kernel(const forward_model& fm, float lambda);
 void transform_kernel_block(const forward_model& fm, const float* lambda, float* value,
                             int count);
 
+// A forward model with what the blocked kernel decides once per model rather
+// than once per block of points. Every decision only saves work; the values
+// stay bit for bit those of transform_kernel.
+struct kernel_model {
+    forward_model fm;
+    // All resistivities equal: every step gives exactly 1, the kernel is 0.
+    bool homogeneous = false;
+    // max rho / min rho < 2^20: the recurrence stays well away from 1 + u = 0,
+    // so a layer whose exponential is at most 2^-25 gives exactly W = 1
+    // whatever lies below it, and the layers below need not be computed.
+    bool cut_allowed = false;
+    // The kernel where every exponential is exactly 1.0f (every layer thin
+    // against 1/lambda) does not depend on lambda: ones_value, when
+    // ones_valid.
+    bool ones_valid = false;
+    float ones_value = 0.0f;
+    float thk_max = 0.0f;  // the largest thickness, thk[1..nlayer-1]
+};
+
+// The decisions for fm. Same preconditions as resistivity_transform.
+kernel_model prepare_kernel_model(const forward_model& fm);
+
+// transform_kernel_block for a prepared model.
+void transform_kernel_block(const kernel_model& km, const float* lambda, float* value,
+                            int count);
+
+// The same without the eight-lane paths, whatever the processor: the scalar
+// exponential and the steps in the straightforward order.
+void transform_kernel_block_portable(const forward_model& fm, const float* lambda, float* value,
+                                     int count);
+
+// One step of the recurrence where 1 + u rounds to zero (K = -1 and an
+// exponential of exactly 1.0f: a layer of resistivity rho_m far below t, the
+// resistivity it sees beneath, and thin against 1/lambda). The single-
+// precision form would divide by zero; the step is taken instead from the
+// exact form W = (rho_m (1 - e) + t (1 + e)) / (rho_m (1 + e) + t (1 - e)),
+// e = exp(x), with 1 - e from its series, in double precision.
+float thin_layer_step(float rho_m, float t, float x);
+
 // The two kernels in the form the Hankel filter calls them, context being a
-// const forward_model*.
+// const forward_model*; and the blocked one with a const kernel_model*.
 float transform_kernel_fn(const void* context, float lambda);
 void transform_kernel_block_fn(const void* context, const float* lambda, float* value, int count);
+void kernel_model_block_fn(const void* context, const float* lambda, float* value, int count);

@@ -1,0 +1,23 @@
+// The single-precision exponential the forward model is defined with: the
+// table-driven algorithm of the GNU C library's expf (32 entries of 2^(i/32),
+// reduction by a shift constant, a cubic in double precision) with the range
+// reduction and polynomial fused as its FMA build computes them, including its
+// results beyond the range of normal floats. The results are the same on
+// every x86-64 processor, whichever variant the C library itself picks.
+#pragma once
+
+// exp(x) for any float x (NaN gives a quiet NaN, -inf gives 0).
+float exp_float(float x);
+
+// y[p] = exp_float(x[p]) for p = 0..7; x and y may be the same array. Eight
+// lanes at once where the processor has AVX2 and FMA, the scalar form
+// elsewhere.
+void exp_float8(const float* x, float* y);
+
+// True when the eight-lane paths (AVX2 and FMA) are used on this processor.
+bool vector_paths_available();
+
+// The largest-magnitude negative float whose exponential is exactly 1.0f:
+// exp_float(x) == 1.0f for every x in [exp_one_bound, 0], and below 1 for
+// every x below it (the function is monotone there).
+constexpr float exp_one_bound = -0x1p-25f;

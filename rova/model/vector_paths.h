@@ -1,0 +1,12 @@
+// The eight-lane forms, built for AVX2 and FMA and called only when
+// vector_paths_available() (exponential.h) says the processor has them.
+#pragma once
+
+struct kernel_model;
+
+// y[p] = exp_float(x[p]), p = 0..7.
+void exp_float8_avx2(const float* x, float* y);
+
+// transform_kernel_block for a prepared model (resistivity_transform.h).
+void transform_kernel_block_avx2(const kernel_model& km, const float* lambda, float* value,
+                                 int count);

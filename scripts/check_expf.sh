@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Compares the forward model's exponential, scalar and eight-lane, with the C
+# library's expf over all 2^32 floats, bit for bit. The reference is the
+# library's FMA build, which it picks on processors with FMA; elsewhere the
+# comparison is not meaningful and is skipped.
+#   scripts/check_expf.sh [BUILD_DIR]   (default build/, built if needed)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+
+if ! grep -qw fma /proc/cpuinfo; then
+  echo "check_expf: this processor has no FMA, so the C library's expf is not the reference build; skipped"
+  exit 0
+fi
+if [ ! -d "$build" ]; then
+  cmake -S . -B "$build" >/dev/null
+fi
+cmake --build "$build" -j "$(( $(nproc) < 8 ? $(nproc) : 8 ))" --target check_expf >/dev/null
+threads=$(( $(nproc) < 8 ? $(nproc) : 8 ))
+start=$(date +%s)
+# The library's own choice of build must not be overridden for the comparison.
+env -u GLIBC_TUNABLES "$build/rova/model/check_expf" "$threads"
+echo "check_expf: $(( $(date +%s) - start )) s on $threads threads"
