@@ -1,17 +1,21 @@
 // Speed of the forward model: pole-pole transforms by number of layers, the
-// SOLVE pass over a 250-measurement sounding of each array type, and a
-// baseline of bare expf calls as many as the four-pole pass makes.
+// SOLVE pass over a 250-measurement sounding of each array type (as rova runs
+// it, on the worker pool, and on one thread), the transforms of the
+// four-pole pass one by one with the eight-lane and the portable kernel, the
+// exponential in eight lanes, and a baseline of bare expf calls as many as
+// the four-pole pass makes.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <vector>
 
 #include "arrays.h"
 #include "hankel_filter.h"
+#include "exponential.h"
 #include "resistivity_transform.h"
+#include "sounding_pass.h"
 #include "types.h"
-
-// The model the computations below use.
-static forward_model calc_model;
+#include "worker_pool.h"
 
 namespace {
 
@@ -53,12 +57,23 @@ sounding sounding_of(int array_type)
     return s;
 }
 
-void solve_pass(int array_type, sounding& s)
+const forward_model& ten_layers()
 {
-    s.m[1].calculated = calculated_rho(calc_model, array_type, s.m[1]);
-    for (int i = 2; i <= s.n; ++i)
-        s.m[i].calculated =
-            curve_point_rho(calc_model, array_type, s.m[i - 1], s.m[i], s.m[i - 1].calculated).value;
+    static const forward_model fm = make_forward_model(model_of(10));
+    return fm;
+}
+
+// The electrode distances of the four-pole pass, four per measurement.
+std::vector<float> four_pole_distances(const sounding& s)
+{
+    std::vector<float> r;
+    for (int i = 1; i <= s.n; ++i) {
+        const measurement& m = s.m[i];
+        for (float d : {std::fabs(m.c_plus - m.p_plus), std::fabs(m.c_minus - m.p_plus),
+                        std::fabs(m.c_plus - m.p_minus), std::fabs(m.c_minus - m.p_minus)})
+            r.push_back(d);
+    }
+    return r;
 }
 
 // Filter points visited and computed by the four-pole pass (no measurement
@@ -70,6 +85,7 @@ struct pass_count {
 
 pass_count four_pole_count(const sounding& s)
 {
+    const forward_model& calc_model = ten_layers();
     pass_count n;
     for (int i = 1; i <= s.n; ++i) {
         const measurement& m = s.m[i];
@@ -86,7 +102,7 @@ pass_count four_pole_count(const sounding& s)
 
 void bm_pole_pole(benchmark::State& state)
 {
-    calc_model = make_forward_model(model_of(static_cast<int>(state.range(0))));
+    const forward_model calc_model = make_forward_model(model_of(static_cast<int>(state.range(0))));
     float r = 10.0f;
     for (auto _ : state) {
         benchmark::DoNotOptimize(pole_pole_rho(calc_model, r));
@@ -95,13 +111,13 @@ void bm_pole_pole(benchmark::State& state)
 }
 BENCHMARK(bm_pole_pole)->Arg(2)->Arg(5)->Arg(10);
 
-void bm_solve_pass(benchmark::State& state)
+void solve_pass_bench(benchmark::State& state, int threads)
 {
     const int array_type = static_cast<int>(state.range(0));
-    calc_model = make_forward_model(model_of(10));
     sounding s = sounding_of(array_type);
+    reuse_flags reused{};
     for (auto _ : state) {
-        solve_pass(array_type, s);
+        solve_pass(ten_layers(), array_type, s, reused, threads);
         benchmark::DoNotOptimize(s.m[s.n].calculated);
         benchmark::ClobberMemory();
     }
@@ -115,13 +131,57 @@ void bm_solve_pass(benchmark::State& state)
                                                 benchmark::Counter::kInvert);
     }
 }
-BENCHMARK(bm_solve_pass)->DenseRange(1, 4)->Unit(benchmark::kMillisecond);
+
+// As rova runs it: the worker pool with its default number of threads.
+void bm_solve_pass(benchmark::State& state)
+{
+    solve_pass_bench(state, 0);
+    state.counters["threads"] = default_pool_threads();
+}
+BENCHMARK(bm_solve_pass)->DenseRange(1, 4)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void bm_solve_pass_one_thread(benchmark::State& state) { solve_pass_bench(state, 1); }
+BENCHMARK(bm_solve_pass_one_thread)->DenseRange(1, 4)->Unit(benchmark::kMillisecond);
+
+// One transform (pole-pole at each distance of the four-pole pass in turn),
+// with the eight-lane kernel (argument 1) and the portable one (0), which is
+// the scalar exponential and the straightforward order of the steps.
+void bm_transform(benchmark::State& state)
+{
+    kernel_model km = prepare_kernel_model(ten_layers());
+    km.vector_lanes = state.range(0) == 1 && vector_paths_available();
+    const std::vector<float> r = four_pole_distances(sounding_of(4));
+    std::size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(pole_pole_rho(km, r[i]));
+        i = i + 1 == r.size() ? 0 : i + 1;
+    }
+    state.SetLabel(km.vector_lanes ? "eight lanes" : "portable");
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(bm_transform)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+// The exponential alone, eight lanes a call, over the arguments of
+// bm_expf_baseline.
+void bm_exp_float8(benchmark::State& state)
+{
+    alignas(32) float x[8], y[8];
+    for (int p = 0; p < 8; ++p)
+        x[p] = -0.001f * static_cast<float>(p + 1);
+    for (auto _ : state) {
+        exp_float8(x, y);
+        benchmark::DoNotOptimize(y);
+        for (float& v : x)
+            v = v < -80.0f ? -0.001f : v * 1.01f;
+    }
+    state.SetItemsProcessed(state.iterations() * 8);
+}
+BENCHMARK(bm_exp_float8);
 
 // As many expf calls as the four-pole pass makes kernel exponentials
 // (points visited times the nine interfaces), on arguments of the same range.
 void bm_expf_baseline(benchmark::State& state)
 {
-    calc_model = make_forward_model(model_of(10));
     const long calls = four_pole_count(sounding_of(4)).visited * 9;
     for (auto _ : state) {
         float sum = 0.0f;

@@ -5,6 +5,7 @@
 #include "fortran_write.h"
 #include "misfit.h"
 #include "resistivity_transform.h"
+#include "sounding_pass.h"
 
 namespace {
 
@@ -78,11 +79,7 @@ std::string report_text(int array_type, const layer_model& model, const sounding
 
 void report_values(const settings& set, const layer_model& model, sounding& s, float& rms)
 {
-    const forward_model calc_model = make_forward_model(model);
-    for (int i = 1; i <= s.n; ++i) {
-        measurement& m = s.m[static_cast<std::size_t>(i)];
-        m.calculated = calculated_rho(calc_model, set.array_type, m);
-    }
+    report_pass(make_forward_model(model), set.array_type, s);
     rms = 0.0f;
     rms_misfit(s, set.rms_method, rms);
 }

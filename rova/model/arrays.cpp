@@ -6,20 +6,27 @@
 #include "hankel_filter.h"
 #include "resistivity_transform.h"
 
-float pole_pole_rho(const forward_model& fm, float r)
+// A transform where some point left single precision (a step where 1 + u
+// is zero, which single precision could only give as NaN or infinity) is
+// taken again with the exact kernel throughout, so that the value is close
+// to the exact one.
+float pole_pole_rho(const kernel_model& km, float r)
 {
     assert(r > 0.0f);
-    const float h = hankel_j0(transform_kernel_block_fn, &fm, r);
-    return (r * h + 1.0f) * fm.rho[1];
+    const kernel_call call{&km};
+    float h = hankel_j0_wide(kernel_call_block_fn, &call, r);
+    if (call.exact_used)
+        h = hankel_j0(exact_transform_kernel_fn, &km.fm, r);
+    return (r * h + 1.0f) * km.fm.rho[1];
 }
 
 // The potential of a unit current pole at distance d, times 2 pi.
-static float q(const forward_model& fm, float d)
+static float q(const kernel_model& fm, float d)
 {
     return pole_pole_rho(fm, d) / d;
 }
 
-float dipole_dipole_rho(const forward_model& fm, float s, float t)
+float dipole_dipole_rho(const kernel_model& fm, float s, float t)
 {
     assert(s > 0.0f && t > 0.0f && s != t);
     const float p1 = pole_pole_rho(fm, 2.0f * t);  // C1 P1
@@ -30,7 +37,7 @@ float dipole_dipole_rho(const forward_model& fm, float s, float t)
     return std::fabs(sum / g);
 }
 
-float general_rho(const forward_model& fm, float s, float t)
+float general_rho(const kernel_model& fm, float s, float t)
 {
     assert(s > t && t > 0.0f);
     const float d1 = s - t;
@@ -40,7 +47,7 @@ float general_rho(const forward_model& fm, float s, float t)
     return ((q1 - q2) * (d1 * d2)) / (t * 2.0f);
 }
 
-float four_pole_rho(const forward_model& fm, float c_plus, float c_minus, float p_plus,
+float four_pole_rho(const kernel_model& fm, float c_plus, float c_minus, float p_plus,
                     float p_minus)
 {
     const float r1 = std::fabs(c_plus - p_plus);
@@ -57,7 +64,7 @@ float four_pole_rho(const forward_model& fm, float c_plus, float c_minus, float 
     return (((q1 - q2) - q3) + q4) / g;
 }
 
-float calculated_rho(const forward_model& fm, int array_type, const measurement& m)
+float calculated_rho(const kernel_model& fm, int array_type, const measurement& m)
 {
     switch (array_type) {
     case 1:
@@ -72,7 +79,33 @@ float calculated_rho(const forward_model& fm, int array_type, const measurement&
     }
 }
 
-static bool same_geometry(int array_type, const measurement& a, const measurement& b)
+float pole_pole_rho(const forward_model& fm, float r)
+{
+    return pole_pole_rho(prepare_kernel_model(fm), r);
+}
+
+float dipole_dipole_rho(const forward_model& fm, float s, float t)
+{
+    return dipole_dipole_rho(prepare_kernel_model(fm), s, t);
+}
+
+float general_rho(const forward_model& fm, float s, float t)
+{
+    return general_rho(prepare_kernel_model(fm), s, t);
+}
+
+float four_pole_rho(const forward_model& fm, float c_plus, float c_minus, float p_plus,
+                    float p_minus)
+{
+    return four_pole_rho(prepare_kernel_model(fm), c_plus, c_minus, p_plus, p_minus);
+}
+
+float calculated_rho(const forward_model& fm, int array_type, const measurement& m)
+{
+    return calculated_rho(prepare_kernel_model(fm), array_type, m);
+}
+
+bool same_geometry(int array_type, const measurement& a, const measurement& b)
 {
     if (array_type == 4)
         return a.c_plus == b.c_plus && a.c_minus == b.c_minus && a.p_plus == b.p_plus &&
@@ -85,5 +118,5 @@ curve_point curve_point_rho(const forward_model& fm, int array_type, const measu
 {
     if (same_geometry(array_type, prev, cur))
         return {prev_value, true};
-    return {calculated_rho(fm, array_type, cur), false};
+    return {calculated_rho(prepare_kernel_model(fm), array_type, cur), false};
 }

@@ -33,6 +33,19 @@ float four_pole_rho(const forward_model& fm, float c_plus, float c_minus, float 
 // computes every measurement. Precondition: 1 <= array_type <= 4.
 float calculated_rho(const forward_model& fm, int array_type, const measurement& m);
 
+// The same five with the model prepared once (prepare_kernel_model), for
+// passes that compute many measurements of one model; bit for bit the same.
+float pole_pole_rho(const kernel_model& km, float r);
+float dipole_dipole_rho(const kernel_model& km, float s, float t);
+float general_rho(const kernel_model& km, float s, float t);
+float four_pole_rho(const kernel_model& km, float c_plus, float c_minus, float p_plus,
+                    float p_minus);
+float calculated_rho(const kernel_model& km, int array_type, const measurement& m);
+
+// True when measurement b repeats the geometry of a for the reuse rule below:
+// for types 1 to 3 an equal spacing, for type 4 all four positions equal.
+bool same_geometry(int array_type, const measurement& a, const measurement& b);
+
 struct curve_point {
     float value;  // the calculated value of the measurement
     bool reused;  // true when taken over from the previous measurement

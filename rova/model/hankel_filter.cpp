@@ -103,7 +103,8 @@ struct block_cursor {
     int next;          // next point to compute
     int direction;     // +1 or -1
     int end;           // last point of the sweep
-    float value[kernel_block_max];
+    int width;         // points computed per call of the kernel
+    float value[kernel_wide_max];
     int ready = 0;     // computed values not yet taken
     int taken = 0;     // index of the next value to take
     int computed = 0;
@@ -114,8 +115,8 @@ float next_term(block_cursor& b, int& point)
 {
     if (b.taken == b.ready) {
         const int left = (b.end - b.next) * b.direction + 1;
-        const int count = std::min(left, kernel_block_max);
-        float lambda[kernel_block_max];
+        const int count = std::min(left, b.width);
+        float lambda[kernel_wide_max];
         for (int p = 0; p < count; ++p) {
             lambda[p] = static_cast<float>(b.y);
             b.y = b.y * b.step;
@@ -130,16 +131,15 @@ float next_term(block_cursor& b, int& point)
     return weight(point) * b.value[b.taken++];
 }
 
-}  // namespace
-
-float hankel_j0(kernel_block_fn kernel, const void* context, float r, hankel_stats* stats)
+float blocked_hankel_j0(kernel_block_fn kernel, const void* context, float r, int width,
+                        hankel_stats* stats)
 {
     assert(r > 0.0f);
     filter_sum s;
     const double y1 = abscissa_c / r;
 
     // Fixed span and forward sweep are one run of points from 131 up.
-    block_cursor up{kernel, context, y1 * step_up, step_up, span_first, +1, last_point, {}};
+    block_cursor up{kernel, context, y1 * step_up, step_up, span_first, +1, last_point, width, {}};
     float cmax = 0.0f;
     int point = 0;
     for (int i = span_first; i <= span_last; ++i) {
@@ -159,7 +159,7 @@ float hankel_j0(kernel_block_fn kernel, const void* context, float r, hankel_sta
             break;
     } while (point < last_point);
 
-    block_cursor down{kernel, context, y1, step_down, span_first - 1, -1, first_point, {}};
+    block_cursor down{kernel, context, y1, step_down, span_first - 1, -1, first_point, width, {}};
     int backward_end = 0;
     do {
         const float c = next_term(down, point);
@@ -172,4 +172,16 @@ float hankel_j0(kernel_block_fn kernel, const void* context, float r, hankel_sta
     if (stats)
         *stats = {s.evaluations, up.computed + down.computed, forward_end, backward_end, allzero};
     return s.sum / r;
+}
+
+}  // namespace
+
+float hankel_j0(kernel_block_fn kernel, const void* context, float r, hankel_stats* stats)
+{
+    return blocked_hankel_j0(kernel, context, r, kernel_block_max, stats);
+}
+
+float hankel_j0_wide(kernel_block_fn kernel, const void* context, float r, hankel_stats* stats)
+{
+    return blocked_hankel_j0(kernel, context, r, kernel_wide_max, stats);
 }

@@ -23,6 +23,10 @@ constexpr int kernel_block_max = 8;
 using kernel_block_fn = void (*)(const void* context, const float* lambda, float* value,
                                  int count);
 
+// The most points a wide kernel is asked for in one call: two blocks, so
+// that a kernel can overlap the computations of two independent registers.
+constexpr int kernel_wide_max = 2 * kernel_block_max;
+
 // What one transform did, for tests and benchmarks.
 struct hankel_stats {
     int evaluations = 0;   // filter points visited, i.e. terms summed
@@ -44,3 +48,9 @@ float hankel_j0(kernel_fn kernel, const void* context, float r, hankel_stats* st
 // bit the same. Kernel values computed past a sweep's end are discarded.
 float hankel_j0(kernel_block_fn kernel, const void* context, float r,
                 hankel_stats* stats = nullptr);
+
+// The same with up to kernel_wide_max points computed ahead per call of the
+// kernel (which must accept counts up to kernel_wide_max); bit for bit the
+// same result again.
+float hankel_j0_wide(kernel_block_fn kernel, const void* context, float r,
+                     hankel_stats* stats = nullptr);

@@ -36,32 +36,62 @@ static bool model_meaningful(const forward_model& cm)
 }
 #endif
 
-float thin_layer_step(float rho_m, float t, float x)
-{
-    assert(x >= exp_one_bound && x <= 0.0f);
-    const double xd = x;
-    const double one_minus_e = -xd * (1.0 + 0.5 * xd);  // -expm1(x), |x| <= 2^-25
-    const double one_plus_e = 2.0 - one_minus_e;
-    const double r = rho_m;
-    const double td = t;
-    return static_cast<float>((r * one_minus_e + td * one_plus_e) /
-                              (r * one_plus_e + td * one_minus_e));
-}
-
 namespace {
 
-// W from K and the layer's exponential e = exp_float(x); rho_m and t give
-// the step where 1 + u is zero its exact form.
-inline float step_w(float k, float e, float rho_m, float t, float x)
+// 1 - exp(x) for x <= 0 with a small relative error: its series where x is
+// small, else from exp_float (then 1 - e >= 1/32 and the float's own error
+// stays below 2^-19 of it).
+double one_minus_exp(float x)
 {
-    const float u = k * e;
-    const float below = 1.0f + u;
-    if (below == 0.0f)
-        return thin_layer_step(rho_m, t, x);
-    return (1.0f - u) / below;
+    const double xd = x;
+    if (xd > -1.0 / 32.0) {
+        double term = -xd, sum = 0.0;
+        for (int k = 2; k <= 10; ++k) {
+            sum += term;
+            term *= xd / k;
+        }
+        return sum;
+    }
+    return 1.0 - static_cast<double>(exp_float(x));
 }
 
 }  // namespace
+
+namespace {
+
+double exact_w(const forward_model& fm, float lambda, int m, float t)
+{
+    assert(m >= 1 && m <= fm.nlayer - 1);
+    double td = t;
+    double w = 0.0;
+    for (; m >= 1; --m) {
+        const float x = -2.0f * lambda * fm.thk[m];
+        const double d = one_minus_exp(x);
+        const double r = fm.rho[m];
+        w = (r * d + td * (2.0 - d)) / (r * (2.0 - d) + td * d);
+        if (m > 1)
+            td = fm.rho[m] * w;
+    }
+    return w;
+}
+
+}  // namespace
+
+float exact_from_layer(const forward_model& fm, float lambda, int m, float t)
+{
+    return static_cast<float>(exact_w(fm, lambda, m, t));
+}
+
+float exact_transform_kernel(const forward_model& fm, float lambda)
+{
+    const int n = fm.nlayer;
+    return static_cast<float>(exact_w(fm, lambda, n - 1, fm.rho[n]) - 1.0);
+}
+
+float exact_transform_kernel_fn(const void* context, float lambda)
+{
+    return exact_transform_kernel(*static_cast<const forward_model*>(context), lambda);
+}
 
 // Each statement below rounds to single precision before the next one uses
 // it; the library is built without contraction, so no step is fused.
@@ -75,14 +105,18 @@ float resistivity_transform(const forward_model& fm, float lambda)
 
     // Deepest interface, between layers n-1 and n.
     float k = (rho[n - 1] - rho[n]) / (rho[n - 1] + rho[n]);
-    float x = -2.0f * lambda * thk[n - 1];
-    float w = step_w(k, exp_float(x), rho[n - 1], rho[n], x);
+    float u = k * exp_float(-2.0f * lambda * thk[n - 1]);
+    if (1.0f + u == 0.0f)
+        return exact_from_layer(fm, lambda, n - 1, rho[n]);
+    float w = (1.0f - u) / (1.0f + u);
     // Upwards: w is T at the top of layer m+1 divided by rho[m+1].
     for (int m = n - 2; m >= 1; --m) {
         const float t = rho[m + 1] * w;
         k = (rho[m] - t) / (rho[m] + t);
-        x = -2.0f * lambda * thk[m];
-        w = step_w(k, exp_float(x), rho[m], t, x);
+        u = k * exp_float(-2.0f * lambda * thk[m]);
+        if (1.0f + u == 0.0f)
+            return exact_from_layer(fm, lambda, m, t);
+        w = (1.0f - u) / (1.0f + u);
     }
     return w;
 }
@@ -110,7 +144,7 @@ void transform_kernel_block_fn(const void* context, const float* lambda, float* 
 // over a whole block, so the compiler can put it in vector lanes (IEEE
 // division and multiplication give the same bits there); points beyond count
 // get a zero exponential and are dropped.
-void transform_kernel_block_portable(const forward_model& fm, const float* lambda, float* value,
+bool transform_kernel_block_portable(const forward_model& fm, const float* lambda, float* value,
                                      int count)
 {
     assert(count >= 1 && count <= kernel_block_max);
@@ -120,33 +154,34 @@ void transform_kernel_block_portable(const forward_model& fm, const float* lambd
     const auto& thk = fm.thk;
 
     float w[kernel_block_max];
+    bool exact[kernel_block_max] = {};  // taken over by exact_from_layer
+    bool any_exact = false;
+    float surface[kernel_block_max];
     for (int m = n - 1; m >= 1; --m) {
-        float x[kernel_block_max];
         float e[kernel_block_max];
         for (int p = 0; p < count; ++p) {
             assert(lambda[p] > 0.0f);
-            x[p] = -2.0f * lambda[p] * thk[m];
-            e[p] = exp_float(x[p]);
+            e[p] = exp_float(-2.0f * lambda[p] * thk[m]);
         }
         for (int p = count; p < kernel_block_max; ++p)
-            x[p] = 0.0f, e[p] = 0.0f;
+            e[p] = 0.0f;
 
-        if (m == n - 1) {
-            const float k = (rho[n - 1] - rho[n]) / (rho[n - 1] + rho[n]);
-            for (int p = 0; p < kernel_block_max; ++p)
-                w[p] = step_w(k, e[p], rho[n - 1], rho[n], x[p]);
-            continue;
-        }
         const float rho_m = rho[m];
         const float rho_below = rho[m + 1];
         for (int p = 0; p < kernel_block_max; ++p) {
-            const float t = rho_below * w[p];
+            const float t = m == n - 1 ? rho[n] : rho_below * w[p];
             const float k = (rho_m - t) / (rho_m + t);
-            w[p] = step_w(k, e[p], rho_m, t, x[p]);
+            const float u = k * e[p];
+            if (1.0f + u == 0.0f && p < count && !exact[p]) {
+                exact[p] = any_exact = true;
+                surface[p] = exact_from_layer(fm, lambda[p], m, t);
+            }
+            w[p] = (1.0f - u) / (1.0f + u);
         }
     }
     for (int p = 0; p < count; ++p)
-        value[p] = w[p] - 1.0f;
+        value[p] = (exact[p] ? surface[p] : w[p]) - 1.0f;
+    return any_exact;
 }
 
 kernel_model prepare_kernel_model(const forward_model& fm)
@@ -162,11 +197,12 @@ kernel_model prepare_kernel_model(const forward_model& fm)
     }
     km.homogeneous = lo == hi;
     km.cut_allowed = hi < lo * 0x1p20f;
+    km.vector_lanes = vector_paths_available();
     for (int i = 1; i <= n - 1; ++i)
         km.thk_max = std::max(km.thk_max, fm.thk[i]);
 
     // Every exponential 1.0f: the recurrence with e = 1, as far as no step
-    // needs thin_layer_step (whose result depends on lambda).
+    // needs exact_from_layer (whose result depends on lambda).
     const auto& rho = fm.rho;
     float k = (rho[n - 1] - rho[n]) / (rho[n - 1] + rho[n]);
     bool valid = 1.0f + k != 0.0f;
@@ -182,12 +218,16 @@ kernel_model prepare_kernel_model(const forward_model& fm)
     return km;
 }
 
-void transform_kernel_block(const kernel_model& km, const float* lambda, float* value, int count)
+bool transform_kernel_block(const kernel_model& km, const float* lambda, float* value, int count)
 {
-    if (vector_paths_available())
-        transform_kernel_block_avx2(km, lambda, value, count);
-    else
-        transform_kernel_block_portable(km.fm, lambda, value, count);
+    assert(count >= 1 && count <= kernel_wide_max);
+    if (km.vector_lanes)
+        return transform_kernel_block_avx2(km, lambda, value, count);
+    bool any_exact = false;
+    for (int first = 0; first < count; first += kernel_block_max)
+        any_exact |= transform_kernel_block_portable(km.fm, lambda + first, value + first,
+                                                     std::min(kernel_block_max, count - first));
+    return any_exact;
 }
 
 void transform_kernel_block(const forward_model& fm, const float* lambda, float* value,
@@ -199,4 +239,11 @@ void transform_kernel_block(const forward_model& fm, const float* lambda, float*
 void kernel_model_block_fn(const void* context, const float* lambda, float* value, int count)
 {
     transform_kernel_block(*static_cast<const kernel_model*>(context), lambda, value, count);
+}
+
+void kernel_call_block_fn(const void* context, const float* lambda, float* value, int count)
+{
+    const kernel_call& call = *static_cast<const kernel_call*>(context);
+    if (transform_kernel_block(*call.km, lambda, value, count))
+        call.exact_used = true;
 }

@@ -26,8 +26,8 @@ forward_model make_forward_model(const layer_model& model);
 
 // T1(lambda)/rho[1]: the resistivity transform at the surface divided by the
 // top resistivity, by the recurrence from the bottom interface up, every
-// factor held in single precision. One exp_float per interface. A step where
-// 1 + u rounds to zero is taken by thin_layer_step.
+// factor held in single precision. One exp_float per interface. From a step
+// where 1 + u rounds to zero on, exact_from_layer takes over.
 // Precondition: lambda > 0 and fm meaningful (2 <= nlayer <= 10,
 // rho[i] > 0, thk[i] >= 0).
 float resistivity_transform(const forward_model& fm, float lambda);
@@ -59,30 +59,53 @@ struct kernel_model {
     bool ones_valid = false;
     float ones_value = 0.0f;
     float thk_max = 0.0f;  // the largest thickness, thk[1..nlayer-1]
+    // The eight-lane path where the processor has it; false takes
+    // transform_kernel_block_portable (the same values).
+    bool vector_lanes = false;
 };
 
 // The decisions for fm. Same preconditions as resistivity_transform.
 kernel_model prepare_kernel_model(const forward_model& fm);
 
-// transform_kernel_block for a prepared model.
-void transform_kernel_block(const kernel_model& km, const float* lambda, float* value,
+// transform_kernel_block for a prepared model, for 1 <= count <=
+// kernel_wide_max points. True when some point left single precision for
+// exact_from_layer.
+bool transform_kernel_block(const kernel_model& km, const float* lambda, float* value,
                             int count);
 
 // The same without the eight-lane paths, whatever the processor: the scalar
 // exponential and the steps in the straightforward order.
-void transform_kernel_block_portable(const forward_model& fm, const float* lambda, float* value,
+bool transform_kernel_block_portable(const forward_model& fm, const float* lambda, float* value,
                                      int count);
 
-// One step of the recurrence where 1 + u rounds to zero (K = -1 and an
-// exponential of exactly 1.0f: a layer of resistivity rho_m far below t, the
-// resistivity it sees beneath, and thin against 1/lambda). The single-
-// precision form would divide by zero; the step is taken instead from the
-// exact form W = (rho_m (1 - e) + t (1 + e)) / (rho_m (1 + e) + t (1 - e)),
-// e = exp(x), with 1 - e from its series, in double precision.
-float thin_layer_step(float rho_m, float t, float x);
+// The recurrence for one point from the step of layer m (1 <= m <= nlayer-1)
+// up to the surface, where that step's 1 + u rounds to zero in single
+// precision (K = -1 and an exponential of exactly 1.0f: layer m far less
+// resistive than t, what it sees beneath, and thin against 1/lambda). The
+// single-precision step would divide by zero; the exact form
+// W = (rho_m (1 - e) + t (1 + e)) / (rho_m (1 + e) + t (1 - e)), e = exp(x),
+// x = -2 lambda thk[m], is taken instead, in double precision, for this
+// layer and every one above it (a result that single precision could only
+// give as NaN or infinity). Returns W at the surface.
+float exact_from_layer(const forward_model& fm, float lambda, int m, float t);
+
+// The kernel by that exact form at every layer, in double precision and
+// rounded once: for a transform where some point needed exact_from_layer,
+// which single precision could not give as a finite number.
+float exact_transform_kernel(const forward_model& fm, float lambda);
+float exact_transform_kernel_fn(const void* context, float lambda);  // context: forward_model*
+
+// The blocked kernel as the transforms of arrays.h call it: the prepared
+// model, and a flag set when some point needed exact_from_layer.
+struct kernel_call {
+    const kernel_model* km = nullptr;
+    mutable bool exact_used = false;
+};
+void kernel_call_block_fn(const void* context, const float* lambda, float* value, int count);
 
 // The two kernels in the form the Hankel filter calls them, context being a
-// const forward_model*; and the blocked one with a const kernel_model*.
+// const forward_model*; and the blocked one with a const kernel_model*
+// (counts up to kernel_wide_max, for hankel_j0_wide).
 float transform_kernel_fn(const void* context, float lambda);
 void transform_kernel_block_fn(const void* context, const float* lambda, float* value, int count);
 void kernel_model_block_fn(const void* context, const float* lambda, float* value, int count);

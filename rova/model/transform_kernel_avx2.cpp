@@ -4,6 +4,7 @@
 // contraction), so each lane gives the bits of transform_kernel.
 #include <immintrin.h>
 
+#include <algorithm>
 #include <cassert>
 
 #include "exponential.h"
@@ -22,102 +23,169 @@ namespace {
 
 inline bool all_lanes(__m256 mask) { return _mm256_movemask_ps(mask) == 0xff; }
 
-// W = (1 - u) / (1 + u), u = k e, in every lane; a lane where 1 + u is zero
-// takes thin_layer_step.
-inline __m256 step_w(__m256 k, __m256 e, __m256 rho_m, __m256 t, __m256 x)
+// W = (1 - u) / (1 + u), u = k e, in every lane; bit i of the result's
+// mask is set where 1 + u is zero.
+inline __m256 step_w(__m256 k, __m256 e, int& zero_lanes)
 {
     const __m256 one = _mm256_set1_ps(1.0f);
     const __m256 u = _mm256_mul_ps(k, e);
     const __m256 below = _mm256_add_ps(one, u);
-    __m256 w = _mm256_div_ps(_mm256_sub_ps(one, u), below);
-    const __m256 zero = _mm256_cmp_ps(below, _mm256_setzero_ps(), _CMP_EQ_OQ);
-    if (_mm256_movemask_ps(zero) == 0)
-        return w;
-    alignas(32) float wl[8], rl[8], tl[8], xl[8], bl[8];
-    _mm256_store_ps(wl, w);
-    _mm256_store_ps(rl, rho_m);
-    _mm256_store_ps(tl, t);
-    _mm256_store_ps(xl, x);
-    _mm256_store_ps(bl, below);
-    for (int p = 0; p < 8; ++p)
-        if (bl[p] == 0.0f)
-            wl[p] = thin_layer_step(rl[p], tl[p], xl[p]);
-    return _mm256_load_ps(wl);
+    zero_lanes = _mm256_movemask_ps(_mm256_cmp_ps(below, _mm256_setzero_ps(), _CMP_EQ_OQ));
+    return _mm256_div_ps(_mm256_sub_ps(one, u), below);
 }
 
-}  // namespace
+// One register of eight points and what was decided for it.
+struct lane_block {
+    const float* lambda;  // the eight points
+    __m256 two_lambda;  // -2 lambda
+    bool finite;        // every lambda finite
+    bool settled;       // values already known (homogeneous or constant)
+    __m256 value;
+    int start;          // the deepest layer the recurrence computes
+    bool cut;           // W is exactly 1 below start
+    __m256 w;
+    __m256 e[max_layers + 1];
+    int exact_lanes;  // lanes taken over by exact_from_layer
+    float surface[8]; // their W at the surface
+};
 
-// Decided per register of eight points: a layer whose exponential would be
-// 1.0f in every lane is not computed; the first layer from the top whose
-// exponential is at most 2^-25 in every lane gives u of at most 2^-25, so
-// 1 - u and 1 + u round to 1 and W is exactly 1.0f whatever lies below (when
-// the recurrence is finite, km.cut_allowed): the recurrence starts there.
-// Lanes past count repeat the last point and are dropped.
-void transform_kernel_block_avx2(const kernel_model& km, const float* lambda, float* value,
-                                 int count)
+// The decisions and the exponentials of one register, from the top layer
+// down until the recurrence needs no more.
+inline void prepare_block(const kernel_model& km, const float* lane, lane_block& b)
 {
-    assert(count >= 1 && count <= kernel_block_max);
-    static_assert(kernel_block_max == 8, "one register of eight points");
-    alignas(32) float lane[8];
-    for (int p = 0; p < 8; ++p)
-        lane[p] = lambda[p < count ? p : count - 1];
-    const __m256 lam = _mm256_load_ps(lane);
-    const __m256 two_lambda = _mm256_mul_ps(_mm256_set1_ps(-2.0f), lam);
     const forward_model& fm = km.fm;
     const int n = fm.nlayer;
     const __m256 one_bound = _mm256_set1_ps(exp_one_bound);
-
-    alignas(32) float out[8];
-    const bool finite = all_lanes(_mm256_cmp_ps(lam, _mm256_set1_ps(__builtin_inff()), _CMP_LT_OQ));
-    if (km.homogeneous && finite) {
-        for (int p = 0; p < count; ++p)
-            value[p] = 0.0f;
+    const __m256 lam = _mm256_load_ps(lane);
+    b.lambda = lane;
+    b.exact_lanes = 0;
+    b.two_lambda = _mm256_mul_ps(_mm256_set1_ps(-2.0f), lam);
+    b.finite = all_lanes(_mm256_cmp_ps(lam, _mm256_set1_ps(__builtin_inff()), _CMP_LT_OQ));
+    b.settled = false;
+    b.w = _mm256_set1_ps(1.0f);
+    b.start = n - 1;
+    b.cut = false;
+    if (km.homogeneous && b.finite) {
+        b.settled = true;
+        b.value = _mm256_setzero_ps();
         return;
     }
     // Every layer thin against every 1/lambda: the constant kernel.
     if (km.ones_valid &&
-        all_lanes(_mm256_cmp_ps(_mm256_mul_ps(two_lambda, _mm256_set1_ps(km.thk_max)), one_bound,
+        all_lanes(_mm256_cmp_ps(_mm256_mul_ps(b.two_lambda, _mm256_set1_ps(km.thk_max)), one_bound,
                                 _CMP_GE_OQ))) {
-        for (int p = 0; p < count; ++p)
-            value[p] = km.ones_value;
+        b.settled = true;
+        b.value = _mm256_set1_ps(km.ones_value);
         return;
     }
-
-    __m256 x[max_layers + 1];
-    __m256 e[max_layers + 1];
-    int start = n - 1;  // the deepest layer the recurrence computes
-    bool cut = false;
     for (int m = 1; m <= n - 1; ++m) {
-        x[m] = _mm256_mul_ps(two_lambda, _mm256_set1_ps(fm.thk[m]));
-        if (all_lanes(_mm256_cmp_ps(x[m], one_bound, _CMP_GE_OQ))) {
-            e[m] = _mm256_set1_ps(1.0f);
+        const __m256 x = _mm256_mul_ps(b.two_lambda, _mm256_set1_ps(fm.thk[m]));
+        if (all_lanes(_mm256_cmp_ps(x, one_bound, _CMP_GE_OQ))) {
+            b.e[m] = _mm256_set1_ps(1.0f);
             continue;
         }
-        e[m] = exp8(x[m]);
-        if (km.cut_allowed && finite &&
-            all_lanes(_mm256_cmp_ps(e[m], _mm256_set1_ps(0x1p-25f), _CMP_LE_OQ))) {
-            start = m;
-            cut = true;
-            break;
+        b.e[m] = exp8(x);
+        if (km.cut_allowed && b.finite &&
+            all_lanes(_mm256_cmp_ps(b.e[m], _mm256_set1_ps(0x1p-25f), _CMP_LE_OQ))) {
+            b.start = m;
+            b.cut = true;
+            return;
         }
     }
+}
 
-    __m256 w;
-    int m = start;
-    if (cut) {
-        w = _mm256_set1_ps(1.0f);
-    } else {
-        const float k = (fm.rho[n - 1] - fm.rho[n]) / (fm.rho[n - 1] + fm.rho[n]);
-        w = step_w(_mm256_set1_ps(k), e[n - 1], _mm256_set1_ps(fm.rho[n - 1]),
-                   _mm256_set1_ps(fm.rho[n]), x[n - 1]);
+// Lanes whose step m has 1 + u zero (bits of zero_lanes) leave the
+// single-precision recurrence: exact_from_layer gives their W at the surface.
+inline void take_exact(const forward_model& fm, int m, __m256 t, int zero_lanes, lane_block& b)
+{
+    zero_lanes &= ~b.exact_lanes;
+    if (zero_lanes == 0)
+        return;
+    alignas(32) float tl[8];
+    _mm256_store_ps(tl, t);
+    for (int p = 0; p < 8; ++p)
+        if (zero_lanes & (1 << p))
+            b.surface[p] = exact_from_layer(fm, b.lambda[p], m, tl[p]);
+    b.exact_lanes |= zero_lanes;
+}
+
+// Step m of the recurrence for a register that takes part in it.
+inline void block_step(const forward_model& fm, int m, lane_block& b)
+{
+    const int n = fm.nlayer;
+    int zero_lanes = 0;
+    if (m == b.start) {
+        if (b.cut) {
+            b.w = _mm256_set1_ps(1.0f);
+        } else {
+            const float k = (fm.rho[n - 1] - fm.rho[n]) / (fm.rho[n - 1] + fm.rho[n]);
+            b.w = step_w(_mm256_set1_ps(k), b.e[n - 1], zero_lanes);
+            if (zero_lanes != 0)
+                take_exact(fm, m, _mm256_set1_ps(fm.rho[n]), zero_lanes, b);
+        }
+        return;
     }
-    for (--m; m >= 1; --m) {
-        const __m256 rho_m = _mm256_set1_ps(fm.rho[m]);
-        const __m256 t = _mm256_mul_ps(_mm256_set1_ps(fm.rho[m + 1]), w);
-        const __m256 k = _mm256_div_ps(_mm256_sub_ps(rho_m, t), _mm256_add_ps(rho_m, t));
-        w = step_w(k, e[m], rho_m, t, x[m]);
+    const __m256 rho_m = _mm256_set1_ps(fm.rho[m]);
+    const __m256 t = _mm256_mul_ps(_mm256_set1_ps(fm.rho[m + 1]), b.w);
+    const __m256 k = _mm256_div_ps(_mm256_sub_ps(rho_m, t), _mm256_add_ps(rho_m, t));
+    b.w = step_w(k, b.e[m], zero_lanes);
+    if (zero_lanes != 0)
+        take_exact(fm, m, t, zero_lanes, b);
+}
+
+// The registers' recurrences side by side, layer by layer, so that their
+// chains of divisions overlap.
+template <int R>
+bool kernel_registers(const kernel_model& km, const float* lane, float* out)
+{
+    lane_block b[R];
+    int top = 0;
+    for (int r = 0; r < R; ++r) {
+        prepare_block(km, lane + 8 * r, b[r]);
+        if (!b[r].settled)
+            top = std::max(top, b[r].start);
     }
-    _mm256_store_ps(out, _mm256_sub_ps(w, _mm256_set1_ps(1.0f)));
+    for (int m = top; m >= 1; --m)
+        for (int r = 0; r < R; ++r)
+            if (!b[r].settled && m <= b[r].start)
+                block_step(km.fm, m, b[r]);
+    bool any_exact = false;
+    for (int r = 0; r < R; ++r) {
+        float* o = out + 8 * r;
+        _mm256_store_ps(o, b[r].settled ? b[r].value
+                                        : _mm256_sub_ps(b[r].w, _mm256_set1_ps(1.0f)));
+        if (b[r].exact_lanes != 0)
+            for (int p = 0; p < 8; ++p)
+                if (b[r].exact_lanes & (1 << p))
+                    o[p] = b[r].surface[p] - 1.0f;
+        any_exact |= b[r].exact_lanes != 0;
+    }
+    return any_exact;
+}
+
+}  // namespace
+
+// Decided per register of eight points: a homogeneous model gives 0; where
+// every layer is thin against every 1/lambda the value is the model's
+// constant kernel; a layer whose exponential would be 1.0f in every lane is
+// not computed; the first layer from the top whose exponential is at most
+// 2^-25 in every lane gives u of at most 2^-25, so 1 - u and 1 + u round to 1
+// and W is exactly 1.0f whatever lies below (when the recurrence is finite,
+// km.cut_allowed, and every lambda finite): the recurrence starts there.
+// Lanes past count repeat the last point and are dropped.
+bool transform_kernel_block_avx2(const kernel_model& km, const float* lambda, float* value,
+                                 int count)
+{
+    assert(count >= 1 && count <= kernel_wide_max);
+    static_assert(kernel_block_max == 8, "one register of eight points");
+    alignas(32) float lane[kernel_wide_max];
+    alignas(32) float out[kernel_wide_max];
+    const int registers = count > 8 ? 2 : 1;
+    for (int p = 0; p < 8 * registers; ++p)
+        lane[p] = lambda[p < count ? p : count - 1];
+    const bool any_exact =
+        registers == 2 ? kernel_registers<2>(km, lane, out) : kernel_registers<1>(km, lane, out);
     for (int p = 0; p < count; ++p)
         value[p] = out[p];
+    return any_exact;
 }

@@ -8,5 +8,5 @@ struct kernel_model;
 void exp_float8_avx2(const float* x, float* y);
 
 // transform_kernel_block for a prepared model (resistivity_transform.h).
-void transform_kernel_block_avx2(const kernel_model& km, const float* lambda, float* value,
+bool transform_kernel_block_avx2(const kernel_model& km, const float* lambda, float* value,
                                  int count);

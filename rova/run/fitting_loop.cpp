@@ -9,6 +9,7 @@
 #include "misfit.h"
 #include "resistivity_transform.h"
 #include "run_signals.h"
+#include "sounding_pass.h"
 
 namespace {
 
@@ -145,9 +146,13 @@ void depth_edit(run_store& run, loop_state& st)
         edit_interface_depth(nl - 2, run.model, st.map, st.pointer);
 }
 
+// A value the plot cannot place (not finite, or not positive) is not drawn;
+// being never drawn, it is never erased either.
 void calculated_marker(float x, float value, const plot_mapping& map)
 {
-    move_to(x, plot_y(map, value));
+    const float y = plot_y(map, value);
+    if (!std::isfinite(x) || !std::isfinite(y)) return;
+    move_to(x, y);
     draw_circle(2);
 }
 
@@ -235,23 +240,17 @@ void solve(run_store& run, loop_state& st)
 {
     sounding& snd = run.snd;
     const int type = run.set.array_type;
-    const forward_model calc_model = make_forward_model(run.model);
+    for (int i = 1; i <= snd.n; ++i)
+        st.previous[static_cast<std::size_t>(i)] = snd.m[static_cast<std::size_t>(i)].calculated;
+    reuse_flags reused{};
+    solve_pass(make_forward_model(run.model), type, snd, reused);
     set_xor(1);
     for (int i = 1; i <= snd.n; ++i) {
-        measurement& m = snd.m[static_cast<std::size_t>(i)];
-        float& previous = st.previous[static_cast<std::size_t>(i)];
-        previous = m.calculated;
-        curve_point p{};
-        if (i == 1)
-            p = {calculated_rho(calc_model, type, m), false};
-        else
-            p = curve_point_rho(calc_model, type, snd.m[static_cast<std::size_t>(i - 1)], m,
-                                snd.m[static_cast<std::size_t>(i - 1)].calculated);
-        m.calculated = p.value;
-        if (p.reused) continue;
+        if (reused[static_cast<std::size_t>(i)]) continue;
+        const measurement& m = snd.m[static_cast<std::size_t>(i)];
         float xc = plot_x(st.map, type == 2 ? m.plot_distance : m.spacing);
         calculated_marker(xc, m.calculated, st.map);
-        calculated_marker(xc, previous, st.map);
+        calculated_marker(xc, st.previous[static_cast<std::size_t>(i)], st.map);
     }
     set_xor(0);
 

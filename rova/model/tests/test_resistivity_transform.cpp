@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "model_fixture.h"
+#include "arrays.h"
 #include "resistivity_transform.h"
 
 namespace {
@@ -121,6 +122,41 @@ TEST(transform_kernel, block_is_bit_identical_to_one_point)
                     << "count " << count << " lambda " << lambda[p];
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Adjacent layers so far apart that K rounds to -1, resistive below: where
+// the exponential is exactly 1.0f, 1 + u is zero in single precision. From
+// that step up the exact form is taken, so the transform stays finite and
+// close to the exact recurrence; a transform that meets such a point is
+// taken with the exact kernel throughout. The pole-pole value at 30 m is then
+// 16.850, what the filter gives in exact arithmetic; the image series of the
+// same earth (1 ohm-m down to 30 m over 1.7e7) gives 16.826.
+TEST(resistivity_transform, step_where_one_plus_u_is_zero)
+{
+    const struct {
+        std::initializer_list<float> rho, thk;
+    } models[] = {
+        {{1, 1, 1.7e7f}, {10, 20}},
+        {{1, 1.7e7f}, {10}},
+        {{2e-3f, 1, 1.7e7f}, {0.5f, 15}},
+    };
+    for (const auto& model : models) {
+        set_calc_model(model.rho, model.thk);
+        // Below 2^-26 / 20 every exponential of these models is 1.0f.
+        for (float lambda = 1e-14f; lambda < 7e-10f; lambda *= 1.7f) {
+            const float t = resistivity_transform(calc_model, lambda);
+            ASSERT_TRUE(std::isfinite(t)) << "lambda " << lambda;
+            EXPECT_NEAR(t / tanh_recurrence(lambda), 1.0, 1e-5) << "lambda " << lambda;
+        }
+    }
+    set_calc_model({1, 1, 1.7e7f}, {10, 20});
+    EXPECT_NEAR(pole_pole_rho(calc_model, 30), 16.8496, 0.0005);
+    for (float r = 0.1f; r < 1e5f; r *= 1.5f)
+        EXPECT_TRUE(std::isfinite(pole_pole_rho(calc_model, r))) << "r " << r;
 }
 
 }  // namespace

@@ -205,6 +205,46 @@ TEST(fitting_loop, solve_draws_the_curve_and_a_second_solve_changes_nothing)
     end_graphics();
 }
 
+// Adjacent layers 1.7e7 apart, resistive below: every value is finite, and
+// so is the misfit.
+TEST(fitting_loop, solve_over_an_extreme_contrast_gives_finite_values)
+{
+    run_store run = model_run();
+    run.model.nl = 3;
+    run.model.d = {0, 10, 30};
+    run.model.r = {0, 1, 1, 1.7e7f};
+    loop_state st;
+    start_screen(run, st, {});
+    solve(run, st);
+    for (int i = 1; i <= run.snd.n; ++i)
+        EXPECT_TRUE(std::isfinite(run.snd.m[static_cast<std::size_t>(i)].calculated)) << i;
+    EXPECT_TRUE(std::isfinite(st.rms));
+    EXPECT_EQ(st.rms_text.find('*'), std::string::npos) << st.rms_text;
+    end_graphics();
+}
+
+// A calculated value the plot cannot place is never drawn, so it is never
+// erased either: a SOLVE after values that were not finite draws only the
+// new curve (the markers of ymin / 10 lie outside the frame).
+TEST(fitting_loop, values_that_are_not_finite_are_not_drawn)
+{
+    run_store run = model_run();
+    loop_state st;
+    start_screen(run, st, {});
+    solve(run, st);
+    const std::vector<std::uint8_t> expected = kit_framebuffer();
+    end_graphics();
+
+    run = model_run();
+    st = loop_state{};
+    start_screen(run, st, {});
+    for (int i = 1; i <= run.snd.n; ++i)
+        run.snd.m[static_cast<std::size_t>(i)].calculated = i % 2 ? std::nanf("") : -1.0f;
+    solve(run, st);
+    EXPECT_EQ(kit_framebuffer(), expected);
+    end_graphics();
+}
+
 // Dipole-dipole: observed markers at the spacing, calculated at the plotting distance.
 TEST(fitting_loop, dipole_dipole_markers_at_their_two_positions)
 {

@@ -1,0 +1,125 @@
+// The passes over a whole sounding on the worker pool against the one-by-one
+// order, and the pool itself under several callers at once.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <thread>
+#include <vector>
+
+#include "arrays.h"
+#include "model_fixture.h"
+#include "sounding_pass.h"
+#include "worker_pool.h"
+
+namespace {
+
+// n measurements, usable by every array type, with runs of repeated geometry (two and
+// three in a row) between new ones.
+sounding sounding_with_repeats(int n)
+{
+    sounding s;
+    s.n = n;
+    float x = 1.3f;
+    for (int i = 1; i <= n; ++i) {
+        measurement& m = s.m[static_cast<std::size_t>(i)];
+        const bool repeat = i > 1 && (i % 7 == 3 || i % 7 == 4 || i % 11 == 5);
+        if (!repeat)
+            x *= 1.07f;
+        m.spacing = x;
+        m.inner = repeat ? x / 4.0f : x / 3.0f;  // type 3 repeats with another MN/2
+        m.c_plus = -x, m.c_minus = 2.0f * x, m.p_plus = 0.25f * x, m.p_minus = 0.9f * x;
+        m.observed = 100.0f;
+        m.calculated = -1.0f;
+    }
+    return s;
+}
+
+TEST(sounding_pass, bit_identical_to_the_one_by_one_pass_on_any_number_of_threads)
+{
+    const struct {
+        std::initializer_list<float> rho, thk;
+    } models[] = {
+        {{100, 20, 300, 50, 500, 10, 200, 30, 1000, 100}, {1, 1, 2, 4, 8, 16, 32, 64, 128}},
+        {{40, 40, 40}, {3, 0}},
+        {{1, 1, 1.7e7f}, {10, 20}},
+    };
+    for (const auto& model : models) {
+        set_calc_model(model.rho, model.thk);
+        for (int type = 1; type <= 4; ++type) {
+            const sounding start = sounding_with_repeats(max_measurements);
+            // The SOLVE order: measurement by measurement, the reuse rule.
+            sounding one = start;
+            one.m[1].calculated = calculated_rho(calc_model, type, one.m[1]);
+            std::vector<bool> reused_one(max_measurements + 1, false);
+            for (int i = 2; i <= one.n; ++i) {
+                const curve_point p = curve_point_rho(calc_model, type, one.m[i - 1], one.m[i],
+                                                      one.m[i - 1].calculated);
+                one.m[i].calculated = p.value;
+                reused_one[i] = p.reused;
+            }
+            for (int threads : {1, 3, 0}) {
+                sounding s = start;
+                reuse_flags reused{};
+                solve_pass(calc_model, type, s, reused, threads);
+                sounding r = start;
+                report_pass(calc_model, type, r, threads);
+                for (int i = 1; i <= s.n; ++i) {
+                    ASSERT_EQ(bits(s.m[i].calculated), bits(one.m[i].calculated))
+                        << "type " << type << " threads " << threads << " measurement " << i;
+                    ASSERT_EQ(reused[i], reused_one[i]) << "type " << type << " measurement " << i;
+                    ASSERT_EQ(bits(r.m[i].calculated),
+                              bits(calculated_rho(calc_model, type, r.m[i])))
+                        << "report, type " << type << " threads " << threads << " measurement " << i;
+                    ASSERT_TRUE(std::isfinite(s.m[i].calculated)) << "type " << type << " " << i;
+                }
+            }
+        }
+    }
+}
+
+TEST(sounding_pass, empty_and_single_soundings)
+{
+    set_calc_model({100, 10}, {10});
+    sounding s;
+    reuse_flags reused{};
+    solve_pass(calc_model, 3, s, reused);
+    report_pass(calc_model, 3, s);
+    s = sounding_with_repeats(1);
+    solve_pass(calc_model, 3, s, reused);
+    EXPECT_FALSE(reused[1]);
+    EXPECT_EQ(bits(s.m[1].calculated), bits(calculated_rho(calc_model, 3, s.m[1])));
+}
+
+// Several threads hand the pool loops at once: each loop's items are each
+// run exactly once, and every call returns.
+TEST(worker_pool, concurrent_callers_each_get_all_their_items)
+{
+    struct loop_items {
+        std::vector<std::atomic<int>> runs;
+        explicit loop_items(int n) : runs(static_cast<std::size_t>(n)) {}
+    };
+    auto item = [](void* context, int i) {
+        static_cast<loop_items*>(context)->runs[static_cast<std::size_t>(i)].fetch_add(1);
+    };
+    std::vector<std::thread> callers;
+    std::atomic<int> wrong{0};
+    for (int c = 0; c < 6; ++c)
+        callers.emplace_back([&, c] {
+            for (int round = 0; round < 200; ++round) {
+                const int n = 1 + (c * 37 + round * 13) % 300;
+                loop_items items(n);
+                run_on_pool(n, c % 3 == 0 ? 0 : c, item, &items);
+                for (auto& r : items.runs)
+                    if (r.load() != 1)
+                        ++wrong;
+            }
+        });
+    for (auto& t : callers)
+        t.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_GE(default_pool_threads(), 1);
+    EXPECT_LE(default_pool_threads(), 8);
+}
+
+}  // namespace
