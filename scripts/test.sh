@@ -12,6 +12,7 @@ jobs=$(nproc)
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DROVA_WERROR=ON >/dev/null
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
+scripts/check_expf.sh build
 
 # A packager's build: it must compile cleanly with the optimiser's warnings.
 cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DROVA_WERROR=ON >/dev/null
