@@ -1,5 +1,8 @@
 #include "worker_pool.h"
 
+#include <pthread.h>
+#include <signal.h>
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -30,10 +33,16 @@ void take_items(pool_loop& loop)
 
 class worker_pool {
 public:
+    // The workers start with every signal blocked, so that a signal always
+    // reaches the program's own threads (whose waits it is meant to end).
     explicit worker_pool(int workers)
     {
+        sigset_t all, before;
+        sigfillset(&all);
+        pthread_sigmask(SIG_BLOCK, &all, &before);
         for (int w = 0; w < workers; ++w)
             threads_.emplace_back([this] { work(); });
+        pthread_sigmask(SIG_SETMASK, &before, nullptr);
     }
 
     ~worker_pool()

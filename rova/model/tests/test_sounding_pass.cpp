@@ -2,7 +2,11 @@
 // order, and the pool itself under several callers at once.
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+#include <signal.h>
+
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <thread>
 #include <vector>
@@ -120,6 +124,33 @@ TEST(worker_pool, concurrent_callers_each_get_all_their_items)
     EXPECT_EQ(wrong.load(), 0);
     EXPECT_GE(default_pool_threads(), 1);
     EXPECT_LE(default_pool_threads(), 8);
+}
+
+// Signals are for the program's own threads: every worker blocks them all.
+TEST(worker_pool, workers_block_signals)
+{
+    struct probe {
+        std::thread::id caller = std::this_thread::get_id();
+        std::atomic<int> on_workers{0}, unblocked{0};
+    } p;
+    auto item = [](void* context, int) {
+        probe& q = *static_cast<probe*>(context);
+        if (std::this_thread::get_id() == q.caller)
+            return;
+        ++q.on_workers;
+        sigset_t now;
+        pthread_sigmask(SIG_BLOCK, nullptr, &now);
+        for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGCHLD})
+            if (!sigismember(&now, sig))
+                ++q.unblocked;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    };
+    if (default_pool_threads() < 2)
+        GTEST_SKIP() << "one processor: no workers";
+    for (int round = 0; round < 20 && p.on_workers.load() == 0; ++round)
+        run_on_pool(64, 0, item, &p);
+    EXPECT_GT(p.on_workers.load(), 0);
+    EXPECT_EQ(p.unblocked.load(), 0);
 }
 
 }  // namespace
