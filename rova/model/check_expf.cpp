@@ -1,6 +1,8 @@
 // Compares exp_float, in its scalar and its eight-lane form, with the C
 // library's expf over every one of the 2^32 floats, bit for bit (NaN results
-// included). Exit status 0 when all agree, 1 at the first disagreement.
+// included), and checks that it never rises as x falls over [-104, 0], which
+// the forward model's shortcuts rely on. Exit status 0 when all holds, 1
+// otherwise.
 //   check_expf [THREADS]
 #include <bit>
 #include <cmath>
@@ -17,6 +19,7 @@ namespace {
 struct slice_result {
     std::uint64_t scalar_bad = 0;
     std::uint64_t vector_bad = 0;
+    std::uint64_t rises = 0;
     std::uint32_t first_bad = 0;
     bool any = false;
 };
@@ -29,6 +32,13 @@ void check_slice(std::uint64_t begin, std::uint64_t end, slice_result& out)
             x[p] = std::bit_cast<float>(static_cast<std::uint32_t>(b + p));
         exp_float8(x, y);
         for (int p = 0; p < 8; ++p) {
+            // Negative floats: the next bit pattern is the next float down.
+            const std::uint32_t bits = static_cast<std::uint32_t>(b + p);
+            if (bits >= 0x80000000u && x[p] >= -104.0f && bits < 0xffffffffu) {
+                const float below = std::bit_cast<float>(bits + 1);
+                if (exp_float(below) > y[p])
+                    ++out.rises;
+            }
             const std::uint32_t want = std::bit_cast<std::uint32_t>(std::exp(x[p]));
             const bool scalar_ok = std::bit_cast<std::uint32_t>(exp_float(x[p])) == want;
             const bool vector_ok = std::bit_cast<std::uint32_t>(y[p]) == want;
@@ -66,16 +76,19 @@ int main(int argc, char** argv)
     for (auto& th : pool)
         th.join();
 
-    std::uint64_t scalar_bad = 0, vector_bad = 0;
+    std::uint64_t scalar_bad = 0, vector_bad = 0, rises = 0;
     for (const auto& r : results) {
         scalar_bad += r.scalar_bad;
         vector_bad += r.vector_bad;
+        rises += r.rises;
     }
     std::printf("check_expf: %s eight-lane path; 2^32 floats compared\n",
                 vector_paths_available() ? "AVX2+FMA" : "scalar (no AVX2+FMA)");
     std::printf("check_expf: scalar form differs at %llu, eight-lane form at %llu\n",
                 static_cast<unsigned long long>(scalar_bad),
                 static_cast<unsigned long long>(vector_bad));
+    std::printf("check_expf: over [-104, 0] it rises as x falls at %llu floats\n",
+                static_cast<unsigned long long>(rises));
     for (const auto& r : results)
         if (r.any) {
             const float x = std::bit_cast<float>(r.first_bad);
@@ -83,5 +96,5 @@ int main(int argc, char** argv)
                         std::exp(x), exp_float(x));
             return 1;
         }
-    return 0;
+    return rises == 0 ? 0 : 1;
 }

@@ -21,3 +21,7 @@ bool vector_paths_available();
 // exp_float(x) == 1.0f for every x in [exp_one_bound, 0], and below 1 for
 // every x below it (the function is monotone there).
 constexpr float exp_one_bound = -0x1p-25f;
+
+// The largest float whose exponential is at most 2^-25: exp_float(x) <= 2^-25
+// exactly for x <= exp_cut_bound (about log(2^-25)).
+constexpr float exp_cut_bound = -0x1.154246p+4f;

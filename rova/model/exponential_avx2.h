@@ -40,9 +40,11 @@ inline __m256 exp8(__m256 x)
     const __m128 hi = exp4(_mm256_cvtps_pd(_mm256_extractf128_ps(x, 1)));
     __m256 y = _mm256_insertf128_ps(_mm256_castps128_ps256(lo), hi, 1);
 
-    const __m256i top =
-        _mm256_and_si256(_mm256_srli_epi32(_mm256_castps_si256(x), 20), _mm256_set1_epi32(0x7ff));
-    const __m256i special = _mm256_cmpgt_epi32(top, _mm256_set1_epi32(special_top - 1));
+    // |x| >= 88 or NaN: the bits above the sign compared as integers.
+    const __m256i magnitude =
+        _mm256_and_si256(_mm256_castps_si256(x), _mm256_set1_epi32(0x7fffffff));
+    const __m256i special =
+        _mm256_cmpgt_epi32(magnitude, _mm256_set1_epi32(static_cast<int>((special_top << 20) - 1)));
     if (_mm256_testz_si256(special, special))
         return y;
     y = _mm256_blendv_ps(y, _mm256_set1_ps(least_subnormal),

@@ -111,7 +111,7 @@ struct block_cursor {
 };
 
 // The weighted term of the next point in the sweep's order.
-float next_term(block_cursor& b, int& point)
+[[gnu::always_inline]] inline float next_term(block_cursor& b, int& point)
 {
     if (b.taken == b.ready) {
         const int left = (b.end - b.next) * b.direction + 1;

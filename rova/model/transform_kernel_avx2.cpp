@@ -56,6 +56,7 @@ inline void prepare_block(const kernel_model& km, const float* lane, lane_block&
     const forward_model& fm = km.fm;
     const int n = fm.nlayer;
     const __m256 one_bound = _mm256_set1_ps(exp_one_bound);
+    const __m256 cut_bound = _mm256_set1_ps(exp_cut_bound);
     const __m256 lam = _mm256_load_ps(lane);
     b.lambda = lane;
     b.exact_lanes = 0;
@@ -78,19 +79,21 @@ inline void prepare_block(const kernel_model& km, const float* lane, lane_block&
         b.value = _mm256_set1_ps(km.ones_value);
         return;
     }
+    const bool cut = km.cut_allowed && b.finite;
     for (int m = 1; m <= n - 1; ++m) {
         const __m256 x = _mm256_mul_ps(b.two_lambda, _mm256_set1_ps(fm.thk[m]));
         if (all_lanes(_mm256_cmp_ps(x, one_bound, _CMP_GE_OQ))) {
             b.e[m] = _mm256_set1_ps(1.0f);
             continue;
         }
-        b.e[m] = exp8(x);
-        if (km.cut_allowed && b.finite &&
-            all_lanes(_mm256_cmp_ps(b.e[m], _mm256_set1_ps(0x1p-25f), _CMP_LE_OQ))) {
+        // The exponential is at most 2^-25 exactly where x <= exp_cut_bound:
+        // the layer's own exponential is not needed either.
+        if (cut && all_lanes(_mm256_cmp_ps(x, cut_bound, _CMP_LE_OQ))) {
             b.start = m;
             b.cut = true;
             return;
         }
+        b.e[m] = exp8(x);
     }
 }
 

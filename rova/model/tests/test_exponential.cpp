@@ -44,6 +44,9 @@ TEST(exp_float, known_values_and_special_cases)
         {-0.0f, 0x3f800000},
         {exp_one_bound, 0x3f800000},
         {std::nextafter(exp_one_bound, -1.0f), 0x3f7fffff},
+        // Either side of 2^-25 (0x33000000).
+        {exp_cut_bound, 0x32fffff7},
+        {std::nextafter(exp_cut_bound, 0.0f), 0x3300000c},
         {1.0f, 0x402df854},
         {-1.0f, 0x3ebc5ab2},
         {88.72283f, 0x7f7fff84},
