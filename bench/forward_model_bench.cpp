@@ -85,14 +85,15 @@ struct pass_count {
 
 pass_count four_pole_count(const sounding& s)
 {
-    const forward_model& calc_model = ten_layers();
+    const kernel_model km = prepare_kernel_model(ten_layers());
+    const kernel_call call{&km};
     pass_count n;
     for (int i = 1; i <= s.n; ++i) {
         const measurement& m = s.m[i];
         for (float r : {std::fabs(m.c_plus - m.p_plus), std::fabs(m.c_minus - m.p_plus),
                         std::fabs(m.c_plus - m.p_minus), std::fabs(m.c_minus - m.p_minus)}) {
             hankel_stats st;
-            hankel_j0(transform_kernel_block_fn, &calc_model, r, &st);
+            hankel_j0_wide(kernel_call_block_fn, &call, r, &st);
             n.visited += st.evaluations;
             n.computed += st.computed;
         }

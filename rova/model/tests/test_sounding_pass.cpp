@@ -135,6 +135,8 @@ TEST(worker_pool, workers_block_signals)
     } p;
     auto item = [](void* context, int) {
         probe& q = *static_cast<probe*>(context);
+        // Long enough items that the workers, woken, find some left.
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
         if (std::this_thread::get_id() == q.caller)
             return;
         ++q.on_workers;
@@ -143,7 +145,6 @@ TEST(worker_pool, workers_block_signals)
         for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGCHLD})
             if (!sigismember(&now, sig))
                 ++q.unblocked;
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
     };
     if (default_pool_threads() < 2)
         GTEST_SKIP() << "one processor: no workers";
