@@ -60,14 +60,16 @@ public:
 
     void run(pool_loop& loop)
     {
+        // helpers_wanted belongs to the workers once the loop is queued.
+        const int wanted = loop.helpers_wanted;
         {
             std::lock_guard<std::mutex> lock(mutex_);
             waiting_.push_back(&loop);
         }
-        if (loop.helpers_wanted >= workers())
+        if (wanted >= workers())
             wake_.notify_all();
         else
-            for (int w = 0; w < loop.helpers_wanted; ++w)
+            for (int w = 0; w < wanted; ++w)
                 wake_.notify_one();
         take_items(loop);
         // Every item is taken; wait for the workers still inside the loop.
