@@ -25,7 +25,7 @@ find_window() {
 }
 stable_window() {
   window=""
-  for _ in $(seq 1 100); do
+  for _ in $(seq 1 300); do  # up to 30 s: the machine may be busy with other tests
     window=$(find_window)
     if [ -n "$window" ]; then
       sleep 0.5

@@ -25,7 +25,8 @@ cd "$work/elsewhere"
 "$work/prefix/bin/rova" "$src/examples/schlumberger.crd" report.crd \
     "$src/examples/form_schlumberger.crd" >console.txt 2>&1 &
 pid=$!
-for _ in $(seq 1 100); do xdotool search --name '^ROVA' >/dev/null 2>&1 && break; sleep 0.1; done
+# Up to 30 s: the machine may be busy with other tests.
+for _ in $(seq 1 300); do xdotool search --name '^ROVA' >/dev/null 2>&1 && break; kill -0 $pid 2>/dev/null || break; sleep 0.1; done
 sleep 0.5
 kill -TERM $pid 2>/dev/null || true  # it may have ended already: its status and console tell why
 status=0

@@ -24,7 +24,14 @@ session() {  # session FOLDER LC_ALL
   (cd "$1" && LC_ALL=$2 exec "$rova" "$src/examples/schlumberger.crd" report.crd \
       "$src/examples/form_schlumberger.crd" >console.txt 2>&1) &
   local pid=$!
-  for _ in $(seq 1 100); do xdotool search --pid $pid --name '^ROVA' >/dev/null 2>&1 && break; sleep 0.1; done
+  # Up to 30 s: the machine may be busy with other tests.
+  local up=
+  for _ in $(seq 1 300); do
+    xdotool search --pid $pid --name '^ROVA' >/dev/null 2>&1 && { up=1; break; }
+    kill -0 $pid 2>/dev/null || break
+    sleep 0.1
+  done
+  [ -n "$up" ] || { kill $pid 2>/dev/null || true; cat "$1/console.txt"; fail "no window of rova under LC_ALL=$2"; }
   sleep 0.5
   kill -TERM $pid
   local status=0
