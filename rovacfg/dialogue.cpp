@@ -45,7 +45,7 @@ char ask_key(const char* accepted, char enter_means, const std::string& what)
         char chin = console_read_key("? ", what);
         if (chin == key_enter) {
             if (enter_means != 0) return enter_means;
-        } else if (chin != 0 && std::strchr(accepted, chin) != nullptr) {
+        } else if (chin != key_unlisted && std::strchr(accepted, chin) != nullptr) {
             return chin;
         }
     }
@@ -94,7 +94,7 @@ float read_range_value(const char* prompt, const std::string& what)
             std::cerr << "rovacfg: " << quoted_text(item) << " is not a number; type " << what << " again\n";
         } else if (!form_range_fits(dist)) {
             std::cerr << "rovacfg: " << item << " does not fit the form file's 18 columns with 8 decimals"
-                      << " (it must be below 1000000000 and above -100000000); type " << what << " again\n";
+                      << " (it must be below 999999968 and above -99999996); type " << what << " again\n";
         } else {
             return dist;
         }
@@ -168,6 +168,9 @@ void ask_array_type(form_out& f)
 bool ask_adapter(form_out& f, adapter_detector detect)
 {
     std::int16_t g_drv = adapter_other, g_mode = 0;
+    // A one-key question follows the check whatever it finds.
+    std::cout.flush();
+    console_hold_keys();
     detect(g_drv, g_mode);
     if (g_drv != adapter_hercules && g_drv != adapter_vga) return true;
 

@@ -3,10 +3,14 @@
 // with a stand-in for adapter detection.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include <signal.h>
+#include <sys/wait.h>
 #include <termios.h>
+#include <unistd.h>
 
 #include "console_keys.h"
 #include "dialogue.h"
@@ -20,6 +24,30 @@ namespace {
 void found_vga(std::int16_t& g_drv, std::int16_t& g_mode) { g_drv = adapter_vga, g_mode = 0; }
 void found_hercules(std::int16_t& g_drv, std::int16_t& g_mode) { g_drv = adapter_hercules, g_mode = 0; }
 void found_other(std::int16_t& g_drv, std::int16_t& g_mode) { g_drv = adapter_other, g_mode = 0; }
+// A display check that takes its time, as opening a display may.
+void found_vga_slowly(std::int16_t& g_drv, std::int16_t& g_mode)
+{
+    usleep(700000);
+    found_vga(g_drv, g_mode);
+}
+
+// Whether the terminal of a session reads one key at a time without echo.
+bool one_key_mode(const pty_session& s)
+{
+    struct termios t;
+    if (tcgetattr(s.master, &t) != 0) return false;
+    return (t.c_lflag & (ICANON | ECHO)) == 0;
+}
+
+// Waits (at most 2 s) until the terminal of a session is in or out of one-key mode.
+bool wait_for_mode(const pty_session& s, bool one_key)
+{
+    for (int i = 0; i < 200; ++i) {
+        if (one_key_mode(s) == one_key) return true;
+        usleep(10000);
+    }
+    return false;
+}
 
 std::string example_form()
 {
@@ -214,6 +242,152 @@ TEST_F(dialogue_test, ctrl_d_at_a_key_ends_the_input)
     EXPECT_NE(s.transcript.find("rovacfg: input ended at the mouse question"), std::string::npos) << s.transcript;
 }
 
+// A function or editing key sends an escape sequence: it is one key, refused
+// as any other key outside the list, and none of its bytes reaches the next
+// question.
+TEST_F(dialogue_test, an_escape_sequence_is_one_key_refused)
+{
+    const char* const sequences[] = {
+        "\x1b[2~",     // Insert
+        "\x1b[4~",     // End
+        "\x1b[15~",    // F5
+        "\x1b[1;5A",   // Ctrl-Up
+        "\x1bOP",      // F1
+        "\x1b[[A",     // F1 at the Linux console
+        "\x1b",        // Escape alone
+        "\x1b" "3",    // Alt-3
+    };
+    for (const char* seq : sequences) {
+        SCOPED_TRACE(testing::PrintToString(std::string(seq)));
+        pty_session s = start(found_other);
+        TYPE_AFTER(s, "(Y,n)? ", "n");
+        TYPE_AFTER(s, "<default=1>) ? ", "\r");
+        TYPE_AFTER(s, "<default=3>)? ", seq);
+        TYPE_AFTER(s, "? ", "2");
+        TYPE_AFTER(s, "You selected 2P type\n", "");
+        TYPE_AFTER(s, "<default=1>) ? ", "\r");
+        ASSERT_TRUE(pty_expect(s, "You selected log-scale !")) << s.transcript;
+        EXPECT_NE(s.transcript.find("<default=3>)? ? 2\n"), std::string::npos) << s.transcript;
+        kill(s.pid, SIGTERM);
+        pty_finish(s);
+    }
+}
+
+// Ctrl-Z stops the dialogue with the terminal as it was; fg gives the one-key
+// mode back to the question that waits. The dialogue runs as a job of a small
+// shell, as it would from a terminal: a process group of its own in the
+// foreground, so that the terminal's Ctrl-Z stops it.
+TEST_F(dialogue_test, ctrl_z_restores_the_terminal_and_fg_sets_one_key_input_again)
+{
+    pty_session s = pty_start(dir, [] {
+        pid_t job = fork();
+        if (job == 0) {
+            setpgid(0, 0);
+            signal(SIGTTOU, SIG_IGN);  // to take the terminal from the background
+            tcsetpgrp(STDIN_FILENO, getpid());
+            signal(SIGTTOU, SIG_DFL);
+            console_install_signal_restore();
+            _exit(run_dialogue("form.crd", found_other));
+        }
+        setpgid(job, job);
+        signal(SIGTTOU, SIG_IGN);
+        for (;;) {
+            int status = 0;
+            if (waitpid(job, &status, WUNTRACED) < 0) return 2;
+            if (!WIFSTOPPED(status)) return WIFEXITED(status) ? WEXITSTATUS(status) : 3;
+            // As a shell: take the terminal, say so, and on a line continue the job.
+            tcsetpgrp(STDIN_FILENO, getpgrp());
+            write(STDOUT_FILENO, "[stopped]\n", 10);
+            char c = 0;
+            while (read(STDIN_FILENO, &c, 1) == 1 && c != '\n') {
+            }
+            tcsetpgrp(STDIN_FILENO, job);
+            kill(-job, SIGCONT);
+        }
+    });
+    TYPE_AFTER(s, "(Y,n)? ", "n");
+    ASSERT_TRUE(pty_expect(s, "<default=1>) ? ")) << s.transcript;
+    ASSERT_TRUE(wait_for_mode(s, true));
+    pty_send(s, "\x1a");
+    ASSERT_TRUE(pty_expect(s, "[stopped]\n")) << s.transcript;
+    EXPECT_FALSE(one_key_mode(s)) << "the stopped dialogue left the terminal without echo";
+    pty_send(s, "\r");
+    EXPECT_TRUE(wait_for_mode(s, true)) << "no one-key input after fg";
+    pty_send(s, "2");
+    ASSERT_TRUE(pty_expect(s, "You selected Ohm-m type\n")) << s.transcript;
+    TYPE_AFTER(s, "<default=3>)? ", "\x03");
+    EXPECT_EQ(pty_finish(s), 1) << s.transcript;
+}
+
+TEST_F(dialogue_test, quit_and_hangup_restore_the_terminal_and_end_with_status_1)
+{
+    for (int sig : {SIGQUIT, SIGHUP}) {
+        SCOPED_TRACE(sig);
+        pty_session s = start(found_vga);
+        TYPE_AFTER(s, "(Y,n)? ", "n");
+        ASSERT_TRUE(pty_expect(s, "<default=1>) ? ")) << s.transcript;
+        ASSERT_TRUE(wait_for_mode(s, true));
+        kill(s.pid, sig);
+        ASSERT_TRUE(pty_expect(s, "rovacfg: interrupted\n")) << s.transcript;
+        EXPECT_FALSE(one_key_mode(s)) << "terminal left without echo";
+        EXPECT_EQ(pty_finish(s), 1);
+    }
+}
+
+TEST_F(dialogue_test, ctrl_d_after_a_partly_typed_number_ends_the_input)
+{
+    pty_session s = start(found_other);
+    TYPE_AFTER(s, "(Y,n)? ", "n");
+    TYPE_AFTER(s, "<default=1>) ? ", "\r");
+    TYPE_AFTER(s, "<default=3>)? ", "\r");
+    TYPE_AFTER(s, "<default=1>) ? ", "\r");
+    TYPE_AFTER(s, "electrod ! --> ", "12\x04");
+    ASSERT_TRUE(pty_expect(s, "rovacfg: input ended at the minimum distance\n")) << s.transcript;
+    EXPECT_EQ(pty_finish(s), 1);
+    EXPECT_EQ(s.transcript.find("Input Maximum distance"), std::string::npos) << s.transcript;
+}
+
+// Keys typed ahead of a one-key answer reach the number question as part of
+// its line, not as a Ctrl-D.
+TEST_F(dialogue_test, part_of_a_number_typed_ahead_is_kept)
+{
+    pty_session s = start(found_other);
+    TYPE_AFTER(s, "(Y,n)? ", "n");
+    TYPE_AFTER(s, "<default=1>) ? ", "\r");
+    TYPE_AFTER(s, "<default=3>)? ", "\r");
+    TYPE_AFTER(s, "<default=1>) ? ", "20.5 2");
+    TYPE_AFTER(s, "electrod ! --> ", "00\r");
+    TYPE_AFTER(s, "(Ohm-m) ! --> ", "1 10000 5\r");
+    EXPECT_EQ(pty_finish(s), 0) << s.transcript;
+    std::vector<std::string> lines = form_lines(form());
+    ASSERT_EQ(lines.size(), 19u);
+    EXPECT_EQ(lines[12], "* Dist.of Current Pole (CC'/2) |        0.50000000       200.00000000*");
+    EXPECT_EQ(lines[6].substr(60, 1), "2");
+}
+
+TEST_F(dialogue_test, a_key_typed_during_the_display_check_is_echoed_once)
+{
+    pty_session s = pty_start(dir, [] {
+        // Standard output at a terminal is line-buffered (the test's own was not).
+        setvbuf(stdout, nullptr, _IOLBF, 0);
+        console_install_signal_restore();
+        return run_dialogue("form.crd", found_vga_slowly);
+    });
+    TYPE_AFTER(s, "(Y,n)? ", "n");
+    TYPE_AFTER(s, "<default=1>) ? ", "\r");
+    TYPE_AFTER(s, "<default=3>)? ", "\r");
+    ASSERT_TRUE(pty_expect(s, "You selected GP type\n")) << s.transcript;
+    usleep(200000);  // the display check is under way
+    pty_send(s, "y");
+    ASSERT_TRUE(pty_expect(s, "Your graphic mode is VGA\n")) << s.transcript;
+    EXPECT_NE(s.transcript.find("You selected GP type\n\nMy Program detected your graphic mode as VGA !"
+                                "\n Is this correct (Y/n) ? y\nYour graphic mode is VGA\n"),
+              std::string::npos)
+        << s.transcript;
+    kill(s.pid, SIGTERM);
+    pty_finish(s);
+}
+
 // The adapter question and line 6, answered through piped keys.
 TEST_F(dialogue_test, adapter_choices)
 {
@@ -266,8 +440,8 @@ TEST_F(dialogue_test, number_entries_refused_and_asked_again)
     EXPECT_EQ(p.status, 0) << p.err;
     EXPECT_EQ(p.err,
               "rovacfg: \"abc\" is not a number; type the minimum distance again\n"
-              "rovacfg: 1e9 does not fit the form file's 18 columns with 8 decimals (it must be below 1000000000 "
-              "and above -100000000); type the maximum distance again\n"
+              "rovacfg: 1e9 does not fit the form file's 18 columns with 8 decimals (it must be below 999999968 "
+              "and above -99999996); type the maximum distance again\n"
               "rovacfg: \"5.0\" is not a whole number; type the number of layers again\n");
     EXPECT_NE(p.out.find("\nInput Minimum distance of electrod ! --> Input Minimum distance of electrod ! --> "
                          "Input Maximum distance of electrod ! --> Input Maximum distance of electrod ! --> "
@@ -278,6 +452,39 @@ TEST_F(dialogue_test, number_entries_refused_and_asked_again)
     std::vector<std::string> lines = form_lines(form());
     ASSERT_EQ(lines.size(), 19u);
     EXPECT_EQ(lines[12], "* Dist.of Current Pole (CC'/2) |        1.00000000 -12345678.00000000*");
+}
+
+// The limits the refusal names are the ones checked: a value below them in
+// single precision fits the form file's columns, one at them does not.
+TEST_F(dialogue_test, range_limits_as_the_refusal_names_them)
+{
+    struct row {
+        const char* typed;
+        bool accepted;
+        const char* field;  // the form file's field when accepted
+    } rows[] = {
+        {"999999967", true, "999999936.00000000"},
+        {"999999968", false, ""},
+        {"999999999", false, ""},
+        {"-99999995", true, "-99999992.00000000"},
+        {"-99999996", false, ""},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.typed);
+        piped_result p = piped(found_other, std::string("n\n\n\n1\n") + r.typed + "\n200\n1 10000 5\n");
+        EXPECT_EQ(p.status, 0) << p.err;
+        std::vector<std::string> lines = form_lines(form());
+        ASSERT_EQ(lines.size(), 19u);
+        if (r.accepted) {
+            EXPECT_EQ(p.err, "");
+            EXPECT_EQ(lines[12].substr(51, 18), std::string(18 - std::strlen(r.field), ' ') + r.field);
+        } else {
+            EXPECT_EQ(p.err, std::string("rovacfg: ") + r.typed +
+                                 " does not fit the form file's 18 columns with 8 decimals (it must be below "
+                                 "999999968 and above -99999996); type the maximum distance again\n");
+            EXPECT_EQ(lines[12].substr(51, 18), "      200.00000000");
+        }
+    }
 }
 
 TEST_F(dialogue_test, end_of_input_at_any_question_ends_with_status_1)
