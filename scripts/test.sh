@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the normal build (build/), the sanitizer
 # build (build-asan/) and a Release build (build-release/), all with warnings
-# as errors, and runs every test: all of them in the normal build, the unit
-# tests in the sanitizer build. Fails when a test fails.
+# as errors, and runs every test: all of them in the normal build and in the
+# sanitizer build, and each fuzz target for a few seconds. Fails when a test
+# fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -20,8 +21,21 @@ cmake --build build-release -j "$jobs"
 
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DROVA_SANITIZE=ON -DROVA_WERROR=ON >/dev/null
 cmake --build build-asan -j "$jobs"
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build-asan --output-on-failure -j "$jobs" -L unit
+# Every test, the end-to-end ones included, with leak detection on. Leaks of
+# the libraries under the window are suppressed by name (tests/
+# lsan_suppressions.txt). SDL draws with its software renderer here: the GL
+# driver it would load is unloaded before the leak check, so its leaks could
+# not be named. A test library preloaded ahead of the sanitizer's runtime
+# (the slow fsync) is allowed. The out-of-memory tests limit the address
+# space, which the sanitizer's shadow memory alone exceeds: not here.
+ASAN_OPTIONS=detect_leaks=1:verify_asan_link_order=0 UBSAN_OPTIONS=print_stacktrace=1 \
+  LSAN_OPTIONS="suppressions=$PWD/tests/lsan_suppressions.txt" \
+  SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 \
+  ctest --test-dir build-asan --output-on-failure -j "$jobs" -E 'out_of_memory'
+
+# Each fuzz target briefly (clang build in build-fuzz/), so that a reader
+# that regresses is caught; scripts/fuzz.sh SECONDS runs them longer.
+scripts/fuzz.sh 5
 
 # Only the window presenter may include SDL.
 leaks=$(grep -rl --include='*.cpp' --include='*.h' '#include *<SDL' common rova rovacfg rovagrf 2>/dev/null \
