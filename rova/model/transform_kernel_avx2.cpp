@@ -51,7 +51,8 @@ struct lane_block {
 
 // The decisions and the exponentials of one register, from the top layer
 // down until the recurrence needs no more.
-inline void prepare_block(const kernel_model& km, const float* lane, lane_block& b)
+[[gnu::always_inline]] inline void prepare_block(const kernel_model& km, const float* lane,
+                                                 lane_block& b)
 {
     const forward_model& fm = km.fm;
     const int n = fm.nlayer;
@@ -99,7 +100,8 @@ inline void prepare_block(const kernel_model& km, const float* lane, lane_block&
 
 // Lanes whose step m has 1 + u zero (bits of zero_lanes) leave the
 // single-precision recurrence: exact_from_layer gives their W at the surface.
-inline void take_exact(const forward_model& fm, int m, __m256 t, int zero_lanes, lane_block& b)
+[[gnu::noinline, gnu::cold]] void take_exact(const forward_model& fm, int m, __m256 t,
+                                             int zero_lanes, lane_block& b)
 {
     zero_lanes &= ~b.exact_lanes;
     if (zero_lanes == 0)
@@ -113,7 +115,7 @@ inline void take_exact(const forward_model& fm, int m, __m256 t, int zero_lanes,
 }
 
 // Step m of the recurrence for a register that takes part in it.
-inline void block_step(const forward_model& fm, int m, lane_block& b)
+[[gnu::always_inline]] inline void block_step(const forward_model& fm, int m, lane_block& b)
 {
     const int n = fm.nlayer;
     int zero_lanes = 0;
