@@ -18,23 +18,37 @@ make_comma_locale "$work/locale" || { echo "locale_e2e: no de_DE locale can be m
 start_virtual_display "$work/xvfb.log"
 
 # A session that ends as soon as the window is up (SIGTERM, as Ctrl-C does);
-# the report then holds the initial model and every calculated value.
+# the report then holds the initial model and every calculated value. A
+# display that refuses rova on a busy machine is replaced, twice at most.
 session() {  # session FOLDER LC_ALL
-  mkdir "$1"
-  (cd "$1" && LC_ALL=$2 exec "$rova" "$src/examples/schlumberger.crd" report.crd \
-      "$src/examples/form_schlumberger.crd" >console.txt 2>&1) &
-  local pid=$!
-  # Up to 30 s: the machine may be busy with other tests.
-  local up=
-  for _ in $(seq 1 300); do
-    xdotool search --pid $pid --name '^ROVA' >/dev/null 2>&1 && { up=1; break; }
-    kill -0 $pid 2>/dev/null || break
-    sleep 0.1
+  local attempt pid up status
+  for attempt in 1 2 3; do
+    rm -rf "$1"
+    mkdir "$1"
+    (cd "$1" && LC_ALL=$2 exec "$rova" "$src/examples/schlumberger.crd" report.crd \
+        "$src/examples/form_schlumberger.crd" >console.txt 2>&1) &
+    pid=$!
+    # Up to 30 s: the machine may be busy with other tests.
+    up=
+    for _ in $(seq 1 300); do
+      xdotool search --pid $pid --name '^ROVA' >/dev/null 2>&1 && { up=1; break; }
+      kill -0 $pid 2>/dev/null || break
+      sleep 0.1
+    done
+    [ -n "$up" ] && break
+    kill $pid 2>/dev/null || true
+    wait $pid 2>/dev/null || true
+    if [ $attempt -lt 3 ] && grep -q "no graphics display could be opened" "$1/console.txt"; then
+      kill $xvfb_pid 2>/dev/null || true
+      start_virtual_display "$work/xvfb.log"
+      continue
+    fi
+    cat "$1/console.txt"
+    fail "no window of rova under LC_ALL=$2"
   done
-  [ -n "$up" ] || { kill $pid 2>/dev/null || true; cat "$1/console.txt"; fail "no window of rova under LC_ALL=$2"; }
   sleep 0.5
   kill -TERM $pid
-  local status=0
+  status=0
   wait $pid || status=$?
   [ "$status" = 0 ] || { cat "$1/console.txt"; fail "rova under LC_ALL=$2 ended with status $status"; }
   [ -f "$1/report.crd" ] || fail "rova under LC_ALL=$2 wrote no report"
