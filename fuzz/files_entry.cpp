@@ -1,6 +1,14 @@
 // The readers of the files library: the sounding data file and the earlier
-// report as rova reads them.
+// report as rova reads them. What a reader accepts, the computation must be
+// able to use: every calculated value of an accepted sounding (for a plain
+// model) and of an accepted report (for its own model) is finite.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
+
+#include "arrays.h"
+#include "resistivity_transform.h"
 
 #include "file_error.h"
 #include "file_tags.h"
@@ -16,6 +24,27 @@ text_file file_of(const std::uint8_t* data, std::size_t size)
     return text_file_from_string("fuzz.crd", std::string(reinterpret_cast<const char*>(data), size));
 }
 
+void check_calculated(int array_type, const layer_model& model, const sounding& s)
+{
+    forward_model fm = make_forward_model(model);
+    for (int i = 1; i <= s.n; ++i) {
+        float v = calculated_rho(fm, array_type, s.m[i]);
+        if (!std::isfinite(v) || !(v > 0)) {
+            std::fprintf(stderr, "accepted reading %d of array type %d computes to %g\n", i, array_type, v);
+            std::abort();
+        }
+    }
+}
+
+layer_model plain_model()
+{
+    layer_model m;
+    m.nl = 3;
+    m.r[1] = 100, m.r[2] = 10, m.r[3] = 1000;
+    m.d[1] = 5, m.d[2] = 20;
+    return m;
+}
+
 }  // namespace
 
 int fuzz_sounding_file(const std::uint8_t* data, std::size_t size)
@@ -29,7 +58,7 @@ int fuzz_sounding_file(const std::uint8_t* data, std::size_t size)
         text_line tag = require_line(f, "the file tag");
         if (!has_tag(tag.text, input_tag)) return 0;
         sounding s;
-        sounding_read(f, input_type, array_type, s);
+        if (sounding_read(f, input_type, array_type, s)) check_calculated(array_type, plain_model(), s);
     } catch (const file_error&) {
     }
     return 0;
@@ -46,7 +75,7 @@ int fuzz_report_read(const std::uint8_t* data, std::size_t size)
         if (!has_tag(tag.text, report_tag)) return 0;
         layer_model model;
         sounding s;
-        report_read(f, array_type, nl, model, s);
+        if (report_read(f, array_type, nl, model, s)) check_calculated(array_type, model, s);
     } catch (const file_error&) {
     }
     return 0;
