@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -24,9 +25,11 @@ namespace {
 void found_vga(std::int16_t& g_drv, std::int16_t& g_mode) { g_drv = adapter_vga, g_mode = 0; }
 void found_hercules(std::int16_t& g_drv, std::int16_t& g_mode) { g_drv = adapter_hercules, g_mode = 0; }
 void found_other(std::int16_t& g_drv, std::int16_t& g_mode) { g_drv = adapter_other, g_mode = 0; }
-// A display check that takes its time, as opening a display may.
+// A display check that takes its time, as opening a display may; the file
+// "checking" in the current folder says that it has begun.
 void found_vga_slowly(std::int16_t& g_drv, std::int16_t& g_mode)
 {
+    std::ofstream("checking") << "";
     usleep(700000);
     found_vga(g_drv, g_mode);
 }
@@ -377,8 +380,8 @@ TEST_F(dialogue_test, a_key_typed_during_the_display_check_is_echoed_once)
     TYPE_AFTER(s, "<default=1>) ? ", "\r");
     TYPE_AFTER(s, "<default=3>)? ", "\r");
     ASSERT_TRUE(pty_expect(s, "You selected GP type\n")) << s.transcript;
-    usleep(200000);  // the display check is under way
-    pty_send(s, "y");
+    for (int i = 0; i < 500 && access((dir + "/checking").c_str(), F_OK) != 0; ++i) usleep(10000);
+    pty_send(s, "y");  // while the display check is under way
     ASSERT_TRUE(pty_expect(s, "Your graphic mode is VGA\n")) << s.transcript;
     EXPECT_NE(s.transcript.find("You selected GP type\n\nMy Program detected your graphic mode as VGA !"
                                 "\n Is this correct (Y/n) ? y\nYour graphic mode is VGA\n"),
