@@ -1,7 +1,10 @@
 // The readers of the files library: the sounding data file and the earlier
 // report as rova reads them. What a reader accepts, the computation must be
 // able to use: every calculated value of an accepted sounding (for a plain
-// model) and of an accepted report (for its own model) is finite.
+// model) and of an accepted report (for its own model) is finite, and
+// positive for the arrays whose apparent resistivity is an average of the
+// layers' (types 1 to 3; a free four-pole layout near the null of its
+// geometric factor can have a negative one over a layered earth).
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -29,7 +32,7 @@ void check_calculated(int array_type, const layer_model& model, const sounding& 
     forward_model fm = make_forward_model(model);
     for (int i = 1; i <= s.n; ++i) {
         float v = calculated_rho(fm, array_type, s.m[i]);
-        if (!std::isfinite(v) || !(v > 0)) {
+        if (!std::isfinite(v) || (array_type != 4 && !(v > 0))) {
             std::fprintf(stderr, "accepted reading %d of array type %d computes to %g\n", i, array_type, v);
             std::abort();
         }
