@@ -6,7 +6,9 @@
 #   scripts/rova_operator.sh SHOT_DIR STEP...
 #
 # STEP is solve, quit, left:X,Y / right:X,Y (a button rest at the world point
-# X,Y), drag:B:X1,X2,Y (button B, 1 left or 3 right, pressed at the world
+# X,Y), key:K@X,Y (the pointer to the world point X,Y, then the key K typed,
+# e.g. key:f@300,200; key:F@... types it with shift), wait:S (S seconds),
+# drag:B:X1,X2,Y (button B, 1 left or 3 right, pressed at the world
 # point X1,Y and held while a slow, steady hand moves the pointer one window
 # pixel every 3 ms to X2,Y, released there), or close:TOOL (TOOL WINDOW-ID
 # asks the window to close, as a window manager's close button does). DISPLAY must name the display that shows the
@@ -79,6 +81,16 @@ slow_drag() {
   sleep 0.4
 }
 
+# The key goes to the window under the pointer, as a hand's would.
+type_key() {
+  local key=$1 x=$2 y=$3 wx wy
+  read -r wx wy < <(to_window "$x" "$y")
+  xdotool mousemove --window "$window" "$wx" "$wy"
+  sleep 0.3
+  xdotool key "$key"
+  sleep 0.4
+}
+
 shot() {
   import -window root "$shots/$1.png" 2>/dev/null || xwd -root -silent | convert xwd:- "$shots/$1.png"
 }
@@ -93,6 +105,8 @@ for step in "$@"; do
     quit)  shot "$name"; rest_and_press 3 590 20; continue ;;
     close:*) shot "$name"; "${step#close:}" "$window"; continue ;;
     drag:*) IFS=: read -r _ b points <<<"$step"; slow_drag "$b" "$points" ;;
+    key:*) k=${step#key:}; IFS=, read -r x y <<<"${k#*@}"; type_key "${k%%@*}" "$x" "$y" ;;
+    wait:*) sleep "${step#wait:}" ;;
     left:*)  IFS=, read -r x y <<<"${step#left:}"; rest_and_press 1 "$x" "$y" ;;
     right:*) IFS=, read -r x y <<<"${step#right:}"; rest_and_press 3 "$x" "$y" ;;
     *) echo "rova_operator: unknown step $step" >&2; exit 1 ;;

@@ -126,6 +126,23 @@ bool read_locator(float& x, float& y, int& buttons);
 void show_crosshair(float x, float y);  // erases the one shown before
 void hide_crosshair();
 
+// --- keys ---------------------------------------------------------------------
+
+// The next key pressed, or 0 when none waits: a letter as the upper-case
+// letter whatever the case it was typed in; other keys are not reported.
+// read_locator takes the keys in (the window's key presses while it waits,
+// the memory presenter's key of each sample); they wait here, in order,
+// until read.
+int read_key();
+
+// While the program works on another thread and reads no locator: shows the
+// framebuffer when it changed, keeps the window answering (exposure, resizing,
+// the cross-hair following the pointer when it is shown) and waits at most
+// about one display frame. Keys pressed meanwhile are dropped; the memory
+// presenter's script is not read. False once the display has ended (a close,
+// a stop signal), as read_locator would return.
+bool wait_while_busy();
+
 // --- what ended the display -----------------------------------------------------
 
 const std::string& kit_start_error();
@@ -138,11 +155,13 @@ void kit_note_axis_error();  // used by the plot frame after its error box
 struct locator_sample {
     float x = 0, y = 0;
     int buttons = 0;  // 4 left, 2 right, 6 both, without the change flag
+    char key = 0;     // a key pressed while this sample is read, 0 for none
 };
 // The next start_graphics shows the framebuffer in a window (the default).
 void use_window_presenter();
 // The next start_graphics opens no window: read_locator returns the samples of
-// the script one a call, and reports a close when they are used up.
+// the script one a call (and takes in the key of each), and reports a close
+// when they are used up.
 void use_memory_presenter(std::vector<locator_sample> script);
 // Lets the window presenter accept SDL's offscreen and dummy video drivers, for
 // tests that want SDL without a display. Off by default.

@@ -3,6 +3,8 @@
 #include "kit_internal.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -227,6 +229,7 @@ bool start_graphics(int /*mode*/) {
     state.loc_x = state.loc_y = 0;
     state.loc_buttons = 0;
     state.crosshair_shown = false;
+    state.keys.clear();
     state.script_next = 0;
     state.changed = true;
     if (state.presenter == presenter_kind::window) {
@@ -492,6 +495,42 @@ void write_cells(std::string_view text) {
 
 void init_locator(int, int) { state.locator_on = true; }
 
+namespace {
+
+void take_key(int key) {
+    if (key >= 'a' && key <= 'z')
+        key = key - 'a' + 'A';
+    if (key >= 'A' && key <= 'Z')
+        state.keys.push_back(key);
+}
+
+// Shows the frame when it changed, waits for the window's events at most one
+// frame, and gives the world point under the pointer. False when the window
+// was closed or a stop signal arrived.
+bool poll_window(float& x, float& y, window_input& in) {
+    // A figure drawn and erased again between two reads (the readouts and
+    // the cross-hair at a resting pointer) leaves the frame as it was shown:
+    // then nothing is sent to the window.
+    if (state.changed && state.pixels != state.shown) {
+        window_show(state.pixels, width(), height(), kit_palette());
+        state.shown = state.pixels;
+    }
+    state.changed = false;
+    window_poll(frame_wait_ms, in);
+    if (in.closed || stop_signal_arrived())
+        state.window_closed = true;
+    const int c = std::clamp(static_cast<int>(static_cast<long long>(in.x) * width() /
+                                              std::max(1, in.width)),
+                             0, width() - 1);
+    const int r = std::clamp(static_cast<int>(static_cast<long long>(in.y) * height() /
+                                              std::max(1, in.height)),
+                             0, height() - 1);
+    pixel_to_world(c, r, x, y);
+    return !state.window_closed;
+}
+
+}  // namespace
+
 bool read_locator(float& x, float& y, int& buttons) {
     if (!state.started || state.window_closed) {
         x = state.loc_x;
@@ -511,30 +550,16 @@ bool read_locator(float& x, float& y, int& buttons) {
         nx = s.x;
         ny = s.y;
         nb = s.buttons & 6;
+        take_key(static_cast<unsigned char>(s.key));
     } else {
-        // A figure drawn and erased again between two reads (the readouts
-        // and the cross-hair at a resting pointer) leaves the frame as it
-        // was shown: then nothing is sent to the window.
-        if (state.changed && state.pixels != state.shown) {
-            window_show(state.pixels, width(), height(), kit_palette());
-            state.shown = state.pixels;
-        }
-        state.changed = false;
         window_input in;
-        window_poll(frame_wait_ms, in);
-        if (in.closed || stop_signal_arrived())
-            state.window_closed = true;
-        const int c = std::clamp(static_cast<int>(static_cast<long long>(in.x) * width() /
-                                                  std::max(1, in.width)),
-                                 0, width() - 1);
-        const int r = std::clamp(static_cast<int>(static_cast<long long>(in.y) * height() /
-                                                  std::max(1, in.height)),
-                                 0, height() - 1);
-        pixel_to_world(c, r, nx, ny);
+        poll_window(nx, ny, in);
         nb = in.buttons & 6;
         // A hand movement too small to reach another framebuffer pixel is a
         // movement all the same: a slow drag must never read as a rest.
         moved = in.moved;
+        for (char key : in.keys)
+            take_key(static_cast<unsigned char>(key));
     }
     if (state.window_closed) {
         x = state.loc_x;
@@ -551,6 +576,34 @@ bool read_locator(float& x, float& y, int& buttons) {
     state.loc_y = y = ny;
     state.loc_buttons = nb;
     buttons = code;
+    return true;
+}
+
+int read_key() {
+    if (state.keys.empty())
+        return 0;
+    const int key = state.keys.front();
+    state.keys.pop_front();
+    return key;
+}
+
+bool wait_while_busy() {
+    if (!state.started || state.window_closed)
+        return false;
+    if (stop_signal_arrived()) {
+        state.window_closed = true;
+        return false;
+    }
+    if (state.presenter == presenter_kind::memory) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(frame_wait_ms));
+        return true;
+    }
+    float x = 0, y = 0;
+    window_input in;
+    if (!poll_window(x, y, in))
+        return false;
+    if (state.crosshair_shown)
+        show_crosshair(x, y);
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "stroke_font.h"
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,7 @@ struct kit_state {
     int loc_buttons = 0;
     bool crosshair_shown = false;
     int crosshair_col = 0, crosshair_row = 0;
+    std::deque<int> keys;  // keys taken in by read_locator, not yet read
 
     bool window_closed = false;
     bool axis_error = false;
@@ -74,6 +76,7 @@ struct window_input {
     int buttons = 0;            // 4 left, 2 right
     bool moved = false;         // the pointer moved in window pixels since the last poll
     bool closed = false;        // close button, SIGINT or SIGTERM (SDL's quit event)
+    std::string keys;           // letters pressed, upper case, in order (no repeats)
 };
 bool window_open(int width, int height, const std::string& title, bool allow_virtual,
                  std::string& error);

@@ -206,6 +206,14 @@ void window_poll(int wait_ms, window_input& input) {
                 exposed = true;
             break;
         case SDL_MOUSEMOTION: input.moved = true; break;
+        case SDL_KEYDOWN: {
+            // The key's symbol follows the keyboard layout, so a letter is the
+            // one printed on the key; a key held down reports one press.
+            const SDL_Keycode sym = e.key.keysym.sym;
+            if (!e.key.repeat && sym >= SDLK_a && sym <= SDLK_z)
+                input.keys += static_cast<char>('A' + (sym - SDLK_a));
+            break;
+        }
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
             const int bit = e.button.button == SDL_BUTTON_LEFT    ? button_left

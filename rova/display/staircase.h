@@ -4,8 +4,18 @@
 // force, so drawing a part again removes it.
 #pragma once
 
+#include <array>
+
 #include "plot_frame.h"
 #include "types.h"
+
+// The parts of the model held (for a fit), each marked on the staircase: a
+// held resistivity by a short bar under the middle of its step, a held depth
+// by a short bar right of the middle of its riser. r[1..NL], d[1..NL-1].
+struct held_marks {
+    std::array<bool, max_layers + 1> r{};
+    std::array<bool, max_layers + 1> d{};
+};
 
 // Where the pointer is and what it reads: world position (px, py) and the
 // depth and resistivity under it (depth_at(px), resistivity_at(py)).
@@ -14,18 +24,32 @@ struct pointer_state {
     float depth = 0, resistivity = 0;
 };
 
-// The whole staircase of the model, once, from the left axis to the right one.
-void draw_staircase(const layer_model& model, const plot_mapping& m);
+// The whole staircase of the model, once, from the left axis to the right one,
+// with the marks of the held parts.
+void draw_staircase(const layer_model& model, const plot_mapping& m,
+                    const held_marks& held = held_marks{});
 
 // Layer k + 1 (k from 0 to NL - 1) takes the pointer resistivity; its step
 // moves to the pointer height py and the risers at its ends follow. Both
-// edits redraw the whole staircase, so the screen always equals a fresh
-// drawing of the stored model.
+// edits redraw the whole staircase and the marks of the held parts, so the
+// screen always equals a fresh drawing of the stored model.
 void edit_layer_resistivity(int k, layer_model& model, const plot_mapping& m,
-                            const pointer_state& p);
+                            const pointer_state& p, const held_marks& held = held_marks{});
 
 // Interface k + 1 (k from 0 to NL - 2) takes the pointer depth; its riser moves
 // to the pointer position px and the steps beside it follow. The new depth is
 // not checked against its neighbours.
 void edit_interface_depth(int k, layer_model& model, const plot_mapping& m,
-                          const pointer_state& p);
+                          const pointer_state& p, const held_marks& held = held_marks{});
+
+// The model on the screen becomes target (of the same number of layers):
+// each resistivity and each depth that differs is set by the edit above, in
+// the order r[1..NL], then d[1..NL-1].
+void edit_to_model(layer_model& model, const layer_model& target, const plot_mapping& m,
+                   const held_marks& held = held_marks{});
+
+// Draws the mark of the held resistivity of layer k + 1, or of the held depth
+// of interface k + 1, by exclusive-or: drawn again, it is removed. The caller
+// flips the part in its held_marks along with it.
+void toggle_resistivity_mark(int k, const layer_model& model, const plot_mapping& m);
+void toggle_depth_mark(int k, const layer_model& model, const plot_mapping& m);

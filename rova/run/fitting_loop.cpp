@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "arrays.h"
+#include "fit_key.h"
 #include "fortran_write.h"
 #include "initial_model.h"
 #include "kit.h"
@@ -14,11 +15,12 @@
 namespace {
 
 // credits | depth row, resi row, label col, value col | rms row, label col, value col |
-// QUIT width, text x, y, height | SOLVE width, text x, y, height | marker colour
+// QUIT width, text x, y, height | SOLVE width, text x, y, height | marker colour |
+// note row, column
 const screen_layout hercules_layout = {65, 36, 37, 67, 74, 33, 67, 75,
-                                       80, 564, 7, 20, 85, 556, 150, 22, 1};
+                                       80, 564, 7, 20, 85, 556, 150, 22, 1, 29, 67};
 const screen_layout vga_layout = {60, 46, 47, 60, 67, 43, 60, 68,
-                                  100, 562, 7, 20, 100, 556, 153, 16, 2};
+                                  100, 562, 7, 20, 100, 556, 153, 16, 2, 39, 60};
 
 // The credits panel, 21 characters a row, rows 1 to 12.
 const char* const credits[12] = {
@@ -28,10 +30,10 @@ const char* const credits[12] = {
     "*   Vertical        *",
     "*   Analysis        *",
     "*   ----Ver. 0.91-- *",
-    "*  Layered-earth    *",
-    "*  interpretation   *",
-    "*  by hand, with    *",
-    "*  the mouse        *",
+    "*  F  fit the model *",
+    "*  H  hold RESI.    *",
+    "*  D  hold DEPTH    *",
+    "*  U  undo a change *",
     "*    1996. June. 8  *",
     "*********************",
 };
@@ -111,39 +113,86 @@ void take_pointer(loop_state& st, float px, float py)
     st.pointer.resistivity = resistivity_at(st.map, py);
 }
 
-// The layer that holds the pointer depth gets the pointer resistivity.
-void resistivity_edit(run_store& run, loop_state& st)
+// The search of a left-button rest: layer k + 1 (k from 0 to NL - 1) holds
+// the depth D: xmin <= D < d[1] for the first, d[k] <= D < d[k+1] inside,
+// d[NL-1] <= D < xmax for the last.
+bool layer_holds(const run_store& run, int k, float D)
 {
-    const layer_model& md = run.model;
-    const int nl = md.nl;
-    const float D = st.pointer.depth;
-    const auto& d = md.d;
-    hide_crosshair();
-    if (run.set.xmin <= D && D < d[1]) edit_layer_resistivity(0, run.model, st.map, st.pointer);
-    for (int k = 1; k <= nl - 2; ++k)
-        if (d[static_cast<std::size_t>(k)] <= D && D < d[static_cast<std::size_t>(k + 1)])
-            edit_layer_resistivity(k, run.model, st.map, st.pointer);
-    if (d[static_cast<std::size_t>(nl - 1)] <= D && D < run.set.xmax)
-        edit_layer_resistivity(nl - 1, run.model, st.map, st.pointer);
+    const auto& d = run.model.d;
+    const int nl = run.model.nl;
+    if (k == 0) return run.set.xmin <= D && D < d[1];
+    if (k == nl - 1) return d[static_cast<std::size_t>(nl - 1)] <= D && D < run.set.xmax;
+    return d[static_cast<std::size_t>(k)] <= D && D < d[static_cast<std::size_t>(k + 1)];
 }
 
-// The interface nearest to the pointer depth on the log scale moves there; the
-// catchment areas meet at the geometric means of neighbouring depths.
-void depth_edit(run_store& run, loop_state& st)
+// The search of a right-button rest: interface k + 1 (k from 0 to NL - 2) is
+// the nearest to D on the log scale; the catchment areas meet at the
+// geometric means of neighbouring depths.
+bool interface_catches(const run_store& run, int k, float D)
 {
     const int nl = run.model.nl;
-    const float D = st.pointer.depth;
     auto mean = [&](int i) {
         const auto& d = run.model.d;
         return std::sqrt(d[static_cast<std::size_t>(i)] * d[static_cast<std::size_t>(i + 1)]);
     };
+    if (k == 0) return D >= run.set.xmin && D < mean(1);
+    if (k == nl - 2) return mean(nl - 2) <= D && D < run.set.xmax;
+    return mean(k) <= D && D < mean(k + 1);
+}
+
+// The layer that holds the pointer depth gets the pointer resistivity. Each
+// test reads the model as the edits before it left it.
+void resistivity_edit(run_store& run, loop_state& st)
+{
     hide_crosshair();
-    if (D >= run.set.xmin && D < mean(1)) edit_interface_depth(0, run.model, st.map, st.pointer);
-    for (int k = 1; k <= nl - 3; ++k)
-        if (mean(k) <= D && D < mean(k + 1))
-            edit_interface_depth(k, run.model, st.map, st.pointer);
-    if (mean(nl - 2) <= D && D < run.set.xmax)
-        edit_interface_depth(nl - 2, run.model, st.map, st.pointer);
+    for (int k = 0; k <= run.model.nl - 1; ++k)
+        if (layer_holds(run, k, st.pointer.depth))
+            edit_layer_resistivity(k, run.model, st.map, st.pointer, st.held);
+}
+
+// The interface nearest to the pointer depth on the log scale moves there.
+void depth_edit(run_store& run, loop_state& st)
+{
+    hide_crosshair();
+    for (int k = 0; k <= run.model.nl - 2; ++k)
+        if (interface_catches(run, k, st.pointer.depth))
+            edit_interface_depth(k, run.model, st.map, st.pointer, st.held);
+}
+
+// H: the resistivity that a left-button rest here would edit is held or freed.
+void hold_resistivity(run_store& run, loop_state& st)
+{
+    for (int k = 0; k <= run.model.nl - 1; ++k)
+        if (layer_holds(run, k, st.pointer.depth)) {
+            bool& held = st.held.r[static_cast<std::size_t>(k + 1)];
+            held = !held;
+            toggle_resistivity_mark(k, run.model, st.map);
+        }
+}
+
+// D: the depth that a right-button rest here would move is held or freed.
+void hold_depth(run_store& run, loop_state& st)
+{
+    for (int k = 0; k <= run.model.nl - 2; ++k)
+        if (interface_catches(run, k, st.pointer.depth)) {
+            bool& held = st.held.d[static_cast<std::size_t>(k + 1)];
+            held = !held;
+            toggle_depth_mark(k, run.model, st.map);
+        }
+}
+
+// U: the model before the last change, redrawn through the edits.
+void undo(run_store& run, loop_state& st)
+{
+    if (st.history.empty()) return;
+    hide_crosshair();
+    edit_to_model(run.model, st.history.back(), st.map, st.held);
+    st.history.pop_back();
+}
+
+bool same_model(const layer_model& a, const layer_model& b)
+{
+    return a.nl == b.nl && a.d == b.d && a.r == b.r;
 }
 
 // A value the plot cannot place (not finite, or not positive) is not drawn;
@@ -224,7 +273,7 @@ void finish_screen(run_store& run, loop_state& st)
 
     observed_markers(run, st);
     if (run.data_source == source_sounding) initial_model(s, run.model);
-    draw_staircase(run.model, st.map);
+    draw_staircase(run.model, st.map, st.held);
 
     const screen_layout& l = st.layout;
     cells_at(l.depth_row, l.label_column, "DEPTH:");
@@ -265,6 +314,15 @@ void solve(run_store& run, loop_state& st)
     set_xor(0);
 }
 
+void show_note(loop_state& st, const std::string& first, const std::string& second)
+{
+    const screen_layout& l = st.layout;
+    set_xor(1);
+    replace_cells(l.note_row, l.note_column, st.note[0], first);
+    replace_cells(l.note_row + 1, l.note_column, st.note[1], second);
+    set_xor(0);
+}
+
 bool fitting_pass(run_store& run, loop_state& st, loop_end& end)
 {
     float px = 0, py = 0;
@@ -274,6 +332,7 @@ bool fitting_pass(run_store& run, loop_state& st, loop_end& end)
         return false;
     }
     show_crosshair(px, py);
+    const layer_model before = run.model;
 
     if (px < 500 && py < 345) {
         take_pointer(st, px, py);
@@ -294,12 +353,30 @@ bool fitting_pass(run_store& run, loop_state& st, loop_end& end)
         end = loop_end::quit;
         return false;
     }
+
+    // The keys, one a pass. H and D search as the buttons' edits do.
+    const int key = read_key();
+    if (key != 0 || !same_model(before, run.model)) show_note(st, "", "");
+    const bool on_plot = px < 500;
+    if (on_plot && (key == 'H' || key == 'D')) take_pointer(st, px, py);
+    if (key == 'F' && !fit_key(run, st)) {
+        end = loop_end::closed;
+        return false;
+    }
+    if (key == 'H' && on_plot) hold_resistivity(run, st);
+    if (key == 'D' && on_plot) hold_depth(run, st);
+    if (key == 'U') {
+        undo(run, st);
+        return true;
+    }
+    if (!same_model(before, run.model)) st.history.push_back(before);
     return true;
 }
 
 loop_end run_fitting_loop(run_store& run, loop_state& st, std::ostream& err)
 {
     loop_end end = loop_end::quit;
+    st.messages = &err;
     recovery_start(run, st.recovery);
     while (fitting_pass(run, st, end)) recovery_keep(run, st.recovery, err);
     if (end == loop_end::closed) {

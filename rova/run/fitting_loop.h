@@ -1,13 +1,16 @@
 // The fitting screen and the interactive fitting loop: the operator reads
 // depth and resistivity under the pointer, reshapes the layer model with the
 // two buttons, asks for the model's curve and its misfit with SOLVE and ends
-// with QUIT. Everything the operator changes later is drawn in exclusive-or
-// mode and removed by drawing it again.
+// with QUIT. Beside the buttons, keys: F refines the model with the fit
+// engine, H and D hold or free the resistivity or depth under the pointer
+// for it, U undoes the last change of the model. Everything the operator
+// changes later is drawn in exclusive-or mode and removed by drawing it again.
 #pragma once
 
 #include <array>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "initial_model.h"  // initial_model, drawn for a sounding data file
 #include "plot_frame.h"
@@ -24,6 +27,7 @@ struct screen_layout {
     float quit_width, quit_text_x, quit_text_y, quit_text_height;
     float solve_width, solve_text_x, solve_text_y, solve_text_height;
     int marker_colour;  // fill colour of the observed markers
+    int note_row, note_column;  // the fit's note, two rows between SOLVE and the RMS
 };
 // The layout of monitor selection 1 (Hercules) or 2 (VGA).
 const screen_layout& layout_for_monitor(int monitor);
@@ -38,6 +42,10 @@ struct loop_state {
     std::string rms_text;               // the RMS value on the screen, empty before SOLVE
     float rms = 0;
     recovery_state recovery;  // the recovery file kept during the loop
+    held_marks held;          // the parts a fit holds, marked on the staircase
+    std::vector<layer_model> history;   // the model before each change, oldest first
+    std::array<std::string, 2> note;    // the two rows of the note on the screen
+    std::ostream* messages = nullptr;   // where a refused fit says why (none: not said)
 };
 
 // The screen up to the buttons: world window, frame, axes and their numbers,
@@ -70,3 +78,6 @@ loop_end run_fitting_loop(run_store& run, loop_state& st, std::ostream& err);
 // The SOLVE of the loop: the model's curve with the reuse rule, the markers
 // of the previous curve replaced, the misfit and its readout.
 void solve(run_store& run, loop_state& st);
+
+// The note rows replaced by exclusive-or ("" leaves a row empty).
+void show_note(loop_state& st, const std::string& first, const std::string& second);

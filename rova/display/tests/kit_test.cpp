@@ -328,6 +328,32 @@ TEST(kit_locator, script_codes_change_flag_and_close) {
     end_graphics();
 }
 
+// Keys come in with the locator's samples and wait in order, letters in
+// upper case whatever their case, other keys dropped; the wait of a busy
+// program reads no sample and takes no key, and a stop signal ends it.
+TEST(kit_keys, taken_in_with_the_locator_in_upper_case) {
+    start_memory_kit("HERC.DEV", {{100, 200, 0, 'f'}, {100, 200, 0, '1'}, {100, 200, 4, 'H'},
+                                  {100, 200, 0, 'z'}, {100, 200, 0}});
+    float x = 0, y = 0;
+    int b = 0;
+    EXPECT_EQ(read_key(), 0);
+    ASSERT_TRUE(read_locator(x, y, b));
+    ASSERT_TRUE(read_locator(x, y, b));
+    EXPECT_EQ(b, 0);  // a key is no change of the pointer
+    ASSERT_TRUE(read_locator(x, y, b));
+    EXPECT_EQ(read_key(), 'F');
+    EXPECT_EQ(read_key(), 'H');
+    EXPECT_EQ(read_key(), 0);
+    EXPECT_TRUE(wait_while_busy());
+    ASSERT_TRUE(read_locator(x, y, b));
+    EXPECT_EQ(read_key(), 'Z');  // the busy wait took no sample
+    std::raise(SIGHUP);
+    EXPECT_FALSE(wait_while_busy());
+    EXPECT_FALSE(read_locator(x, y, b));
+    end_graphics();
+    EXPECT_FALSE(wait_while_busy());
+}
+
 // SIGHUP (the terminal closed) and SIGQUIT end the display as a close does;
 // afterwards the signals are back to their defaults, and a signal ignored
 // before the start (a run under nohup) stays ignored.

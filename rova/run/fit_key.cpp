@@ -1,0 +1,94 @@
+#include "fit_key.h"
+
+#include <atomic>
+#include <chrono>
+#include <exception>
+#include <thread>
+
+#include "fit_engine.h"
+#include "fortran_write.h"
+#include "kit.h"
+
+namespace {
+
+// "ITER.  12  RMS   3.45": 20 characters, as wide as the note may be.
+std::string progress_text(int iteration, double rms)
+{
+    return "ITER." + fortran_i(iteration, 3) + "  RMS" + fortran_f(rms, 7, 2);
+}
+
+// What the worker thread hands back, read after it has ended.
+struct fit_outcome {
+    fit_result result;
+    std::string failure;  // the fit ended by an exception: its message
+};
+
+}  // namespace
+
+held_parameters held_of(const held_marks& marks)
+{
+    held_parameters held;
+    held.r = marks.r;
+    held.d = marks.d;
+    return held;
+}
+
+bool fit_key(run_store& run, loop_state& st)
+{
+    fit_request request;
+    request.set = run.set;
+    request.snd = run.snd;
+    request.start = run.model;
+    request.held = held_of(st.held);
+    const std::string problem = fit_problem(request);
+    if (!problem.empty()) {
+        if (st.messages) *st.messages << "rova: the model cannot be fitted: " << problem << std::endl;
+        show_note(st, "CANNOT FIT THIS", "MODEL (SEE CONSOLE)");
+        return true;
+    }
+
+    std::atomic<bool> cancel{false}, done{false};
+    std::atomic<int> iteration{0};
+    std::atomic<double> rms{0.0};
+    request.cancel = &cancel;
+    request.progress = [&](const fit_progress& p) {
+        iteration = p.iteration;
+        rms = p.rms;
+        return true;
+    };
+    show_note(st, "FITTING...", "");
+    fit_outcome out;
+    std::thread worker([&] {
+        try {
+            out.result = fit_model(request);
+        } catch (const std::exception& e) {
+            out.failure = e.what();
+        } catch (...) {
+            out.failure = "an unknown error";
+        }
+        done = true;
+    });
+    const auto start = std::chrono::steady_clock::now();
+    bool open = true;
+    while (!done) {
+        if (!wait_while_busy()) {
+            open = false;
+            cancel = true;
+            break;
+        }
+        if (std::chrono::steady_clock::now() - start >= std::chrono::seconds(1))
+            show_note(st, "FITTING...", progress_text(iteration, rms));
+    }
+    worker.join();
+    show_note(st, "", "");
+    if (!open) return false;
+    if (!out.failure.empty()) {
+        if (st.messages) *st.messages << "rova: the fit failed: " << out.failure << std::endl;
+        show_note(st, "THE FIT FAILED", "(SEE CONSOLE)");
+        return true;
+    }
+    hide_crosshair();
+    edit_to_model(run.model, out.result.model, st.map, st.held);
+    solve(run, st);
+    return true;
+}
