@@ -11,6 +11,8 @@ inline constexpr program_help rova_help{
     "layer under it the pointer's resistivity, or the right button to move the\n"
     "nearest interface to the pointer's depth. SOLVE draws the model's curve and\n"
     "shows its RMS misfit; QUIT, closing the window or Ctrl-C writes the report.\n"
+    "Keys: F fits the model by least squares, H and D hold the resistivity or the\n"
+    "depth under the pointer for the fit, U undoes the last change.\n"
     "\n"
     "  DATA    a sounding data file (tag ROVAINPT), or a report of an earlier run\n"
     "          (tag ROVAOUTP) to go on from its model and data\n"

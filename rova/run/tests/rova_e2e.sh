@@ -2,13 +2,17 @@
 # The real rova in a virtual X display with a scripted operator: SOLVE, a
 # resistivity edit, an interface move, SOLVE, QUIT; then a session ended by
 # closing the window. Both must leave a complete report of the edited model.
-# Last, slow drags with either button held must leave the model as it was.
+# Then slow drags with either button held must leave the model as it was.
+# Last the keys: F then QUIT leaves the model rovafit fits from the same
+# start, F then U the hand model, and a close while a fit runs the model as
+# it was drawn.
 #
-#   rova_e2e.sh ROVA SEND_WINDOW_CLOSE SOURCE_DIR
+#   rova_e2e.sh ROVA SEND_WINDOW_CLOSE SOURCE_DIR ROVAFIT
 set -euo pipefail
 rova=$1
 close_tool=$2
 src=$3
+rovafit=$4
 
 for tool in Xvfb xdotool import; do
   command -v "$tool" >/dev/null || { echo "rova_e2e: $tool is not installed"; exit 1; }
@@ -26,8 +30,8 @@ fail() { echo "rova_e2e: $*"; exit 1; }
 session() {
   local report=$1
   shift
-  (cd "$work" && "$rova" "$src/examples/schlumberger.crd" "$report" \
-      "$src/examples/form_schlumberger.crd" >"$report.console" 2>&1) &
+  (cd "$work" && "$rova" "${data:-$src/examples/schlumberger.crd}" "$report" \
+      "${form:-$src/examples/form_schlumberger.crd}" >"$report.console" 2>&1) &
   local pid=$!
   "$src/scripts/rova_operator.sh" "$work/shots" "$@"
   local status=0
@@ -64,5 +68,65 @@ session "$work/plain.crd" quit
 session "$work/drag.crd" drag:1:520,30,242 drag:3:520,30,200 quit
 [ "$(sed -n 8,12p "$work/drag.crd")" = "$(sed -n 8,12p "$work/plain.crd")" ] ||
   fail "a slow drag changed the model: $(sed -n 8,12p "$work/drag.crd")"
+
+# F refines the drawn model (the initial one) as rovafit does from it; the
+# report holds the fitted model and an RMS below the hand model's.
+rms_of() { sed -n 's/^     RMS VALUE: *\([0-9.]*\)\r$/\1/p' "$1"; }
+session "$work/fit.crd" key:f@300,200 quit
+"$rovafit" --quiet --no-equivalence "$src/examples/schlumberger.crd" "$work/rovafit.crd" \
+  "$src/examples/form_schlumberger.crd" >/dev/null
+[ "$(sed -n 8,12p "$work/fit.crd")" = "$(sed -n 8,12p "$work/rovafit.crd")" ] ||
+  fail "F: not the fitted model: $(sed -n 8,12p "$work/fit.crd")"
+awk -v f="$(rms_of "$work/fit.crd")" -v h="$(rms_of "$work/plain.crd")" 'BEGIN { exit !(f + 0 < h + 0) }' ||
+  fail "F: the RMS $(rms_of "$work/fit.crd") is not below the hand model's $(rms_of "$work/plain.crd")"
+for shot in 01-key 02-quit; do
+  [ -s "$work/shots/$shot.png" ] || fail "no screenshot $shot"
+done
+
+# U after F and a held layer: the hand model again, exactly.
+session "$work/undo.crd" key:H@150,200 key:F@300,200 key:u@300,200 quit
+[ "$(sed -n 8,12p "$work/undo.crd")" = "$(sed -n 8,12p "$work/plain.crd")" ] ||
+  fail "U after F: not the hand model: $(sed -n 8,12p "$work/undo.crd")"
+
+# A close while a long fit runs (10 layers, 250 readings) ends the session at
+# once with the model as drawn.
+awk 'BEGIN {
+  printf "******ROVAINPT******************************************\r\n"
+  printf "%-40s%3d\r\n", "VES synthetic, 250 readings", 250
+  printf "note\r\nnote\r\n\r\n    AB/2     MN/2   App.Res.\r\n     (m)      (m)    (ohm-m)\r\n"
+  srand(5)
+  for (i = 0; i < 250; i++) {
+    ab = 1.2 * (800 / 1.2) ^ (i / 249)
+    v = 100 * exp(1.5 * sin(log(ab) * 2.9)) * (0.7 + 0.6 * rand())
+    printf "%9.2f%9.2f%11.2f\r\n", ab, ab / 5, v
+  }
+}' >"$work/long.crd"
+sed 's/^\(\* ( 4 =< Nlayer =< 10) *| *\) 5/\110/' "$src/examples/form_schlumberger.crd" >"$work/form10.crd"
+grep -q "  10       \*" "$work/form10.crd" || fail "no 10-layer form file"
+data="$work/long.crd" form="$work/form10.crd" session "$work/long_plain.crd" quit
+# The key and the close by hand, 0.3 s apart: the fit takes about a second.
+(cd "$work" && "$rova" "$work/long.crd" "$work/long_closed.crd" "$work/form10.crd" \
+    >"$work/long_closed.console" 2>&1) &
+pid=$!
+window=""
+for _ in $(seq 1 100); do
+  window=$(xdotool search --name '^ROVA' 2>/dev/null | head -n 1 || true)
+  [ -n "$window" ] && break
+  sleep 0.1
+done
+[ -n "$window" ] || fail "no window for the long fit"
+sleep 0.5
+eval "$(xdotool getwindowgeometry --shell "$window")"
+xdotool mousemove --window "$window" $((WIDTH / 3)) $((HEIGHT / 2))
+sleep 0.3
+xdotool key f
+sleep 0.3
+"$close_tool" "$window"
+for _ in $(seq 1 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+status=0
+wait $pid || status=$?
+[ "$status" = 0 ] || { cat "$work/long_closed.console"; fail "closed while fitting: status $status"; }
+[ "$(sed -n 8,17p "$work/long_closed.crd")" = "$(sed -n 8,17p "$work/long_plain.crd")" ] ||
+  fail "closed while fitting: not the drawn model: $(sed -n 8,17p "$work/long_closed.crd")"
 
 echo "rova_e2e: every session wrote its report"

@@ -320,25 +320,45 @@ TEST(fitting_keys, fit_reaches_the_model_of_rovafit)
     EXPECT_LT(st.rms, 0.5f * start_rms);
 }
 
-// A model the engine cannot fit stays as it is and the loop says why.
+// A model the engine cannot fit stays as it is and the loop says why: an RMS
+// method the fit has not, a resistivity held above the range (a left rest
+// above the top axis sets one).
 TEST(fitting_keys, refused_fit_leaves_the_model)
 {
-    run_store run = synthetic_run(1);
-    run.set.rms_method = 3;
-    loop_state st;
-    std::ostringstream messages;
-    st.messages = &messages;
-    start_screen(run, st, {{600, 300, 0, 'F'}, {600, 300}, {600, 300, 0, 'U'}});
-    ASSERT_TRUE(pass(run, st));
-    EXPECT_TRUE(same_model(run.model, hand_model()));
-    EXPECT_NE(messages.str().find("rova: the model cannot be fitted: the RMS method is 3"),
-              std::string::npos)
-        << messages.str();
-    EXPECT_FALSE(st.note[0].empty());
-    ASSERT_TRUE(pass(run, st));
-    EXPECT_FALSE(st.note[0].empty());  // until the next key or change
-    ASSERT_TRUE(pass(run, st));
-    EXPECT_TRUE(st.note[0].empty());
-    EXPECT_TRUE(st.history.empty());
-    end_graphics();
+    const float at_50 = px_for_depth(map, 50);
+    struct row {
+        int rms_method;
+        std::vector<locator_sample> before_f;
+        const char* reason;
+    } rows[] = {
+        {3, {}, "the RMS method is 3"},
+        {1, {{at_50, 346, button_left}, {at_50, 346, button_left}, {at_50, 346, 0, 'H'}}, "r5"},
+    };
+    for (const row& r : rows) {
+        run_store run = synthetic_run(1);
+        run.set.rms_method = r.rms_method;
+        loop_state st;
+        std::ostringstream messages;
+        st.messages = &messages;
+        std::vector<locator_sample> script = r.before_f;
+        for (const locator_sample& s : {locator_sample{600, 300, 0, 'F'}, locator_sample{600, 300},
+                                        locator_sample{600, 300, 0, 'U'}})
+            script.push_back(s);
+        start_screen(run, st, script);
+        for (std::size_t i = 0; i < r.before_f.size(); ++i) ASSERT_TRUE(pass(run, st));
+        const layer_model drawn = run.model;
+        const std::vector<std::uint8_t> before = kit_framebuffer();
+        ASSERT_TRUE(pass(run, st));
+        EXPECT_TRUE(same_model(run.model, drawn));
+        const std::string said = messages.str();
+        EXPECT_EQ(said.rfind("rova: the model cannot be fitted: ", 0), 0u) << said;
+        EXPECT_NE(said.find(r.reason), std::string::npos) << said;
+        EXPECT_FALSE(st.note[0].empty());
+        ASSERT_TRUE(pass(run, st));
+        EXPECT_FALSE(st.note[0].empty());  // until the next key or change
+        ASSERT_TRUE(pass(run, st));
+        EXPECT_TRUE(st.note[0].empty());
+        EXPECT_TRUE(st.history.empty());  // the U undid the edit, if any
+        end_graphics();
+    }
 }
