@@ -347,7 +347,6 @@ TEST(fitting_keys, refused_fit_leaves_the_model)
         start_screen(run, st, script);
         for (std::size_t i = 0; i < r.before_f.size(); ++i) ASSERT_TRUE(pass(run, st));
         const layer_model drawn = run.model;
-        const std::vector<std::uint8_t> before = kit_framebuffer();
         ASSERT_TRUE(pass(run, st));
         EXPECT_TRUE(same_model(run.model, drawn));
         const std::string said = messages.str();
