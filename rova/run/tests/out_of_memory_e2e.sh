@@ -12,7 +12,9 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 { printf '      ROVAOUTP\r\n'; head -c $((14 << 20)) /dev/zero | tr '\0' '1'; printf '\r\n'; } >"$work/huge.crd"
 status=0
-(ulimit -v 40000 && exec env -u DISPLAY -u WAYLAND_DISPLAY "$rova" "$work/huge.crd" "$work/r.crd" \
+# About 50 MB of address space go to the program and its shared libraries
+# (the fit engine's among them); reading the file needs about 30 MB more.
+(ulimit -v 64000 && exec env -u DISPLAY -u WAYLAND_DISPLAY "$rova" "$work/huge.crd" "$work/r.crd" \
    "$src/examples/form_schlumberger.crd") >"$work/out.txt" 2>"$work/err.txt" || status=$?
 [ "$status" = 1 ] || { cat "$work/err.txt"; echo "out_of_memory_e2e: rova ended with status $status"; exit 1; }
 [ "$(cat "$work/err.txt")" = "rova: out of memory" ] \
