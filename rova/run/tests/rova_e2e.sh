@@ -88,8 +88,10 @@ session "$work/undo.crd" key:H@150,200 key:F@300,200 key:u@300,200 quit
 [ "$(sed -n 8,12p "$work/undo.crd")" = "$(sed -n 8,12p "$work/plain.crd")" ] ||
   fail "U after F: not the hand model: $(sed -n 8,12p "$work/undo.crd")"
 
-# A close while a long fit runs (10 layers, 250 readings) ends the session at
-# once with the model as drawn.
+# A close while a fit runs (10 layers, 250 readings, a fraction of a second)
+# ends the session at once with the model as drawn. rova is stopped right
+# after it has taken the key, so that the close waits for it, whatever the
+# speed of the fit.
 awk 'BEGIN {
   printf "******ROVAINPT******************************************\r\n"
   printf "%-40s%3d\r\n", "VES synthetic, 250 readings", 250
@@ -104,8 +106,7 @@ awk 'BEGIN {
 sed 's/^\(\* ( 4 =< Nlayer =< 10) *| *\) 5/\110/' "$src/examples/form_schlumberger.crd" >"$work/form10.crd"
 grep -q "  10       \*" "$work/form10.crd" || fail "no 10-layer form file"
 data="$work/long.crd" form="$work/form10.crd" session "$work/long_plain.crd" quit
-# The key and the close by hand, 0.3 s apart: the fit takes about a second.
-(cd "$work" && "$rova" "$work/long.crd" "$work/long_closed.crd" "$work/form10.crd" \
+(cd "$work" && exec "$rova" "$work/long.crd" "$work/long_closed.crd" "$work/form10.crd" \
     >"$work/long_closed.console" 2>&1) &
 pid=$!
 window=""
@@ -120,8 +121,11 @@ eval "$(xdotool getwindowgeometry --shell "$window")"
 xdotool mousemove --window "$window" $((WIDTH / 3)) $((HEIGHT / 2))
 sleep 0.3
 xdotool key f
-sleep 0.3
+sleep 0.03
+kill -STOP $pid
 "$close_tool" "$window"
+sleep 0.2
+kill -CONT $pid
 for _ in $(seq 1 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
 status=0
 wait $pid || status=$?
