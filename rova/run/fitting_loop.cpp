@@ -354,22 +354,25 @@ bool fitting_pass(run_store& run, loop_state& st, loop_end& end)
         return false;
     }
 
+    // Every change of the model can be undone: the model before it is kept.
+    if (!same_model(before, run.model)) st.history.push_back(before);
+
     // The keys, one a pass. H and D search as the buttons' edits do.
     const int key = read_key();
     if (key != 0 || !same_model(before, run.model)) show_note(st, "", "");
     const bool on_plot = px < 500;
     if (on_plot && (key == 'H' || key == 'D')) take_pointer(st, px, py);
-    if (key == 'F' && !fit_key(run, st)) {
-        end = loop_end::closed;
-        return false;
+    if (key == 'F') {
+        const layer_model drawn = run.model;
+        if (!fit_key(run, st)) {
+            end = loop_end::closed;
+            return false;
+        }
+        if (!same_model(drawn, run.model)) st.history.push_back(drawn);
     }
     if (key == 'H' && on_plot) hold_resistivity(run, st);
     if (key == 'D' && on_plot) hold_depth(run, st);
-    if (key == 'U') {
-        undo(run, st);
-        return true;
-    }
-    if (!same_model(before, run.model)) st.history.push_back(before);
+    if (key == 'U') undo(run, st);
     return true;
 }
 

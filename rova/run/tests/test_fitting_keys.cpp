@@ -242,6 +242,8 @@ TEST(fitting_keys, undo_goes_back_to_the_first_model)
         {b, 150, button_left}, {b, 150, button_left},                        // a third
     };
     for (int i = 0; i < 4; ++i) script.push_back({600, 300, 0, 'U'});
+    script.push_back({a, 300, button_left});
+    script.push_back({a, 300, button_left, 'U'});  // an edit and U in one pass: no edit
     run_store run = synthetic_run(2);
     loop_state st;
     start_screen(run, st, script);
@@ -258,6 +260,10 @@ TEST(fitting_keys, undo_goes_back_to_the_first_model)
         const std::size_t expect = back <= 3 ? models.size() - 1 - static_cast<std::size_t>(back) : 0;
         EXPECT_TRUE(same_model(run.model, models[expect])) << "undo " << back;
     }
+    ASSERT_TRUE(pass(run, st));
+    ASSERT_TRUE(pass(run, st));
+    EXPECT_TRUE(same_model(run.model, models[0]));
+    EXPECT_TRUE(st.history.empty());
     hide_crosshair();
     int differ = 0;
     for (int r = 0; r < kit_height(); ++r)
