@@ -122,6 +122,12 @@ std::string precision_problem(int array_type, const measurement& m)
     if (array_type == 3 && !(m.spacing - m.inner < m.spacing + m.inner))
         return "MN/2 " + free_number(m.inner) + " is too small beside AB/2 " +
                free_number(m.spacing) + " for single precision";
+    // The dipole-dipole factor's denominator multiplies the distances: large
+    // ones overflow it, and every value computed for them is infinite.
+    if (array_type == 2)
+        if (float g = dipole_dipole_sum(m.spacing, m.inner); g == 0.0f || !std::isfinite(g))
+            return "the outer and inner pole distances " + free_number(m.spacing) + " and " +
+                   free_number(m.inner) + " give a geometric factor single precision cannot hold";
     return "";
 }
 

@@ -186,6 +186,9 @@ TEST(sounding_file, values_beyond_single_precision_refused)
         {2, 1, "10 1e16", "the observed apparent resistivity 1e+16 ohm-m is outside 1e-15 to 1e+15"},
         {2, 4, "-1.5e38 30 10 20 100", "the C+ position -1.5e+38 is outside -1e+15 to 1e+15"},
         {2, 4, "0 30 10 10.000000000000001 100", "the positions give a geometric factor of 0"},
+        // The product of the distances in the dipole-dipole factor overflows.
+        {2, 2, "3e12 6.3e13 15", "the outer and inner pole distances 3e+12 and 6.3e+13 give a geometric factor "
+                                 "single precision cannot hold"},
         {2, 4, "0 1e-16 2e-16 3e-16 100", "the distance 2e-16 from C+ to P+ is outside 1e-15 to 1e+15"},
         // MN/2 lost beside AB/2: both distances of the formula are one number.
         {2, 3, "1e9 1e-9 100", "MN/2 1e-09 is too small beside AB/2 1e+09 for single precision"},
