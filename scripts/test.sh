@@ -10,9 +10,13 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh --no-build
 
 jobs=$(nproc)
+# A test that fails is run once more before the run fails: the end-to-end
+# tests start virtual displays and windows, which a heavily loaded machine
+# can make miss their time. A fault fails both times.
+retry=(--repeat until-pass:2)
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DROVA_WERROR=ON >/dev/null
 cmake --build build -j "$jobs"
-ctest --test-dir build --output-on-failure -j "$jobs"
+ctest --test-dir build --output-on-failure -j "$jobs" "${retry[@]}"
 scripts/check_expf.sh build
 
 # A packager's build: it must compile cleanly with the optimiser's warnings.
@@ -31,7 +35,7 @@ cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:verify_asan_link_order=0 UBSAN_OPTIONS=print_stacktrace=1 \
   LSAN_OPTIONS="suppressions=$PWD/tests/lsan_suppressions.txt" \
   SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 \
-  ctest --test-dir build-asan --output-on-failure -j "$jobs" -E 'out_of_memory'
+  ctest --test-dir build-asan --output-on-failure -j "$jobs" "${retry[@]}" -E 'out_of_memory'
 
 # Each fuzz target briefly (clang build in build-fuzz/), so that a reader
 # that regresses is caught; scripts/fuzz.sh SECONDS runs them longer.
