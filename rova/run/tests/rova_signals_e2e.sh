@@ -50,7 +50,15 @@ wait_rova() {
   wait "$pid" || status=$?
 }
 
-operator() { "$src/scripts/rova_operator.sh" "$work/shots" "$@" >/dev/null; }
+# When the operator finds no window, what rova said and whether it still runs
+# tell why.
+operator() {
+  "$src/scripts/rova_operator.sh" "$work/shots" "$@" >/dev/null && return 0
+  echo "rova_signals_e2e: the scripted operator failed on display $DISPLAY; rova's console:"
+  tail -n 20 "$work"/*/console 2>/dev/null || true
+  ps -o pid,stat,etime,args -p "$pid" || echo "rova (pid $pid) has ended"
+  exit 1
+}
 
 # The resistivity of layer 1 in a report, and whether it was edited to about
 # 120 ohm-m (the edit left:95,242).
