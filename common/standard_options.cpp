@@ -18,6 +18,16 @@ void write_help(const program_help& help, std::ostream& out)
 
 }  // namespace
 
+void write_version(const char* name, std::ostream& out)
+{
+    out << name << " (ROVA suite) " << suite_version << '\n';
+}
+
+void write_try_help(const char* name, std::ostream& err)
+{
+    err << "Try '" << name << " --help' for more information.\n";
+}
+
 option_outcome read_standard_options(const std::vector<std::string>& args,
                                      const program_help& help, std::ostream& out,
                                      std::ostream& err)
@@ -33,12 +43,12 @@ option_outcome read_standard_options(const std::vector<std::string>& args,
             write_help(help, out);
             return {false, 0, {}};
         } else if (arg == "--version") {
-            out << help.name << " (ROVA suite) " << suite_version << '\n';
+            write_version(help.name, out);
             return {false, 0, {}};
         } else {
             err << help.name << ": unknown option '" << arg << "'\n"
-                << "Usage: " << help.name << ' ' << help.synopsis << '\n'
-                << "Try '" << help.name << " --help' for more information.\n";
+                << "Usage: " << help.name << ' ' << help.synopsis << '\n';
+            write_try_help(help.name, err);
             return {false, 1, {}};
         }
     }

@@ -21,6 +21,13 @@ struct option_outcome {
     std::vector<std::string> operands;  // the arguments left for the program, in order
 };
 
+// The --version line of a program: "rovafit (ROVA suite) 0.91".
+void write_version(const char* name, std::ostream& out);
+
+// The last line of a refused command line: "Try 'rovafit --help' for more
+// information."
+void write_try_help(const char* name, std::ostream& err);
+
 // args are the arguments without the program's name.
 option_outcome read_standard_options(const std::vector<std::string>& args,
                                      const program_help& help, std::ostream& out,

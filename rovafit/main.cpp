@@ -11,7 +11,7 @@
 
 #include "options.h"
 #include "run.h"
-#include "suite_version.h"
+#include "standard_options.h"
 
 int main(int argc, char** argv)
 {
@@ -21,11 +21,11 @@ int main(int argc, char** argv)
     std::string problem;
     switch (parse_options(args, o, problem)) {
     case command::help: write_help(std::cout); return 0;
-    case command::version: std::cout << "rovafit (ROVA suite) " << suite_version << '\n'; return 0;
+    case command::version: write_version("rovafit", std::cout); return 0;
     case command::bad:
         std::cerr << "rovafit: " << problem << '\n';
         write_usage(std::cerr);
-        std::cerr << "Try 'rovafit --help' for more information.\n";
+        write_try_help("rovafit", std::cerr);
         return 1;
     case command::run: break;
     }

@@ -4,9 +4,7 @@
 
 #include "number_scan.h"
 
-const char* const import_usage =
-    "Usage: rovaimport CSV DATA [options]\n"
-    "Try 'rovaimport --help' for more information.\n";
+const char* const import_usage = "Usage: rovaimport CSV DATA [options]\n";
 
 const char* const import_help =
     "Usage: rovaimport CSV DATA [options]\n"

@@ -19,6 +19,6 @@ struct import_options {
 // are found before anything else is looked at.
 std::string parse_import_options(const std::vector<std::string>& args, import_options& out);
 
-// The one-line usage and the whole help text.
+// The usage line and the whole help text.
 extern const char* const import_usage;
 extern const char* const import_help;

@@ -12,7 +12,7 @@
 #include "import_table.h"
 #include "options.h"
 #include "sounding_write.h"
-#include "suite_version.h"
+#include "standard_options.h"
 #include "text_lines.h"
 
 namespace {
@@ -102,6 +102,7 @@ int rovaimport_run(const std::vector<std::string>& args, std::ostream& out, std:
     std::string problem = parse_import_options(args, o);
     if (!problem.empty()) {
         err << "rovaimport: " << problem << "\n" << import_usage;
+        write_try_help("rovaimport", err);
         return 1;
     }
     if (o.help) {
@@ -109,7 +110,7 @@ int rovaimport_run(const std::vector<std::string>& args, std::ostream& out, std:
         return 0;
     }
     if (o.version) {
-        out << "rovaimport (ROVA suite) " << suite_version << "\n";
+        write_version("rovaimport", out);
         return 0;
     }
     try {

@@ -10,7 +10,7 @@
 #include "ranges_table.h"
 #include "same_file.h"
 #include "report_read.h"
-#include "suite_version.h"
+#include "standard_options.h"
 
 namespace {
 
@@ -45,12 +45,13 @@ int rovaplot_run(int argc, char** argv, std::ostream& out, std::ostream& err)
         return 0;
     }
     if (o.version) {
-        out << "rovaplot (ROVA suite) " << suite_version << '\n';
+        write_version("rovaplot", out);
         return 0;
     }
     if (!line.error.empty()) {
         err << "rovaplot: " << line.error << '\n'
-            << plot_usage() << "Try 'rovaplot --help' for more information.\n";
+            << plot_usage();
+        write_try_help("rovaplot", err);
         return 1;
     }
     try {
