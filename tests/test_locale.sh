@@ -5,6 +5,9 @@
 #   make_comma_locale DIR   exports LOCPATH=DIR and comma_locale=de_DE.UTF-8;
 #                           fails when the locale cannot be made or does not
 #                           use a decimal comma
+#   same_in_both_locales C_DIR COMMA_DIR FILE...
+#                           fails, with the first differences, unless each
+#                           FILE is the same in both folders
 make_comma_locale() {
   local dir=$1
   comma_locale=de_DE.UTF-8
@@ -16,4 +19,16 @@ make_comma_locale() {
     return 1
   fi
   export LOCPATH=$dir
+}
+
+same_in_both_locales() {
+  local c_dir=$1 comma_dir=$2 f
+  shift 2
+  for f in "$@"; do
+    cmp -s "$c_dir/$f" "$comma_dir/$f" || {
+      diff "$c_dir/$f" "$comma_dir/$f" | head -5
+      echo "locale_e2e: $f differs under LC_ALL=$comma_locale"
+      return 1
+    }
+  done
 }

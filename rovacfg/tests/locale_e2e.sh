@@ -26,12 +26,7 @@ run() {  # run FOLDER LC_ALL
 run "$work/c" C
 run "$work/comma" "$comma_locale"
 
-for f in console.txt form.crd; do
-  cmp -s "$work/c/$f" "$work/comma/$f" || {
-    diff "$work/c/$f" "$work/comma/$f" | head -5
-    fail "$f differs under LC_ALL=$comma_locale"
-  }
-done
+same_in_both_locales "$work/c" "$work/comma" console.txt form.crd || exit 1
 grep -q '|        1\.50000000      1000\.25000000\*' "$work/comma/form.crd" \
   || fail "the distance range 1.5 to 1000.25 is not in the form file"
 grep -q '|        0\.75000000     10000\.50000000\*' "$work/comma/form.crd" \

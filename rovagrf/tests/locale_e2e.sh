@@ -25,12 +25,7 @@ run() {  # run FOLDER LC_ALL
 run "$work/c" C
 run "$work/comma" "$comma_locale"
 
-for f in console.txt outp1.dat outp2.dat outp3.dat rova.grf; do
-  cmp -s "$work/c/$f" "$work/comma/$f" || {
-    diff "$work/c/$f" "$work/comma/$f" | head -5
-    fail "$f differs under LC_ALL=$comma_locale"
-  }
-done
+same_in_both_locales "$work/c" "$work/comma" console.txt outp1.dat outp2.dat outp3.dat rova.grf || exit 1
 # The fractional answers were read whole and written with a point.
 grep -q '^ *\.1250E+01 ' "$work/comma/rova.grf" || fail "the x minimum 1.25 is not in rova.grf"
 grep -q '^ *\.1050E+02 ' "$work/comma/rova.grf" || fail "the y minimum 10.5 is not in rova.grf"

@@ -56,12 +56,7 @@ session() {  # session FOLDER LC_ALL
 session "$work/c" C
 session "$work/comma" "$comma_locale"
 
-for f in console.txt report.crd; do
-  cmp -s "$work/c/$f" "$work/comma/$f" || {
-    diff "$work/c/$f" "$work/comma/$f" | head -5
-    fail "$f differs under LC_ALL=$comma_locale"
-  }
-done
+same_in_both_locales "$work/c" "$work/comma" console.txt report.crd || exit 1
 grep -q '^      1\.00       0\.50     122\.77 ' "$work/comma/report.crd" \
   || fail "the first reading is not in the report as 1.00 0.50 122.77"
 echo "locale_e2e: rova writes the same report under LC_ALL=$comma_locale"
