@@ -11,6 +11,7 @@
 #include "fitting_loop.h"
 #include "form_file.h"
 #include "kit.h"
+#include "loop_test_util.h"
 #include "misfit.h"
 #include "options.h"
 #include "report_steps.h"
@@ -46,27 +47,10 @@ run_store synthetic_run(int monitor)
     return run;
 }
 
-void start_screen(run_store& run, loop_state& st, std::vector<locator_sample> script)
-{
-    use_memory_presenter(std::move(script));
-    ASSERT_TRUE(select_device(run.set.monitor == 1 ? "HERC.DEV" : "IBMV.DEV"));
-    ASSERT_TRUE(start_graphics(run.set.monitor == 1 ? 0 : 7));
-    ASSERT_TRUE(build_screen(run, st));
-    finish_screen(run, st);
-}
-
 bool pass(run_store& run, loop_state& st)
 {
     loop_end end{};
     return fitting_pass(run, st, end);
-}
-
-// A world x whose depth reading is at least D (the plot mapping rounds).
-float px_for_depth(const plot_mapping& map, float D)
-{
-    float px = plot_x(map, D);
-    while (depth_at(map, px) < D) px = std::nextafter(px, 1000.0f);
-    return px;
 }
 
 bool same_model(const layer_model& a, const layer_model& b)

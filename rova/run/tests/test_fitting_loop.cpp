@@ -9,6 +9,7 @@
 #include "fitting_loop.h"
 #include "fortran_write.h"
 #include "kit.h"
+#include "loop_test_util.h"
 #include "misfit.h"
 #include "report_write.h"
 #include "resistivity_transform.h"
@@ -49,16 +50,6 @@ run_store model_run(int array_type = 3)
     return run;
 }
 
-// Starts the memory presenter with the script and builds the whole screen.
-void start_screen(run_store& run, loop_state& st, std::vector<locator_sample> script)
-{
-    use_memory_presenter(std::move(script));
-    ASSERT_TRUE(select_device(run.set.monitor == 1 ? "HERC.DEV" : "IBMV.DEV"));
-    ASSERT_TRUE(start_graphics(run.set.monitor == 1 ? 0 : 7));
-    ASSERT_TRUE(build_screen(run, st));
-    finish_screen(run, st);
-}
-
 // Runs one pass per sample; true while the loop goes on.
 bool passes(run_store& run, loop_state& st, int count)
 {
@@ -66,14 +57,6 @@ bool passes(run_store& run, loop_state& st, int count)
     for (int i = 0; i < count; ++i)
         if (!fitting_pass(run, st, end)) return false;
     return true;
-}
-
-// A world x whose depth reading is at least D (the plot mapping rounds).
-float px_for_depth(const plot_mapping& map, float D)
-{
-    float px = plot_x(map, D);
-    while (depth_at(map, px) < D) px = std::nextafter(px, 1000.0f);
-    return px;
 }
 
 locator_sample at(float x, float y, int buttons = 0) { return {x, y, buttons}; }
