@@ -50,3 +50,9 @@ struct layer_model {
     std::array<float, max_layers> d{};      // d[1..9]
     std::array<float, max_layers + 1> r{};  // r[1..10]
 };
+
+// Whether two layer models hold the same layers, depths and resistivities.
+inline bool same_model(const layer_model& a, const layer_model& b)
+{
+    return a.nl == b.nl && a.d == b.d && a.r == b.r;
+}

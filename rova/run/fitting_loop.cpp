@@ -190,11 +190,6 @@ void undo(run_store& run, loop_state& st)
     st.history.pop_back();
 }
 
-bool same_model(const layer_model& a, const layer_model& b)
-{
-    return a.nl == b.nl && a.d == b.d && a.r == b.r;
-}
-
 // A value the plot cannot place (not finite, or not positive) is not drawn;
 // being never drawn, it is never erased either.
 void calculated_marker(float x, float value, const plot_mapping& map)

@@ -9,6 +9,7 @@
 
 #include "file_save.h"
 #include "report_write.h"
+#include "same_file.h"
 
 namespace {
 
@@ -24,18 +25,6 @@ std::string shell_word(const std::string& s)
     std::string q = "'";
     for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return q + "'";
-}
-
-bool same_file(const std::string& a, const std::string& b)
-{
-    struct stat sa {}, sb {};
-    return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-           sa.st_ino == sb.st_ino;
-}
-
-bool same_model(const layer_model& a, const layer_model& b)
-{
-    return a.nl == b.nl && a.d == b.d && a.r == b.r;
 }
 
 }  // namespace

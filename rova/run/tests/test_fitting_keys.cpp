@@ -53,11 +53,6 @@ bool pass(run_store& run, loop_state& st)
     return fitting_pass(run, st, end);
 }
 
-bool same_model(const layer_model& a, const layer_model& b)
-{
-    return a.nl == b.nl && a.d == b.d && a.r == b.r;
-}
-
 std::string framebuffer_difference(const std::vector<std::uint8_t>& a,
                                    const std::vector<std::uint8_t>& b)
 {
