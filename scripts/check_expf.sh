@@ -19,5 +19,5 @@ cmake --build "$build" -j "$(( $(nproc) < 8 ? $(nproc) : 8 ))" --target check_ex
 threads=$(( $(nproc) < 8 ? $(nproc) : 8 ))
 start=$(date +%s)
 # The library's own choice of build must not be overridden for the comparison.
-env -u GLIBC_TUNABLES "$build/rova/model/check_expf" "$threads"
+env -u GLIBC_TUNABLES "$build/lib/model/check_expf" "$threads"
 echo "check_expf: $(( $(date +%s) - start )) s on $threads threads"

@@ -15,8 +15,8 @@ top=$(pwd)
 
 scripts/setup.sh
 
-rova=$top/build/rova/run/rova
-rovaplot=$top/build/rovaplot/rovaplot
+rova=$top/build/programs/rova/rova
+rovaplot=$top/build/programs/rovaplot/rovaplot
 out=$top/out/session-$(date +%Y%m%d-%H%M%S)
 mkdir -p "$out"
 report=$out/report.crd
@@ -36,7 +36,7 @@ plot_report() {
 refine() {
   local fitted=$out/fitted.crd
   echo "demo: rovafit $report -> $fitted"
-  "$top/build/rovafit/rovafit" "$report" "$fitted" "$form" --quiet --table "$out/fitted.tsv"
+  "$top/build/programs/rovafit/rovafit" "$report" "$fitted" "$form" --quiet --table "$out/fitted.tsv"
   echo "demo: fitted report: $fitted (rova $fitted next.crd $form goes on from it)"
   echo "demo: parameter table: $out/fitted.tsv"
   mkdir -p "$out/screenshots"

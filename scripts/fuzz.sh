@@ -28,7 +28,7 @@ fi
 
 cmake --log-level=ERROR -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=Debug -DROVA_FUZZ=ON \
-  "-DROVA_MODULES=common;rova/model;rova/files;rovacfg;rovagrf" >/dev/null
+  "-DROVA_MODULES=lib/common;lib/model;lib/files;programs/rovacfg;programs/rovagrf" >/dev/null
 cmake --build "$build" -j "$(( $(nproc) < 8 ? $(nproc) : 8 ))" --target fuzz_all >/dev/null
 
 run_one() {

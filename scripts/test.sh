@@ -9,6 +9,9 @@ cd "$(dirname "$0")/.."
 
 scripts/setup.sh --no-build
 
+# Libraries apart from programs, layered, and no include circle.
+scripts/check_layout.py
+
 jobs=$(nproc)
 # A test that fails is run once more before the run fails: the end-to-end
 # tests start virtual displays and windows, which a heavily loaded machine
@@ -42,10 +45,10 @@ ASAN_OPTIONS=detect_leaks=1:verify_asan_link_order=0 UBSAN_OPTIONS=print_stacktr
 scripts/fuzz.sh 5
 
 # Only the window presenter may include SDL.
-leaks=$(grep -rl --include='*.cpp' --include='*.h' '#include *<SDL' common rova rovacfg rovagrf 2>/dev/null \
-          | grep -v -x 'rova/display/present_sdl.cpp' || true)
+leaks=$(grep -rl --include='*.cpp' --include='*.h' '#include *<SDL' lib programs 2>/dev/null \
+          | grep -v -x 'lib/display/present_sdl.cpp' || true)
 if [ -n "$leaks" ]; then
-  echo "test: SDL is included outside rova/display/present_sdl.cpp: $leaks"
+  echo "test: SDL is included outside lib/display/present_sdl.cpp: $leaks"
   exit 1
 fi
 echo "test: all tests passed"

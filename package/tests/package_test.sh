@@ -71,10 +71,10 @@ done
 # rova tells its version, rovagrf makes its tables from a report, both from
 # the scratch root.
 "$root/usr/bin/rova" --version | grep -qx "rova (ROVA suite) $version" || fail "rova --version"
-cp "$src/rovagrf/tests/golden/type3_5layers.crd" lout.crd
+cp "$src/programs/rovagrf/tests/golden/type3_5layers.crd" lout.crd
 printf '1\n1000\n10\n1000\n\n\n\n' | "$root/usr/bin/rovagrf" lout.crd rova.grf >"$work/grf.txt" 2>&1 \
   || { cat "$work/grf.txt"; fail "rovagrf from the package failed"; }
-cmp -s outp1.dat "$src/rovagrf/tests/golden/type3_5layers_outp1.dat" || fail "rovagrf's outp1.dat differs"
+cmp -s outp1.dat "$src/programs/rovagrf/tests/golden/type3_5layers_outp1.dat" || fail "rovagrf's outp1.dat differs"
 [ "$(wc -l <rova.grf)" = 55 ] || fail "rovagrf's rova.grf does not hold 55 records"
 for f in outp2.dat outp3.dat; do [ "$(wc -l <$f)" = 8 ] || fail "rovagrf's $f does not hold 8 lines"; done
 

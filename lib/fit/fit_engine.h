@@ -1,0 +1,99 @@
+// The fit engine: refines a layer model against a sounding by nonlinear least
+// squares (Levenberg-Marquardt with bounds), holds the parameters asked for,
+// gives the linearised uncertainty of the others and, on request, the range
+// of values over which some model still fits nearly as well (equivalence).
+//
+// In: the settings of the form file (array type, RMS method, ranges, NL),
+// the sounding, a start model and the held parameters. Out: the fitted model,
+// its RMS, the covariance of the free parameters and their ranges. Nothing is
+// written or printed here; a caller may watch each iteration and cancel.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "fit_parameters.h"
+#include "fit_progress.h"
+#include "types.h"
+
+struct fit_request {
+    settings set;               // array type 1-4, RMS method 1 or 2, ranges, nlayer
+    sounding snd;               // observed values of m[1..n]
+    layer_model start;          // start model, start.nl == set.nlayer
+    held_parameters held;       // held values stay exactly as in start
+    int max_iterations = 100;   // iterations of the fit (profile refits use their own)
+    int threads = 0;            // threads for the evaluations; 0: as many as the machine has, at most 8
+    fit_progress_fn progress;   // may be empty
+    const std::atomic<bool>* cancel = nullptr;  // set to true from anywhere to cancel
+};
+
+struct fit_result {
+    layer_model model;         // the fitted model (held values exactly as in start)
+    double rms = 0;            // its RMS misfit in percent (double-precision model)
+    double start_rms = 0;      // the start model's
+    int iterations = 0;
+    bool converged = false;    // a tolerance was met (not the iteration limit)
+    bool cancelled = false;
+    long evaluations = 0;      // forward evaluations of the whole sounding
+    double seconds = 0;
+    // The parameters in the order of parameter_names, and for each whether it
+    // was free; cov_ok tells whether the covariance could be computed (it
+    // cannot when the free parameters are not all determined by the data).
+    std::vector<fit_parameter> parameters;
+    bool cov_ok = false;
+    // Standard deviation of each parameter's natural log (0 for held ones),
+    // from the covariance at the solution scaled by the residual variance;
+    // the uncertainty factor is exp(sd).
+    std::vector<double> log_sd;
+    // The same for residuals of unit variance (what noise of a known size
+    // would give: multiply by its standard deviation in residual units).
+    std::vector<double> log_sd_unit;
+};
+
+// Why the request cannot be fitted ("" when it can): the layer counts, the
+// RMS method (1 or 2), an empty sounding, a held value outside its bounds,
+// held thicknesses that do not fit the distance range, a start model whose
+// depths do not increase.
+std::string fit_problem(const fit_request& request);
+
+// Fits the request. Precondition: fit_problem(request) is "".
+fit_result fit_model(const fit_request& request);
+
+// The range of one parameter: the values over which some model, with that
+// parameter held there and all other free ones refitted, has an RMS within
+// the threshold; low_model and high_model are those models at the two ends.
+struct parameter_range {
+    bool computed = false;  // false for held parameters
+    double low = 0, high = 0;
+    layer_model low_model, high_model;
+    bool low_at_bound = false, high_at_bound = false;  // the range reached a bound
+};
+
+struct equivalence_result {
+    double threshold_rms = 0;             // the RMS that bounds the ranges
+    std::vector<parameter_range> ranges;  // in the order of parameter_names
+    long evaluations = 0;
+    bool cancelled = false;
+    double seconds = 0;
+};
+
+// The RMS threshold of the ranges: best * (1 + percent/100), never less than
+// best + 0.1 percentage points.
+double equivalence_threshold(double best_rms, double percent);
+
+// Told as each side of a profile ends: done of total (two per free
+// parameter); returning false cancels the profiles not yet ended. Called
+// from the profiles' threads, one call at a time.
+using equivalence_progress_fn = std::function<bool(int done, int total)>;
+
+// The ranges of every free parameter of a fit by profiles: the parameter is
+// stepped away from its fitted value in both directions, held, and the other
+// free parameters refitted, until the RMS passes the threshold or a bound is
+// reached; the crossing is then narrowed by bisection. The profiles run on
+// the request's threads in parallel; request.cancel and progress stop them
+// (the ranges then hold what was reached).
+equivalence_result equivalence_ranges(const fit_request& request, const fit_result& best,
+                                      double percent,
+                                      const equivalence_progress_fn& progress = {});

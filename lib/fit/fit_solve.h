@@ -1,0 +1,50 @@
+// One least-squares solve over a parameter map with Ceres: the problem of
+// one residual block per reading, the solver options, and the covariance at
+// the solution. Used by the fit and by every profile refit.
+#pragma once
+
+#include <atomic>
+#include <vector>
+
+#include "fit_parameters.h"
+#include "fit_progress.h"
+#include "types.h"
+
+struct solve_setup {
+    const settings* set = nullptr;
+    const sounding* snd = nullptr;
+    const parameter_map* map = nullptr;
+    std::vector<bool> extra_held;  // solver values held on top of map.held (profiles)
+    int max_iterations = 100;
+    double function_tolerance = 1e-8;  // relative change of the cost that ends the solve
+    int threads = 1;
+    const fit_progress_fn* progress = nullptr;  // may be null
+    const std::atomic<bool>* cancel = nullptr;
+};
+
+struct solve_outcome {
+    double rms = 0;        // percent, at the values returned
+    double start_rms = 0;
+    int iterations = 0;
+    bool converged = false;
+    bool cancelled = false;
+    bool usable = true;    // false when the solver failed outright (values unchanged)
+    long evaluations = 0;  // whole-sounding evaluations
+};
+
+// Moves values (solver values of setup.map) to the least-squares solution.
+solve_outcome solve_values(const solve_setup& setup, std::vector<double>& values);
+
+// RMS misfit in percent of the double-precision model at values, or a
+// negative number when the values give no usable model.
+double rms_at(const settings& set, const sounding& snd, const parameter_map& map,
+              const std::vector<double>& values);
+
+// The covariance of the solver values at values for residuals of unit
+// variance, values.size() squared, row by row (0 for held values). False
+// when it cannot be computed (a rank-deficient Jacobian).
+bool value_covariance(const solve_setup& setup, std::vector<double>& values,
+                      std::vector<double>& cov);
+
+// Threads for asked (0: as many as the machine has, at most 8).
+int solve_threads(int asked);

@@ -1,0 +1,162 @@
+#include "fitting_loop.h"
+
+#include <cmath>
+
+#include "fit_key.h"
+#include "kit.h"
+#include "run_signals.h"
+
+namespace {
+
+void take_pointer(loop_state& st, float px, float py)
+{
+    st.pointer.px = px;
+    st.pointer.py = py;
+    st.pointer.depth = depth_at(st.map, px);
+    st.pointer.resistivity = resistivity_at(st.map, py);
+}
+
+// The search of a left-button rest: layer k + 1 (k from 0 to NL - 1) holds
+// the depth D: xmin <= D < d[1] for the first, d[k] <= D < d[k+1] inside,
+// d[NL-1] <= D < xmax for the last.
+bool layer_holds(const run_store& run, int k, float D)
+{
+    const auto& d = run.model.d;
+    const int nl = run.model.nl;
+    if (k == 0) return run.set.xmin <= D && D < d[1];
+    if (k == nl - 1) return d[static_cast<std::size_t>(nl - 1)] <= D && D < run.set.xmax;
+    return d[static_cast<std::size_t>(k)] <= D && D < d[static_cast<std::size_t>(k + 1)];
+}
+
+// The search of a right-button rest: interface k + 1 (k from 0 to NL - 2) is
+// the nearest to D on the log scale; the catchment areas meet at the
+// geometric means of neighbouring depths.
+bool interface_catches(const run_store& run, int k, float D)
+{
+    const int nl = run.model.nl;
+    auto mean = [&](int i) {
+        const auto& d = run.model.d;
+        return std::sqrt(d[static_cast<std::size_t>(i)] * d[static_cast<std::size_t>(i + 1)]);
+    };
+    if (k == 0) return D >= run.set.xmin && D < mean(1);
+    if (k == nl - 2) return mean(nl - 2) <= D && D < run.set.xmax;
+    return mean(k) <= D && D < mean(k + 1);
+}
+
+// The layer that holds the pointer depth gets the pointer resistivity. Each
+// test reads the model as the edits before it left it.
+void resistivity_edit(run_store& run, loop_state& st)
+{
+    hide_crosshair();
+    for (int k = 0; k <= run.model.nl - 1; ++k)
+        if (layer_holds(run, k, st.pointer.depth))
+            edit_layer_resistivity(k, run.model, st.map, st.pointer, st.held);
+}
+
+// The interface nearest to the pointer depth on the log scale moves there.
+void depth_edit(run_store& run, loop_state& st)
+{
+    hide_crosshair();
+    for (int k = 0; k <= run.model.nl - 2; ++k)
+        if (interface_catches(run, k, st.pointer.depth))
+            edit_interface_depth(k, run.model, st.map, st.pointer, st.held);
+}
+
+// H: the resistivity that a left-button rest here would edit is held or freed.
+void hold_resistivity(run_store& run, loop_state& st)
+{
+    for (int k = 0; k <= run.model.nl - 1; ++k)
+        if (layer_holds(run, k, st.pointer.depth)) {
+            bool& held = st.held.r[static_cast<std::size_t>(k + 1)];
+            held = !held;
+            toggle_resistivity_mark(k, run.model, st.map);
+        }
+}
+
+// D: the depth that a right-button rest here would move is held or freed.
+void hold_depth(run_store& run, loop_state& st)
+{
+    for (int k = 0; k <= run.model.nl - 2; ++k)
+        if (interface_catches(run, k, st.pointer.depth)) {
+            bool& held = st.held.d[static_cast<std::size_t>(k + 1)];
+            held = !held;
+            toggle_depth_mark(k, run.model, st.map);
+        }
+}
+
+// U: the model before the last change, redrawn through the edits.
+void undo(run_store& run, loop_state& st)
+{
+    if (st.history.empty()) return;
+    hide_crosshair();
+    edit_to_model(run.model, st.history.back(), st.map, st.held);
+    st.history.pop_back();
+}
+
+}  // namespace
+
+bool fitting_pass(run_store& run, loop_state& st, loop_end& end)
+{
+    float px = 0, py = 0;
+    int code = 0;
+    if (!read_locator(px, py, code)) {
+        end = loop_end::closed;
+        return false;
+    }
+    show_crosshair(px, py);
+    const layer_model before = run.model;
+
+    if (px < 500 && py < 345) {
+        take_pointer(st, px, py);
+        update_readouts(st);
+    }
+    if (code == button_left && px < 500) {
+        take_pointer(st, px, py);
+        resistivity_edit(run, st);
+    }
+    if (code == button_right && px < 500) {
+        take_pointer(st, px, py);
+        depth_edit(run, st);
+    }
+    if (px > 550 && px < 635 && py > 150 && py < 180 && code == button_left) solve(run, st);
+    if (px > 550 && px < 630 && py > 5 && py < 35 && code == button_right) {
+        hold_stop_signals();  // before the display's own handlers are taken back
+        end_graphics();
+        end = loop_end::quit;
+        return false;
+    }
+
+    // Every change of the model can be undone: the model before it is kept.
+    if (!same_model(before, run.model)) st.history.push_back(before);
+
+    // The keys, one a pass. H and D search as the buttons' edits do.
+    const int key = read_key();
+    if (key != 0 || !same_model(before, run.model)) show_note(st, "", "");
+    const bool on_plot = px < 500;
+    if (on_plot && (key == 'H' || key == 'D')) take_pointer(st, px, py);
+    if (key == 'F') {
+        const layer_model drawn = run.model;
+        if (!fit_key(run, st)) {
+            end = loop_end::closed;
+            return false;
+        }
+        if (!same_model(drawn, run.model)) st.history.push_back(drawn);
+    }
+    if (key == 'H' && on_plot) hold_resistivity(run, st);
+    if (key == 'D' && on_plot) hold_depth(run, st);
+    if (key == 'U') undo(run, st);
+    return true;
+}
+
+loop_end run_fitting_loop(run_store& run, loop_state& st, std::ostream& err)
+{
+    loop_end end = loop_end::quit;
+    st.messages = &err;
+    recovery_start(run, st.recovery);
+    while (fitting_pass(run, st, end)) recovery_keep(run, st.recovery, err);
+    if (end == loop_end::closed) {
+        hold_stop_signals();
+        end_graphics();
+    }
+    return end;
+}

@@ -1,0 +1,28 @@
+// The interactive fitting loop: the operator reads
+// depth and resistivity under the pointer, reshapes the layer model with the
+// two buttons, asks for the model's curve and its misfit with SOLVE and ends
+// with QUIT. Beside the buttons, keys: F refines the model with the fit
+// engine, H and D hold or free the resistivity or depth under the pointer
+// for it, U undoes the last change of the model. Everything the operator
+// changes later is drawn in exclusive-or mode and removed by drawing it again.
+#pragma once
+
+#include <ostream>
+
+#include "fitting_screen.h"
+#include "run_store.h"
+
+enum class loop_end {
+    quit,   // QUIT chosen; the display is closed
+    closed  // the window was closed or the program was asked to stop
+};
+
+// One pass of the loop: one locator reading and what it asks for. Returns
+// true while the loop goes on; false at QUIT or close, with *end set.
+bool fitting_pass(run_store& run, loop_state& st, loop_end& end);
+
+// Runs passes until QUIT or a close; the display is closed afterwards.
+// After each pass the recovery file is kept up to date (recovery_keep, its
+// messages on err). Once the loop has ended, the stop signals are held
+// (hold_stop_signals) for the save of the report.
+loop_end run_fitting_loop(run_store& run, loop_state& st, std::ostream& err);

@@ -1,0 +1,233 @@
+#include "fitting_screen.h"
+
+#include <cmath>
+
+#include "arrays.h"
+#include "fortran_write.h"
+#include "initial_model.h"
+#include "kit.h"
+#include "misfit.h"
+#include "resistivity_transform.h"
+#include "sounding_pass.h"
+
+namespace {
+
+// credits | depth row, resi row, label col, value col | rms row, label col, value col |
+// QUIT width, text x, y, height | SOLVE width, text x, y, height | marker colour |
+// note row, column
+const screen_layout hercules_layout = {65, 36, 37, 67, 74, 33, 67, 75,
+                                       80, 564, 7, 20, 85, 556, 150, 22, 1, 29, 67};
+const screen_layout vga_layout = {60, 46, 47, 60, 67, 43, 60, 68,
+                                  100, 562, 7, 20, 100, 556, 153, 16, 2, 39, 60};
+
+// The credits panel, 21 characters a row, rows 1 to 12.
+const char* const credits[12] = {
+    "*********************",
+    "*   Resistivity     *",
+    "*   Of              *",
+    "*   Vertical        *",
+    "*   Analysis        *",
+    "*   ----Ver. 0.91-- *",
+    "*  F  fit the model *",
+    "*  H  hold RESI.    *",
+    "*  D  hold DEPTH    *",
+    "*  U  undo a change *",
+    "*    1996. June. 8  *",
+    "*********************",
+};
+
+const char* const initial_readout = "00000000.0000";
+
+void cells_at(int row, int column, const std::string& text)
+{
+    set_cell_cursor(row, column);
+    write_cells(text);
+}
+
+// A rectangle drawn counter-clockwise from (x, y), w wide and 30 high.
+void button_frame(float x, float y, float w)
+{
+    set_line_width(4);
+    move_to(x, y);
+    line_by(w, 0);
+    line_by(0, 30);
+    line_by(-w, 0);
+    line_by(0, -30);
+}
+
+void graphic_text(float x, float y, float height, const char* text)
+{
+    set_text_size(height, 1.0f, 0);
+    set_text_position(x, y);
+    draw_text(text);
+}
+
+void observed_markers(const run_store& run, const loop_state& st)
+{
+    const settings& s = run.set;
+    set_line_width(2);
+    for (int i = 1; i <= run.snd.n; ++i) {
+        const measurement& m = run.snd.m[static_cast<std::size_t>(i)];
+        if (m.spacing < s.xmin || m.spacing > s.xmax || m.observed < s.ymin ||
+            m.observed > s.ymax)
+            continue;
+        float x = plot_x(st.map, m.spacing), y = plot_y(st.map, m.observed);
+        move_to(x, y);
+        move_by(-3, -3);
+        line_by(6, 0);
+        line_by(0, 4);
+        line_by(-6, 0);
+        line_by(0, -4);
+        move_to(x, y);
+        fill_area(st.layout.marker_colour);
+    }
+    set_line_width(1);
+}
+
+// The readout values, each replaced by exclusive-or: the old text drawn again
+// removes it.
+void replace_cells(int row, int column, std::string& shown, const std::string& text)
+{
+    cells_at(row, column, shown);
+    cells_at(row, column, text);
+    shown = text;
+}
+
+
+// A value the plot cannot place (not finite, or not positive) is not drawn;
+// being never drawn, it is never erased either.
+void calculated_marker(float x, float value, const plot_mapping& map)
+{
+    const float y = plot_y(map, value);
+    if (!std::isfinite(x) || !std::isfinite(y)) return;
+    move_to(x, y);
+    draw_circle(2);
+}
+
+}  // namespace
+
+const screen_layout& layout_for_monitor(int monitor)
+{
+    return monitor == 1 ? hercules_layout : vga_layout;
+}
+
+bool build_screen(const run_store& run, loop_state& st)
+{
+    const settings& s = run.set;
+    st.layout = layout_for_monitor(s.monitor);
+    const screen_layout& l = st.layout;
+
+    set_real_format(1);
+    int top_colour = max_colour();
+    device_setting(1);
+    set_colour(top_colour);
+    set_world(0, 0, 719, 347);
+    init_locator(2, 8);
+
+    set_line_width(3);
+    move_to(1, 1);
+    line_by(505, 0);
+    line_by(0, 344);
+    line_by(-505, 0);
+    line_by(0, -344);
+
+    draw_log_axis(50, 496, 20, 20, s.xmin, s.xmax, -1);
+    draw_log_axis(50, 496, 340, 340, s.xmin, s.xmax, 1);
+    draw_log_axis(50, 50, 20, 340, s.ymin, s.ymax, 1);
+    draw_log_axis(496, 496, 20, 340, s.ymin, s.ymax, -1);
+    if (kit_axis_error_shown()) return false;
+
+    set_text_colours(1, 1);
+    load_font("FONT1.FNT");
+    draw_axis_label(50, 20, s.xmin, 7, 1, 1);
+    draw_axis_label(492, 20, s.xmax, 7, 1, 1);
+    draw_axis_label(50, 20, s.ymin, 7, -1, 2);
+    draw_axis_label(50, 335, s.ymax, 7, -1, 2);
+    if (kit_axis_error_shown()) return false;
+
+    set_text_colours(1, 1);
+    load_font("FONT2.FNT");
+    for (int row = 1; row <= 12; ++row) cells_at(row, l.credits_column, credits[row - 1]);
+
+    button_frame(550, 5, l.quit_width);
+    set_line_width(1);
+    graphic_text(l.quit_text_x, l.quit_text_y, l.quit_text_height, "/QUIT/");
+
+    button_frame(550, 150, l.solve_width);
+    move_by(2, 2);
+    fill_area_seed(1);
+    set_line_width(1);
+    set_xor(1);
+    graphic_text(l.solve_text_x, l.solve_text_y, l.solve_text_height, "/SOLVE/");
+    set_xor(0);
+    end_text();
+    return true;
+}
+
+void finish_screen(run_store& run, loop_state& st)
+{
+    const settings& s = run.set;
+    for (int i = 1; i <= run.snd.n; ++i) run.snd.m[static_cast<std::size_t>(i)].calculated = s.ymin / 10;
+    st.map = make_plot_mapping(s.xmin, s.xmax, s.ymin, s.ymax);
+
+    observed_markers(run, st);
+    if (run.data_source == source_sounding) initial_model(s, run.model);
+    draw_staircase(run.model, st.map, st.held);
+
+    const screen_layout& l = st.layout;
+    cells_at(l.depth_row, l.label_column, "DEPTH:");
+    cells_at(l.resi_row, l.label_column, "RESI.:");
+    set_xor(1);
+    st.depth_text = st.resi_text = initial_readout;
+    cells_at(l.depth_row, l.value_column, st.depth_text);
+    cells_at(l.resi_row, l.value_column, st.resi_text);
+    set_xor(0);
+}
+
+void solve(run_store& run, loop_state& st)
+{
+    sounding& snd = run.snd;
+    const int type = run.set.array_type;
+    for (int i = 1; i <= snd.n; ++i)
+        st.previous[static_cast<std::size_t>(i)] = snd.m[static_cast<std::size_t>(i)].calculated;
+    reuse_flags reused{};
+    solve_pass(make_forward_model(run.model), type, snd, reused);
+    set_xor(1);
+    for (int i = 1; i <= snd.n; ++i) {
+        if (reused[static_cast<std::size_t>(i)]) continue;
+        const measurement& m = snd.m[static_cast<std::size_t>(i)];
+        float xc = plot_x(st.map, type == 2 ? m.plot_distance : m.spacing);
+        calculated_marker(xc, m.calculated, st.map);
+        calculated_marker(xc, st.previous[static_cast<std::size_t>(i)], st.map);
+    }
+    set_xor(0);
+
+    rms_misfit(snd, run.set.rms_method, st.rms);
+
+    const screen_layout& l = st.layout;
+    cells_at(l.rms_row, l.rms_label_column, "RMS(%):");
+    set_xor(1);
+    if (!st.rms_text.empty()) cells_at(l.rms_row, l.rms_value_column, st.rms_text);
+    st.rms_text = fortran_f(st.rms, 6, 2);
+    cells_at(l.rms_row, l.rms_value_column, st.rms_text);
+    set_xor(0);
+}
+
+void show_note(loop_state& st, const std::string& first, const std::string& second)
+{
+    const screen_layout& l = st.layout;
+    set_xor(1);
+    replace_cells(l.note_row, l.note_column, st.note[0], first);
+    replace_cells(l.note_row + 1, l.note_column, st.note[1], second);
+    set_xor(0);
+}
+
+void update_readouts(loop_state& st)
+{
+    const screen_layout& l = st.layout;
+    set_xor(1);
+    replace_cells(l.depth_row, l.value_column, st.depth_text, fortran_f(st.pointer.depth, 14, 4));
+    replace_cells(l.resi_row, l.value_column, st.resi_text,
+                  fortran_f(st.pointer.resistivity, 14, 4));
+    set_xor(0);
+}

@@ -1,0 +1,67 @@
+// The fitting screen: its layout on each adapter, the state the loop keeps
+// from pass to pass, the screen's drawing, the readouts, SOLVE and the note
+// beside the plot. The loop (fitting_loop.h) and the F key (fit_key.h) both
+// draw on it; neither needs the other for that.
+#pragma once
+
+#include <array>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "initial_model.h"  // initial_model, drawn for a sounding data file
+#include "plot_frame.h"
+#include "recovery.h"
+#include "run_store.h"
+#include "staircase.h"
+#include "types.h"
+
+// Where the texts and buttons of the fitting screen stand on one adapter.
+struct screen_layout {
+    int credits_column;
+    int depth_row, resi_row, label_column, value_column;
+    int rms_row, rms_label_column, rms_value_column;
+    float quit_width, quit_text_x, quit_text_y, quit_text_height;
+    float solve_width, solve_text_x, solve_text_y, solve_text_height;
+    int marker_colour;  // fill colour of the observed markers
+    int note_row, note_column;  // the fit's note, two rows between SOLVE and the RMS
+};
+// The layout of monitor selection 1 (Hercules) or 2 (VGA).
+const screen_layout& layout_for_monitor(int monitor);
+
+// What the loop keeps from pass to pass besides the run's stores.
+struct loop_state {
+    screen_layout layout{};
+    plot_mapping map;
+    pointer_state pointer;
+    std::array<float, max_measurements + 1> previous{};  // calculated values of the SOLVE before
+    std::string depth_text, resi_text;  // the readout values on the screen
+    std::string rms_text;               // the RMS value on the screen, empty before SOLVE
+    float rms = 0;
+    recovery_state recovery;  // the recovery file kept during the loop
+    held_marks held;          // the parts a fit holds, marked on the staircase
+    std::vector<layer_model> history;   // the model before each change, oldest first
+    std::array<std::string, 2> note;    // the two rows of the note on the screen
+    std::ostream* messages = nullptr;   // where a refused fit says why (none: not said)
+};
+
+// The screen up to the buttons: world window, frame, axes and their numbers,
+// the credits panel, QUIT and SOLVE. False when an axis error box ended the
+// display.
+bool build_screen(const run_store& run, loop_state& st);
+
+// The rest of the screen, after an earlier report has been read: the
+// calculated values set to ymin / 10, the plot mapping, the observed
+// markers, the initial model (for a sounding data file), the staircase and
+// the readouts.
+void finish_screen(run_store& run, loop_state& st);
+
+// The depth and resistivity readouts replaced by those of st.pointer.
+void update_readouts(loop_state& st);
+
+// The SOLVE of the loop: the model's curve with the reuse rule, the markers
+// of the previous curve replaced, the misfit and its readout.
+void solve(run_store& run, loop_state& st);
+
+// The note rows replaced by exclusive-or ("" leaves a row empty).
+void show_note(loop_state& st, const std::string& first, const std::string& second);
