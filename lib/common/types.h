@@ -7,6 +7,7 @@
 
 constexpr int max_measurements = 250;  // what a sounding and a report can hold
 constexpr int max_layers = 10;         // layers of a model, the half-space included
+constexpr int min_layers = 2;          // the fewest a model of the suite may have
 constexpr float two_pi = 6.283184f;    // the suite's value of 2 pi
 
 // The magnitudes of distances and resistivities that the forward model, the
@@ -35,6 +36,8 @@ struct measurement {
     float observed = 0;       // apparent resistivity after conversion
     float plot_distance = 0;  // type 2: (spacing + inner) * 0.5
     float calculated = 0;     // the model's value
+    float error = 0;          // relative standard deviation of observed (0: not known)
+    bool masked = false;      // left out of every misfit and fit, still drawn and computed
 };
 
 // The measurements of one sounding in file order, m[1..n].
