@@ -2,9 +2,46 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
+
 bool same_file(const std::string& a, const std::string& b)
 {
     struct stat sa {}, sb {};
     if (stat(a.c_str(), &sa) != 0 || stat(b.c_str(), &sb) != 0) return false;
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// Links followed at most, as the system itself does (its limit is 40).
+constexpr int max_link_hops = 40;
+
+std::string followed_links(const std::string& name)
+{
+    std::filesystem::path p(name);
+    std::error_code ec;
+    for (int hops = 0; hops < max_link_hops && std::filesystem::is_symlink(p, ec); ++hops) {
+        std::filesystem::path to = std::filesystem::read_symlink(p, ec);
+        if (ec) break;
+        p = to.is_absolute() ? to : p.parent_path() / to;
+    }
+    return p.string();
+}
+
+std::string save_place(const std::string& name)
+{
+    namespace fs = std::filesystem;
+    const fs::path target(followed_links(name));
+    std::error_code ec;
+    const fs::path leaf = target.filename();
+    if (leaf.empty() || leaf == "." || leaf == "..")
+        return fs::weakly_canonical(fs::absolute(target, ec), ec).lexically_normal().string();
+    const fs::path folder = fs::absolute(target.has_parent_path() ? target.parent_path() : ".", ec);
+    fs::path real = fs::weakly_canonical(folder, ec);
+    if (ec) real = folder.lexically_normal();
+    return (real / leaf).string();
+}
+
+bool same_place(const std::string& a, const std::string& b)
+{
+    if (a.empty() || b.empty()) return false;
+    return same_file(a, b) || save_place(a) == save_place(b);
 }

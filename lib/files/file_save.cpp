@@ -8,6 +8,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "same_file.h"
+
 namespace {
 
 std::string errno_text() { return std::strerror(errno); }
@@ -26,23 +28,10 @@ int make_temporary(const std::string& path, std::string& temp_name)
     return mkstemp(temp_name.data());
 }
 
-// Links followed at most, as the system itself does (its limit is 40).
-constexpr int max_link_hops = 40;
-
 // The file a name stands for: symbolic links are followed one by one, also to
 // a file that does not exist yet, so that the link stays and its file is
-// written. A relative link counts from the link's own folder.
-std::string save_target(const std::string& path)
-{
-    std::filesystem::path p(path);
-    std::error_code ec;
-    for (int hops = 0; hops < max_link_hops && std::filesystem::is_symlink(p, ec); ++hops) {
-        std::filesystem::path to = std::filesystem::read_symlink(p, ec);
-        if (ec) break;
-        p = to.is_absolute() ? to : p.parent_path() / to;
-    }
-    return p.string();
-}
+// written.
+std::string save_target(const std::string& path) { return followed_links(path); }
 
 // A name whose links never end at a file, or an existing file without write
 // permission: a read-only file is the user's protection, and a rename would

@@ -18,10 +18,10 @@ constexpr step_result stop{false, 1};
 // into itself is allowed; it is read whole before the run goes on.
 std::string report_replaces_problem(const run_store& run)
 {
-    if (same_file(run.report_name, run.form_name))
+    if (same_place(run.report_name, run.form_name))
         return "the report " + run.report_name + " is the form file " + run.form_name +
                "; writing it would replace the form file";
-    if (run.data_source == source_sounding && same_file(run.report_name, run.data_name))
+    if (run.data_source == source_sounding && same_place(run.report_name, run.data_name))
         return "the report " + run.report_name + " is the sounding data file " + run.data_name +
                "; writing it would replace the field data";
     return "";

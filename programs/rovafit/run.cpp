@@ -95,16 +95,16 @@ void check_outputs(const fit_options& o, bool from_report)
     const output outputs[] = {{o.report, "the report"}, {o.table, "the table"}};
     for (const output& out : outputs) {
         if (out.name.empty()) continue;
-        if (same_file(out.name, o.form))
+        if (same_place(out.name, o.form))
             throw run_error{std::string(out.what) + " " + out.name + " is the form file " +
                             o.form + "; writing it would replace the form file"};
-        if (!from_report && same_file(out.name, o.data))
+        if (!from_report && same_place(out.name, o.data))
             throw run_error{std::string(out.what) + " " + out.name + " is the sounding data file " +
                             o.data + "; writing it would replace the field data"};
     }
-    if (!o.table.empty() && (o.table == o.report || same_file(o.table, o.report)))
+    if (!o.table.empty() && same_place(o.table, o.report))
         throw run_error{"the table " + o.table + " is the report; give them two names"};
-    if (!o.table.empty() && (same_file(o.table, o.data) || (!o.start.empty() && same_file(o.table, o.start))))
+    if (!o.table.empty() && (same_place(o.table, o.data) || same_place(o.table, o.start)))
         throw run_error{"the table " + o.table + " is a file that is read; give it another name"};
 }
 

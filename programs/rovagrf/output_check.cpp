@@ -30,30 +30,21 @@ static void check_creatable(const std::string& path)
                                    std::strerror(errno));
 }
 
-// Whether two names, of which neither need exist yet, name one place.
-static bool same_path(const std::string& a, const std::string& b)
-{
-    std::error_code ea, eb;
-    std::filesystem::path pa = std::filesystem::weakly_canonical(a, ea);
-    std::filesystem::path pb = std::filesystem::weakly_canonical(b, eb);
-    return !ea && !eb && pa == pb;
-}
-
 void check_outputs(const std::string& report, const std::string& table_folder,
                    const std::string& description)
 {
     for (const char* table : {"outp1.dat", "outp2.dat", "outp3.dat"}) {
         std::string path = table_folder.empty() ? std::string(table) : table_folder + "/" + table;
-        if (same_file(path, report))
+        if (same_place(path, report))
             throw_file_error(path, "the plot table " + std::string(table) + " is the report " +
                                        report + "; it would replace it (rename the report or run "
                                        "in another folder)");
         // The description is written after the tables and would replace one.
-        if (same_file(path, description) || same_path(path, description))
+        if (same_place(path, description))
             throw_file_error(description, "the plot-description file is the plot table " + path +
                                               "; it would replace it (give another name)");
     }
-    if (same_file(description, report))
+    if (same_place(description, report))
         throw_file_error(description, "the plot-description file is the report " + report +
                                           "; it would replace it (give another name)");
     check_creatable(description);

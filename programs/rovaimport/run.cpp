@@ -11,32 +11,32 @@
 #include "form_ranges.h"
 #include "import_table.h"
 #include "options.h"
+#include "same_file.h"
 #include "sounding_write.h"
 #include "standard_options.h"
 #include "text_lines.h"
 
 namespace {
 
-// Whether two names stand for the same file, existing or to be made.
-bool same_file(const std::string& a, const std::string& b)
-{
-    std::error_code ec;
-    if (std::filesystem::equivalent(a, b, ec)) return true;
-    auto ca = std::filesystem::weakly_canonical(a, ec);
-    if (ec) return false;
-    auto cb = std::filesystem::weakly_canonical(b, ec);
-    return !ec && ca == cb;
-}
-
 void check_names(const import_options& o)
 {
-    if (same_file(o.csv, o.data))
+    if (same_place(o.csv, o.data))
         throw file_error("the data file " + o.data + " is the CSV file itself; it would be overwritten");
     if (o.form.empty()) return;
-    if (same_file(o.csv, o.form))
+    if (same_place(o.csv, o.form))
         throw file_error("the form file " + o.form + " is the CSV file itself; it would be overwritten");
-    if (same_file(o.data, o.form))
+    if (same_place(o.data, o.form))
         throw file_error("the data file and the form file are both " + o.form);
+}
+
+// Every target is checked before either file is written: a form file that
+// cannot be made must not leave a data file replaced.
+void check_targets(const import_options& o)
+{
+    std::string problem;
+    if (!file_can_be_created(o.data, "the data file", problem)) throw file_error(problem);
+    if (!o.form.empty() && !file_can_be_created(o.form, "the form file", problem))
+        throw file_error(problem);
 }
 
 // Both files are written whole to temporary files before either is renamed
@@ -64,6 +64,7 @@ int import(const import_options& o, std::ostream& out)
 {
     // 1 the table  2 the readings  3 the form  4 the files  5 what was written
     check_names(o);
+    check_targets(o);
     csv_table table = csv_read(o.csv, read_text_file(o.csv));
     import_result r = import_table(o.csv, table, o.request);
 

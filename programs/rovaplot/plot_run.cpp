@@ -61,10 +61,10 @@ int rovaplot_run(int argc, char** argv, std::ostream& out, std::ostream& err)
             throw stop{"the picture " + o.output +
                        " has an unknown extension; the supported ones are .png, .svg and .pdf"};
         // The picture must not replace what it is drawn from (by name or link).
-        if (same_file(o.output, o.report))
+        if (same_place(o.output, o.report))
             throw stop{"the picture " + o.output + " is the report " + o.report +
                        "; writing it would replace the report"};
-        if (!o.ranges_file.empty() && same_file(o.output, o.ranges_file))
+        if (!o.ranges_file.empty() && same_place(o.output, o.ranges_file))
             throw stop{"the picture " + o.output + " is the ranges table " + o.ranges_file +
                        "; writing it would replace the table"};
         std::string problem;

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "file_save.h"
+#include "same_file.h"
 #include "test_files.h"
 
 TEST(file_save, prepared_files_change_nothing_until_committed)
@@ -90,4 +91,32 @@ TEST(file_save, read_only_files_are_refused)
     EXPECT_EQ(tmp.names(), std::vector<std::string>{"r.rpt"});
     std::filesystem::permissions(tmp.file("r.rpt"), std::filesystem::perms(0644));
     EXPECT_TRUE(file_save("new", tmp.file("r.rpt"), "the report", problem)) << problem;
+}
+
+// Two names of one output, spelled differently, are one place whether the
+// file exists or not; a dangling link is the file it would make.
+TEST(file_save, one_place_however_spelled)
+{
+    temp_folder tmp;
+    std::filesystem::create_directory(tmp.file("a"));
+    std::filesystem::create_symlink("../b.crd", tmp.file("a/to_b.crd"));
+    std::filesystem::create_symlink(tmp.file("a"), tmp.file("link_to_a"));
+    write_file(tmp.file("c.crd"), "c");
+    std::filesystem::create_hard_link(tmp.file("c.crd"), tmp.file("hard.crd"));
+    struct row { const char* a; const char* b; bool same; } rows[] = {
+        {"b.crd", "./b.crd", true},              // no file yet, another spelling
+        {"a/../b.crd", "b.crd", true},
+        {"a/to_b.crd", "b.crd", true},           // a dangling link to the other name
+        {"link_to_a/x.crd", "a/x.crd", true},    // a linked folder
+        {"hard.crd", "c.crd", true},             // hard links of one file
+        {"b.crd", "a/b.crd", false},
+        {"b.crd", "B.crd", false},
+    };
+    for (const row& r : rows)
+        EXPECT_EQ(same_place(tmp.file(r.a), tmp.file(r.b)), r.same) << r.a << " / " << r.b;
+    const std::string here = std::filesystem::current_path();
+    std::filesystem::current_path(tmp.file("."));
+    EXPECT_TRUE(same_place("b.crd", "./b.crd"));
+    EXPECT_TRUE(same_place("b.crd", tmp.file("b.crd")));
+    std::filesystem::current_path(here);
 }

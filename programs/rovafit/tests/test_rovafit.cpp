@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -206,6 +207,14 @@ TEST(rovafit_run, refusals_write_nothing)
              o.report = d.file("form4.crd");
          }, nullptr},
         {"table is the report", [](fit_options& o, const temp_folder&) { o.table = o.report; }, nullptr},
+        {"table is the report spelled otherwise", [](fit_options& o, const temp_folder& d) {
+             o.table = d.path + "/./refused.crd";
+         }, nullptr},
+        {"table is a dangling link to the report", [](fit_options& o, const temp_folder& d) {
+             std::filesystem::remove(d.file("to_report.tsv"));
+             std::filesystem::create_symlink("refused.crd", d.file("to_report.tsv"));
+             o.table = d.file("to_report.tsv");
+         }, nullptr},
     };
     for (const refusal& c : cases) {
         fit_options o = options(dir);

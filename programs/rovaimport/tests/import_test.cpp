@@ -316,6 +316,38 @@ TEST(rovaimport, errors_name_the_file_line_and_column_and_write_nothing)
     }
 }
 
+// Outputs that are one file under two spellings, a dangling link or a form
+// file that cannot be made: refused before anything is written, and a data
+// file that exists is kept.
+TEST(rovaimport, outputs_are_checked_before_either_is_written)
+{
+    struct alias_case {
+        const char* what;
+        const char* form;   // "@" stands for the folder
+        bool data_exists;
+        const char* says;   // after "rovaimport: "
+    } cases[] = {
+        {"another spelling", "@/./out.dat", false, "the data file and the form file are both @/./out.dat"},
+        {"a path through ..", "@/sub/../out.dat", false, "the data file and the form file are both @/sub/../out.dat"},
+        {"a dangling link to the data file", "@/link.crd", false,
+         "the data file and the form file are both @/link.crd"},
+        {"a folder as the form", "@/sub", true, "the form file @/sub is a folder, not a file"},
+    };
+    for (const alias_case& c : cases) {
+        temp_folder tmp;
+        std::filesystem::create_directory(tmp.file("sub"));
+        std::filesystem::create_symlink("out.dat", tmp.file("link.crd"));
+        if (c.data_exists) write_file(tmp.file("out.dat"), "earlier");
+        run_output r = import(tmp, "ab2,mn2,rhoa\n2,1,100\n", {"--form", c.form});
+        EXPECT_EQ(r.status, 1) << c.what;
+        EXPECT_EQ(r.err, "rovaimport: " + replaced(c.says, "@", tmp.path) + "\n") << c.what;
+        if (c.data_exists)
+            EXPECT_EQ(read_file(tmp.file("out.dat")), "earlier") << c.what;
+        else
+            EXPECT_FALSE(tmp.has("out.dat")) << c.what;
+    }
+}
+
 TEST(rovaimport, help_and_version_come_before_anything_else)
 {
     const std::vector<std::string> asks[] = {{"--help"}, {"--sort", "--help"}, {"-h", "x.csv"}, {"--version"},
