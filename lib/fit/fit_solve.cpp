@@ -4,12 +4,12 @@
 #include <cstddef>
 #include <algorithm>
 #include <memory>
-#include <thread>
 
 #include <ceres/ceres.h>
 #include <glog/logging.h>
 
 #include "forward_twin.h"
+#include "worker_pool.h"
 
 namespace {
 
@@ -52,10 +52,10 @@ bool residual_of(int method, double calc, double obs, double& e, double& de_dcal
 // The readings of the sounding, each with its own geometry and one
 // residual. Every solver value is a parameter block of size 1, so that held
 // values are constant blocks and bounds are Ceres' own. The readings are
-// computed on several threads, each a fixed share of them written to its own
-// rows, so the result never depends on which thread ran first (Ceres' own
-// threads sum the cost in the order they finish, which makes a fit's path,
-// and so its report, vary from run to run).
+// computed on the project's worker pool in groups, each reading written to
+// its own rows, so the result never depends on the number of threads or on
+// which ran first (Ceres' own threads sum the cost in the order they finish,
+// which makes a fit's path, and so its report, vary from run to run).
 class sounding_cost : public ceres::CostFunction {
 public:
     sounding_cost(const settings& set, const sounding& snd, const parameter_map& map, int threads)
@@ -72,26 +72,39 @@ public:
         const std::size_t count = parameter_block_sizes().size();
         double values[2 * max_layers];
         for (std::size_t j = 0; j < count; ++j) values[j] = parameters[j][0];
-        twin_model tm;
-        if (!twin_of(map_, values, tm)) return false;
+        evaluation e{this, {}, residuals, jacobians, {true}};
+        if (!twin_of(map_, values, e.tm)) return false;
 
-        // Shares of at least min_share readings, one per thread: a thread
-        // costs about as much as that many readings.
+        // Groups of group_size readings, taken by the threads as they come;
+        // a thread takes part only for min_share readings of its own, since
+        // waking it costs about as much as that many readings.
         constexpr int min_share = 32;
         const int n = snd_.n;
-        const int shares = std::max(1, std::min(threads_, n / min_share));
-        std::vector<char> ok(static_cast<std::size_t>(shares), 1);
-        auto run_share = [&](int share) {
-            const int first = 1 + share * n / shares;
-            const int last = (share + 1) * n / shares;
-            for (int i = first; i <= last; ++i)
-                if (!reading(tm, i, residuals, jacobians)) ok[at(share)] = 0;
-        };
-        std::vector<std::thread> pool;
-        for (int share = 1; share < shares; ++share) pool.emplace_back(run_share, share);
-        run_share(0);
-        for (std::thread& t : pool) t.join();
-        return std::all_of(ok.begin(), ok.end(), [](char c) { return c != 0; });
+        const int groups = (n + group_size - 1) / group_size;
+        const int threads = std::max(1, std::min(threads_, n / min_share));
+        run_on_pool(groups, threads, run_group, &e);
+        return e.ok.load();
+    }
+
+private:
+    static constexpr int group_size = 8;
+
+    // One evaluation's model and outputs, shared by the threads.
+    struct evaluation {
+        const sounding_cost* cost;
+        twin_model tm;
+        double* residuals;
+        double** jacobians;
+        std::atomic<bool> ok;
+    };
+
+    static void run_group(void* context, int group)
+    {
+        evaluation& e = *static_cast<evaluation*>(context);
+        const int first = 1 + group * group_size;
+        const int last = std::min(e.cost->snd_.n, first + group_size - 1);
+        for (int i = first; i <= last; ++i)
+            if (!e.cost->reading(e.tm, i, e.residuals, e.jacobians)) e.ok = false;
     }
 
 private:
@@ -295,7 +308,5 @@ bool value_covariance(const solve_setup& setup, std::vector<double>& values,
 
 int solve_threads(int asked)
 {
-    if (asked > 0) return asked;
-    const unsigned hw = std::thread::hardware_concurrency();
-    return static_cast<int>(std::clamp(hw, 1u, 8u));
+    return asked > 0 ? asked : default_pool_threads();
 }

@@ -46,5 +46,5 @@ double rms_at(const settings& set, const sounding& snd, const parameter_map& map
 bool value_covariance(const solve_setup& setup, std::vector<double>& values,
                       std::vector<double>& cov);
 
-// Threads for asked (0: as many as the machine has, at most 8).
+// Threads for asked (0: the worker pool's default, default_pool_threads()).
 int solve_threads(int asked);

@@ -140,6 +140,26 @@ TEST(fit_engine, equivalence_progress_and_cancel)
     EXPECT_LT(c.evaluations, e.evaluations);
 }
 
+// The readings of an evaluation are spread over the worker pool, each
+// written to its own row: the fit and its uncertainties are the same bit for
+// bit on one thread, on a few, and on the default number.
+TEST(fit_engine, same_result_on_any_number_of_threads)
+{
+    fit_request r = request();
+    r.snd = synthetic_sounding(3, 100, truth, 0.02, 5);
+    r.threads = 1;
+    const fit_result one = fit_model(r);
+    for (int threads : {3, 0}) {
+        r.threads = threads;
+        const fit_result f = fit_model(r);
+        EXPECT_EQ(f.rms, one.rms) << threads;
+        EXPECT_EQ(f.iterations, one.iterations) << threads;
+        EXPECT_EQ(f.evaluations, one.evaluations) << threads;
+        EXPECT_TRUE(same_model(f.model, one.model)) << threads;
+        EXPECT_EQ(f.log_sd, one.log_sd) << threads;
+    }
+}
+
 TEST(fit_engine, refusals)
 {
     struct refusal {
