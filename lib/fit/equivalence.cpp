@@ -4,10 +4,10 @@
 #include <cmath>
 #include <cstddef>
 #include <mutex>
-#include <thread>
 
 #include "fit_engine.h"
 #include "fit_solve.h"
+#include "worker_pool.h"
 
 namespace {
 
@@ -153,6 +153,28 @@ profile_end walk(const profile_context& c, const model_values& best, int p, int 
     return end;
 }
 
+// The sides of every profile, for the worker pool: task t is the side
+// t % 2 (low, high) of free parameter t / 2.
+struct profile_tasks {
+    const profile_context* c;
+    const model_values* best;
+    const std::vector<int>* free_parameters;
+    const equivalence_progress_fn* progress;
+    std::vector<profile_end> ends;
+    std::mutex told;
+    int done;
+};
+
+void run_profile(void* context, int task)
+{
+    profile_tasks& w = *static_cast<profile_tasks*>(context);
+    const std::size_t t = at(task);
+    w.ends[t] = walk(*w.c, *w.best, (*w.free_parameters)[t / 2], t % 2 == 0 ? -1 : 1);
+    if (!*w.progress) return;
+    const std::lock_guard<std::mutex> lock(w.told);
+    if (!(*w.progress)(++w.done, static_cast<int>(w.ends.size()))) *w.c->stop = true;
+}
+
 }  // namespace
 
 double equivalence_threshold(double best_rms, double percent)
@@ -178,24 +200,10 @@ equivalence_result equivalence_ranges(const fit_request& r, const fit_result& be
     for (int p = 0; p < static_cast<int>(best.parameters.size()); ++p)
         if (!best.parameters[at(p)].held) free_parameters.push_back(p);
     const std::size_t tasks = 2 * free_parameters.size();
-    std::vector<profile_end> ends(tasks);
-    std::atomic<std::size_t> next{0};
-    std::mutex told;
-    int done = 0;
-    auto worker = [&]() {
-        for (std::size_t t = next++; t < tasks; t = next++) {
-            ends[t] = walk(c, best_model, free_parameters[t / 2], t % 2 == 0 ? -1 : 1);
-            if (!progress) continue;
-            const std::lock_guard<std::mutex> lock(told);
-            if (!progress(++done, static_cast<int>(tasks))) stop = true;
-        }
-    };
-    const int threads =
-        std::min(solve_threads(r.threads), static_cast<int>(std::max<std::size_t>(tasks, 1)));
-    std::vector<std::thread> pool;
-    for (int k = 1; k < threads; ++k) pool.emplace_back(worker);
-    worker();
-    for (std::thread& th : pool) th.join();
+    profile_tasks work{&c, &best_model, &free_parameters, &progress,
+                       std::vector<profile_end>(tasks), {}, 0};
+    run_on_pool(static_cast<int>(tasks), solve_threads(r.threads), run_profile, &work);
+    const std::vector<profile_end>& ends = work.ends;
 
     out.ranges.resize(best.parameters.size());
     for (std::size_t p = 0; p < best.parameters.size(); ++p) {
