@@ -17,7 +17,7 @@ packages=(
   libcsv-dev                                   # rovaimport: delimited text files
   clang libclang-rt-14-dev                     # fuzz targets (libFuzzer) and float-cast checks
   man-db mandoc                                # manual pages: rendered and checked in the tests
-  dpkg-dev file locales                        # the Debian package (cpack, dpkg-shlibdeps); locale tests
+  dpkg-dev file locales lintian                # the Debian package (cpack, dpkg-shlibdeps, its check); locale tests
 )
 
 missing=()

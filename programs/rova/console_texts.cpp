@@ -52,7 +52,7 @@ void write_wait_box(std::ostream& out)
         " ------------------------------------ ",
         "  Fax       : none                    ",
         "  Telephone : none                    ",
-        "  E-mail    : see the suite's README  ",
+        "  E-mail: README, Reporting problems  ",
         "                                      ",
         "                            1996. June",
     };

@@ -330,4 +330,6 @@ TEST(console_texts, wait_box)
         EXPECT_EQ(l.substr(l.size() - 6), border) << i;
     }
     EXPECT_NE(lines[20].find("1996. June"), std::string::npos);
+    // The way to the developers is the README's section on reporting problems.
+    EXPECT_NE(lines[18].find("README, Reporting problems"), std::string::npos);
 }
