@@ -77,7 +77,9 @@ void form_write_next_label(std::ostream& out, int line)
     out.flush();
 }
 
-bool form_range_fits(float v) { return range_field(v).find('*') == std::string::npos; }
+// The range questions keep their fixed-point form: a value that would need
+// the exponent form is refused, so every form file reads as the dialogue's.
+bool form_range_fits(float v) { return range_field(v).find_first_of("*E") == std::string::npos; }
 
 bool form_write_range_min(std::ostream& out, float v)
 {

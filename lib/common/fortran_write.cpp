@@ -1,5 +1,6 @@
 #include "fortran_write.h"
 
+#include <atomic>
 #include <bit>
 #include <charconv>
 #include <cstdint>
@@ -7,8 +8,17 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
-static std::string stars(int w) { return std::string(static_cast<std::size_t>(w), '*'); }
+static std::atomic<long> star_fields{0};
+
+static std::string stars(int w)
+{
+    star_fields.fetch_add(1, std::memory_order_relaxed);
+    return std::string(static_cast<std::size_t>(w), '*');
+}
+
+long fields_written_as_stars() { return star_fields.load(std::memory_order_relaxed); }
 
 static std::string right_justify(const std::string& s, int w)
 {
@@ -29,6 +39,20 @@ static bool exact_decimal_tie(double v, int d)
     return k == d + 1;
 }
 
+// v in exponent form in at most w columns, with as many mantissa digits as
+// the width allows ("1.253E+05" in 9 columns); "" when not even "1.E+05"
+// fits. The point always stays, so that a fixed field with implied decimals
+// reads the number as written.
+static std::string exponent_fit(double v, int w)
+{
+    for (int digits = w; digits >= 0; --digits) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%#.*E", digits, v);
+        if (static_cast<int>(std::strlen(buf)) <= w) return buf;
+    }
+    return "";
+}
+
 std::string fortran_f(double v, int w, int d)
 {
     if (!std::isfinite(v)) return stars(w);
@@ -47,6 +71,12 @@ std::string fortran_f(double v, int w, int d)
             s.erase(0, 1);
         else if (s.rfind("-0.", 0) == 0)
             s.erase(1, 1);
+    }
+    // A value too large for the fixed-point form keeps its digits in exponent
+    // form rather than becoming a row of asterisks that nothing reads back.
+    if (static_cast<int>(s.size()) > w) {
+        std::string e = exponent_fit(v, w);
+        if (!e.empty()) return right_justify(e, w);
     }
     return right_justify(s, w);
 }
@@ -87,4 +117,13 @@ std::string free_record(const std::vector<std::string>& items)
     std::string out;
     for (const std::string& item : items) out += " " + item;
     return out;
+}
+
+std::string stars_message(long before, const std::string& what)
+{
+    long n = fields_written_as_stars() - before;
+    if (n <= 0) return "";
+    return what + " holds " + std::to_string(n) + (n == 1 ? " field" : " fields") +
+           " written as asterisks: the value did not fit its columns even in exponent form and "
+           "cannot be read back";
 }

@@ -6,13 +6,24 @@
 
 // Fw.d: fixed point, w columns, d decimals, rounded, right-justified, a minus
 // sign when negative, and a 0 before the point when there is room for it.
-// w asterisks when the number does not fit (also for NaN and infinity, which
-// are never written).
+// A number too wide for that is written in exponent form in the same w
+// columns, with as many mantissa digits as fit ("1.253E+05" in F9.2,
+// "1.25E+05" in F8.2), so that every reader takes it back. w asterisks only
+// when not even that fits (and for NaN and infinity, which are never written).
 std::string fortran_f(double v, int w, int d);
 
 // Iw: a decimal integer right-justified in w columns; w asterisks when it
 // does not fit.
 std::string fortran_i(long v, int w);
+
+// How many fields this process has written as asterisks so far, for the
+// program to say so once it has written its file.
+long fields_written_as_stars();
+
+// "" when no field has been written as asterisks since `before` (a count of
+// fields_written_as_stars), otherwise a message for standard error naming
+// what: "<what> holds N field(s) written as asterisks: ...".
+std::string stars_message(long before, const std::string& what);
 
 // The 14-column exponent form of the plot-description file: sign, the point
 // without a 0 before it, four mantissa digits (0.1 <= m < 1, rounded), E, the

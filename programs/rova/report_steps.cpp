@@ -2,6 +2,7 @@
 
 #include "console_texts.h"
 #include "file_error.h"
+#include "fortran_write.h"
 #include "report_read.h"
 #include "report_write.h"
 
@@ -24,7 +25,11 @@ int run_write_report(const run_store& run, std::ostream& out, std::ostream& err)
     sounding values = run.snd;  // the report's values, apart from the screen's
     float rms = 0.0f;
     report_values(run.set, run.model, values, rms);
+    long stars_before = fields_written_as_stars();
     std::string text = report_text(run.set.array_type, run.model, values, rms);
+    if (std::string stars = stars_message(stars_before, "the report " + run.report_name);
+        !stars.empty())
+        err << "rova: " << stars << '\n';
     std::string problem;
     if (report_save(text, run.report_name, problem)) return 0;
     err << "rova: the report " << run.report_name << " was not written (" << problem

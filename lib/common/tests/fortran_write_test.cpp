@@ -17,8 +17,6 @@ TEST(fortran_write, fixed_point)
         {0.5, 3, 2, ".50"},             // no room: the 0 goes first
         {-0.5, 4, 2, "-.50"},
         {157.0796f, 9, 2, "   157.08"},
-        {1000000.0, 8, 2, "********"},  // too wide: asterisks
-        {99999.996, 8, 2, "********"},  // rounding makes it too wide
         {1234.567f, 18, 8, "     1234.56701660"},
         {-5.0, 18, 8, "       -5.00000000"},
         {22.36068, 8, 1, "    22.4"},
@@ -49,6 +47,49 @@ TEST(fortran_write, fixed_point_ties_round_away_from_zero)
         {9.995, 8, 2, "    9.99"},                   // 9.99499999...: no tie
     };
     for (const row& r : rows) EXPECT_EQ(fortran_f(r.v, r.w, r.d), r.expected) << r.v;
+}
+
+// A value too wide for fixed point takes the same columns in exponent form,
+// with as many digits as fit, and every reader of the suite takes it back:
+// the free-format reads and the fixed fields.
+TEST(fortran_write, too_wide_for_fixed_point_gives_the_exponent_form)
+{
+    struct row { double v; int w, d; const char* expected; } rows[] = {
+        {1253000.0, 9, 2, "1.253E+06"},
+        {125300.0, 8, 2, "1.25E+05"},
+        {-125300.0, 8, 2, "-1.3E+05"},
+        {1000000.0, 8, 2, "1.00E+06"},
+        {99999.996, 8, 2, "1.00E+05"},  // rounding makes the fixed form too wide
+        {123456789.0, 12, 3, "1.234568E+08"},
+        {3.4e38, 12, 3, "3.400000E+38"},
+        {1.0e10, 18, 8, "1.000000000000E+10"},
+        {123456.0, 8, 1, "123456.0"},   // fits: the exact fixed-point bytes
+        {1234567.0, 8, 1, "1.23E+06"},
+        {99999.99, 9, 2, " 99999.99"},
+        {1.0e120, 6, 2, "******"},      // not even 1.E+120 fits 6 columns
+        {5.0e5, 5, 1, "*****"},
+        {-5.0e5, 7, 1, "-5.E+05"},
+    };
+    for (const row& r : rows) {
+        std::string text = fortran_f(r.v, r.w, r.d);
+        EXPECT_EQ(text, r.expected) << r.v;
+        if (text.find('*') != std::string::npos) continue;
+        float free_read = 0, fixed_read = 0;
+        ASSERT_TRUE(scan_real(text, 0, free_read)) << text;
+        ASSERT_TRUE(scan_real(text, r.d, fixed_read)) << text;
+        EXPECT_EQ(free_read, fixed_read) << text;
+        EXPECT_NEAR(free_read, r.v, std::fabs(r.v) * 5e-2) << text;
+    }
+}
+
+TEST(fortran_write, asterisks_are_counted_and_told)
+{
+    long before = fields_written_as_stars();
+    EXPECT_EQ(stars_message(before, "the report"), "");
+    fortran_f(1.0e30, 4, 1);
+    fortran_f(std::nan(""), 8, 2);
+    EXPECT_EQ(fields_written_as_stars() - before, 2);
+    EXPECT_EQ(stars_message(before, "the report").rfind("the report holds 2 fields written as asterisks", 0), 0u);
 }
 
 TEST(fortran_write, integers)

@@ -167,10 +167,10 @@ TEST(report_write, fields_that_do_not_fit_and_the_rms_line)
     layer_model m = make_model({123456789.0f, 0.0004f}, {1, 2, 3});
     std::string text = report_text(1, m, s, 0.0f);
     text_file f = text_file_from_string("r", text);
-    EXPECT_EQ(f.lines[7], "    1  ************         1.000");
+    EXPECT_EQ(f.lines[7], "    1  1.234568E+08         1.000");
     EXPECT_EQ(f.lines[8], "    2         0.000         2.000");
-    EXPECT_EQ(f.lines[16], "      10.00      *********             0.00");
-    EXPECT_EQ(f.lines[17], "       0.13       12345.68        *********");
+    EXPECT_EQ(f.lines[16], "      10.00      1.000E+06             0.00");
+    EXPECT_EQ(f.lines[17], "       0.13       12345.68        1.235E+06");
     EXPECT_EQ(f.lines[19], "     RMS VALUE:     0.0");
     ASSERT_EQ(f.lines.size(), 21u);
     EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
@@ -187,6 +187,39 @@ TEST(report_write, fields_that_do_not_fit_and_the_rms_line)
 }
 
 // Every way an earlier report can disagree with the form file or be damaged.
+// Values too large for their fixed-point fields (the far end of a long
+// Schlumberger line, a very resistive basement) are written in exponent form
+// and read back by the reader of an earlier report, for every array type.
+TEST(report_read, values_in_exponent_form_read_back)
+{
+    struct row { int array_type; measurement m; } rows[] = {
+        {1, {.spacing = 4000, .observed = 1.3e5f, .calculated = 1.25e6f}},
+        {2, {.spacing = 300000, .inner = 20, .observed = 1.3e5f, .calculated = 9.9e7f}},
+        {3, {.spacing = 4000, .inner = 40, .observed = 1.3e5f, .calculated = 1.25e5f}},
+        {4, {.spacing = 150000, .c_plus = 0, .c_minus = 300000, .p_plus = 100000,
+             .p_minus = 200000, .observed = 2.5e6f, .calculated = 1.0e6f}},
+    };
+    for (const row& r : rows) {
+        sounding s;
+        s.n = 1;
+        s.m[1] = r.m;
+        layer_model model = make_model({2, 5}, {100, 2.5e5f, 1.5e6f});
+        std::string text = report_text(r.array_type, model, s, 1234567.0f);
+        EXPECT_EQ(text.find('*', text.find("No of data")), text.find("*****", text.find("No of data")));
+        text_file f = text_file_from_string("large.crd", text);
+        text_line tag;
+        read_line(f, tag);
+        report_contents back;
+        ASSERT_TRUE(report_read_alone(f, back)) << text;
+        const measurement& m = back.snd.m[1];
+        EXPECT_NEAR(m.observed, r.m.observed, r.m.observed * 1e-3f) << text;
+        EXPECT_NEAR(m.spacing, r.m.spacing, r.m.spacing * 1e-3f) << text;
+        EXPECT_NEAR(back.model.r[3], 1.5e6f, 1.0f) << text;
+        EXPECT_TRUE(back.has_rms);
+        EXPECT_NEAR(back.rms, 1234567.0f, 1.0e4f) << back.rms_text;
+    }
+}
+
 TEST(report_read, strict_with_file_and_line)
 {
     std::string nl5 = read_golden("report_pole_pole_nl5.crd");
