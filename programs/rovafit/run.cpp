@@ -1,11 +1,14 @@
 #include "run.h"
 
+#include <optional>
+
 #include "file_error.h"
 #include "file_tags.h"
 #include "fit_engine.h"
 #include "fit_table.h"
 #include "file_save.h"
 #include "form_file.h"
+#include "fortran_write.h"
 #include "initial_model.h"
 #include "report_read.h"
 #include "report_write.h"
@@ -108,10 +111,27 @@ void check_outputs(const fit_options& o, bool from_report)
         throw run_error{"the table " + o.table + " is a file that is read; give it another name"};
 }
 
+// The fitted model on standard output, when what follows the fit failed: a
+// fit is never thrown away without a word.
+void print_fitted_model(const layer_model& model, const std::string& failure, std::ostream& out,
+                        std::ostream& err)
+{
+    err << "rovafit: " << failure << "; the fitted model follows on standard output\n";
+    out << "fitted model: layer, depth of its bottom (m), resistivity (ohm-m)\n";
+    for (int i = 1; i <= model.nl; ++i) {
+        float depth = i < model.nl ? model.d[static_cast<std::size_t>(i)] : 0.0f;
+        out << free_record({free_integer(i), free_number(depth),
+                            free_number(model.r[static_cast<std::size_t>(i)])})
+            << '\n';
+    }
+    out << std::flush;
+}
+
 }  // namespace
 
 int rovafit_run(const fit_options& o, std::ostream& out, std::ostream& err)
 {
+    std::optional<layer_model> fitted;  // set once the fit has ended
     try {
         // 1 form, data, start model
         fit_request request;
@@ -140,6 +160,7 @@ int rovafit_run(const fit_options& o, std::ostream& out, std::ostream& err)
                 return true;
             };
         const fit_result fit = fit_model(request);
+        fitted = fit.model;
 
         // 5 the ranges
         equivalence_result ranges;
@@ -174,9 +195,14 @@ int rovafit_run(const fit_options& o, std::ostream& out, std::ostream& err)
         out << console_table(summary) << std::flush;
         return status;
     } catch (const file_error& e) {
-        err << "rovafit: " << e.what() << '\n';
+        if (fitted) print_fitted_model(*fitted, std::string("after the fit, ") + e.what(), out, err);
+        else err << "rovafit: " << e.what() << '\n';
     } catch (const run_error& e) {
-        err << "rovafit: " << e.message << '\n';
+        if (fitted) print_fitted_model(*fitted, "after the fit, " + e.message, out, err);
+        else err << "rovafit: " << e.message << '\n';
+    } catch (const std::exception& e) {
+        if (!fitted) throw;
+        print_fitted_model(*fitted, std::string("after the fit, ") + e.what(), out, err);
     }
     return 1;
 }

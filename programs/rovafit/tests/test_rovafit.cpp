@@ -137,6 +137,26 @@ TEST(rovafit_run, report_is_a_fixed_point_of_rova)
     EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 10);
 }
 
+// A sounding whose far end reads 1.3e5 ohm-m, too wide for the report's F8.2
+// fields: the fit reaches its report, which rova continues byte for byte.
+TEST(rovafit_run, values_too_wide_for_the_report_fields)
+{
+    temp_folder dir;
+    std::string text = "******ROVAINPT******\r\nfar end" + std::string(33, ' ') + "  8\r\n\r\n\r\n\r\n\r\n\r\n";
+    const char* rows[] = {"10 1 120", "30 1 200", "100 5 900", "300 5 4000", "600 20 11000",
+                          "1000 20 25000", "2000 50 60000", "4000 50 130000"};
+    for (const char* row : rows) text += std::string(row) + "\r\n";
+    fit_options o = options(dir);
+    o.data = dir.file("far.crd");
+    write_file(o.data, text);
+    o.max_iterations = 5;
+    const run_output r = run(o);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string report = read_file(o.report);
+    EXPECT_NE(report.find("  4000.00      50.00   1.30E+05"), std::string::npos) << report;
+    EXPECT_EQ(rova_continues(o.report, dir.file("next.crd")), report);
+}
+
 // An earlier report as DATA starts from its model; --start takes another
 // report's model for the sounding of DATA.
 TEST(rovafit_run, start_models)
