@@ -22,9 +22,20 @@ void rms_misfit(const sounding& s, int method, float& rms)
 {
     std::array<float, max_measurements + 1> observed{};
     std::array<float, max_measurements + 1> calculated{};
+    int used = 0;
     for (int i = 1; i <= s.n; ++i) {
-        observed[i] = s.m[i].observed;
-        calculated[i] = s.m[i].calculated;
+        if (s.m[i].masked) continue;
+        ++used;
+        observed[used] = s.m[i].observed;
+        calculated[used] = s.m[i].calculated;
     }
-    rms_misfit(observed.data(), calculated.data(), s.n, method, rms);
+    if (used == 0) return;
+    rms_misfit(observed.data(), calculated.data(), used, method, rms);
+}
+
+int used_readings(const sounding& s)
+{
+    int used = 0;
+    for (int i = 1; i <= s.n; ++i) used += s.m[i].masked ? 0 : 1;
+    return used;
 }

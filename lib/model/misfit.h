@@ -14,5 +14,10 @@
 void rms_misfit(const float* observed, const float* calculated, int n, int method, float& rms);
 
 // The same over a sounding's own values: observed = s.m[i].observed,
-// calculated = s.m[i].calculated, i = 1..s.n.
+// calculated = s.m[i].calculated, over the readings in use (masked ones are
+// left out; n is the number used). With no reading in use rms is left as it
+// was.
 void rms_misfit(const sounding& s, int method, float& rms);
+
+// How many readings of s are in use (not masked).
+int used_readings(const sounding& s);

@@ -71,4 +71,33 @@ TEST(rms_misfit, over_the_sounding)
     }
 }
 
+// A masked reading is left out of the sum and of the count, however far off
+// it is; with every reading masked the misfit is left as it was.
+TEST(rms_misfit, leaves_out_masked_readings)
+{
+    sounding s;
+    s.n = 4;
+    const float obs[] = {0, 10, 20, 1000, 40};
+    const float calc[] = {0, 12, 18, 1, 40};
+    for (int i = 1; i <= 4; ++i) {
+        s.m[i].observed = obs[i];
+        s.m[i].calculated = calc[i];
+    }
+    s.m[3].masked = true;
+    EXPECT_EQ(used_readings(s), 3);
+    const float used_obs[] = {0, 10, 20, 40};
+    const float used_calc[] = {0, 12, 18, 40};
+    for (int method : {1, 2}) {
+        float from_sounding = -1.0f, from_used = -2.0f;
+        rms_misfit(s, method, from_sounding);
+        rms_misfit(used_obs, used_calc, 3, method, from_used);
+        EXPECT_EQ(from_sounding, from_used) << "method " << method;
+    }
+    for (int i = 1; i <= 4; ++i) s.m[i].masked = true;
+    float rms = 7.0f;
+    rms_misfit(s, 1, rms);
+    EXPECT_EQ(rms, 7.0f);
+    EXPECT_EQ(used_readings(s), 0);
+}
+
 }  // namespace
