@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "annotation.h"
 #include "file_error.h"
 #include "fixed_field.h"
 #include "fortran_write.h"
@@ -103,6 +104,8 @@ bool report_read(text_file& f, int array_type, int nl, layer_model& model, sound
             m = sounding_measurement(2, array_type, v.data());
         }
         problem = measurement_problem(array_type, m);
+        if (!problem.empty()) throw_line_error(f.name, line.number, what + ": " + problem);
+        problem = read_annotation(f.lines[static_cast<std::size_t>(line.number - 1)], m);
         if (!problem.empty()) throw_line_error(f.name, line.number, what + ": " + problem);
         s.m[static_cast<std::size_t>(i)] = m;
     }

@@ -13,7 +13,8 @@
 // having read nothing, when the array type is not 1 to 4. Fills model
 // (nl, d[1..nl-1], r[1..nl]) and s (n and the measurements, the observed
 // values taken as they are, the plotting distance of type 2 set); the
-// calculated values of the rows are skipped. Throws file_error naming the file
+// calculated values of the rows are skipped, a row's annotation (error, mask;
+// annotation.h) is read. Throws file_error naming the file
 // and line for a file that ends early, a value that is not a number, a report
 // of another array type than the form file's, a layer table whose rows do not
 // match nl, depths that do not increase, a count outside 1..250 and a

@@ -1,5 +1,6 @@
 #include "report_write.h"
 
+#include "annotation.h"
 #include "arrays.h"
 #include "file_save.h"
 #include "fortran_write.h"
@@ -70,9 +71,16 @@ std::string report_text(int array_type, const layer_model& model, const sounding
     line(stars50);
     line(data_heading(array_type));
     line(stars50);
-    for (int i = 1; i <= s.n; ++i) line(data_row(array_type, s.m[static_cast<std::size_t>(i)]));
+    for (int i = 1; i <= s.n; ++i) {
+        const measurement& m = s.m[static_cast<std::size_t>(i)];
+        line(data_row(array_type, m) + measurement_annotation(m));
+    }
     line(stars50);
-    line("     RMS VALUE:" + fortran_f(rms, 8, 1));
+    // With readings masked, the line says how many the misfit used, after
+    // its field, where the readers of the field do not look.
+    const int used = used_readings(s);
+    line("     RMS VALUE:" + fortran_f(rms, 8, 1) +
+         (used < s.n ? "  ! used=" + std::to_string(used) : std::string()));
     line(stars50);
     return text;
 }

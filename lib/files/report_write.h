@@ -12,7 +12,9 @@
 // The text of a report, laid out from the values given: model.nl layer rows
 // (the last one with a depth of 0.000, or without a depth field when it is
 // the tenth), s.m[i].calculated as the calculated column and rms as the
-// misfit. Nothing is computed here.
+// misfit. A measurement with an error or a mask carries its annotation
+// (annotation.h) after its row; with readings masked, the RMS line ends in
+// "  ! used=N", N the readings the misfit used. Nothing is computed here.
 std::string report_text(int array_type, const layer_model& model, const sounding& s, float rms);
 
 // The report's values for the current model, kept apart from the values shown

@@ -1,0 +1,22 @@
+// The annotation of a measurement in the sounding data file and the report:
+// after the numbers of the measurement, on its last line, two blanks, "!"
+// and blank-separated words: "err=0.052" (the relative error as a fraction,
+// in the shortest form that reads back) and "masked". The free-format reads
+// of the measurement skip it, so older readers read the numbers as before; a
+// measurement without error and not masked has none, so its row is as it
+// always was. Words that are not known are passed over.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "types.h"
+
+// "  ! err=0.052 masked", "  ! masked", ... or "" when there is nothing to say.
+std::string measurement_annotation(const measurement& m);
+
+// Takes the error and the mask from the annotation of line, the last line of
+// a measurement: the words after the first "!". A line without "!" leaves m
+// as it is. Returns a message for a word "err=" whose value is not a number
+// from 0 to 1, "" otherwise (the error then stays as it was).
+std::string read_annotation(std::string_view line, measurement& m);
