@@ -3,8 +3,6 @@
 #include <csignal>
 #include <initializer_list>
 
-void ignore_broken_pipe() { std::signal(SIGPIPE, SIG_IGN); }
-
 void hold_stop_signals()
 {
     for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) std::signal(sig, SIG_IGN);

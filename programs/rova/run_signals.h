@@ -1,9 +1,7 @@
 // Signals around a run of rova, so that nothing but SIGKILL costs the report.
 #pragma once
 
-// A standard output nobody reads (a pipe whose reader ended) must not end the
-// run: a failed console write is a lost console line, no more.
-void ignore_broken_pipe();
+#include "broken_pipe.h"  // ignore_broken_pipe, as every program of the suite
 
 // Once the fitting loop has ended, the report is being saved: SIGINT,
 // SIGTERM, SIGHUP and SIGQUIT are ignored from then on, so that a second

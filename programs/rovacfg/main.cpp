@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "broken_pipe.h"
 #include "adapter_detect.h"
 #include "console_keys.h"
 #include "dialogue.h"
@@ -12,6 +13,7 @@
 
 int main(int argc, char** argv)
 {
+    ignore_broken_pipe();
     // 1 command line  2 the dialogue, which writes the form file
     std::vector<std::string> args(argv + 1, argv + argc);
     option_outcome options = read_standard_options(args, rovacfg_help, std::cout, std::cerr);

@@ -3,18 +3,23 @@
 //   rovafit DATA REPORT FORM [options]
 //
 // 1 options (--help and --version first)  2 the run: form, data, start
-// model, held parameters, the fit, the ranges, the report, the tables.
-// Every failure ends with a message on standard error and status 1.
+// model, held parameters, the fit, the report and the table, the ranges
+// (then the table again). Every failure ends with a message on standard
+// error and status 1. A closed standard output costs console lines only;
+// Ctrl-C, SIGTERM and SIGHUP stop the run without losing the finished fit.
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "broken_pipe.h"
 #include "options.h"
 #include "run.h"
 #include "standard_options.h"
+#include "stop_signals.h"
 
 int main(int argc, char** argv)
 {
+    ignore_broken_pipe();
     // 1 options
     const std::vector<std::string> args(argv + 1, argv + argc);
     fit_options o;
@@ -30,5 +35,6 @@ int main(int argc, char** argv)
     case command::run: break;
     }
     // 2 the run
-    return rovafit_run(o, std::cout, std::cerr);
+    take_stop_signals();
+    return rovafit_run(o, std::cout, std::cerr, &stop_requested());
 }

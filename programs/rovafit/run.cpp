@@ -129,7 +129,8 @@ void print_fitted_model(const layer_model& model, const std::string& failure, st
 
 }  // namespace
 
-int rovafit_run(const fit_options& o, std::ostream& out, std::ostream& err)
+int rovafit_run(const fit_options& o, std::ostream& out, std::ostream& err,
+                const std::atomic<bool>* stop)
 {
     std::optional<layer_model> fitted;  // set once the fit has ended
     try {
@@ -152,8 +153,9 @@ int rovafit_run(const fit_options& o, std::ostream& out, std::ostream& err)
         // 3 the files to write, before the work
         check_outputs(o, from_report);
 
-        // 4 the fit
+        // 4 the fit; a stop signal ends it with the best model reached
         request.max_iterations = o.max_iterations;
+        request.cancel = stop;
         if (!o.quiet)
             request.progress = [&out](const fit_progress& p) {
                 out << progress_line(p) << '\n' << std::flush;
@@ -162,15 +164,10 @@ int rovafit_run(const fit_options& o, std::ostream& out, std::ostream& err)
         const fit_result fit = fit_model(request);
         fitted = fit.model;
 
-        // 5 the ranges
-        equivalence_result ranges;
-        if (!o.no_equivalence) ranges = equivalence_ranges(request, fit, o.equivalence);
-
-        // 6 the report, from the model as it stores it
+        // 5 the report and the table of the fit, as soon as it ends
         fit_summary summary;
         summary.model = stored_model(request.set, fit.model, request.snd);
         summary.fit = &fit;
-        summary.ranges = o.no_equivalence ? nullptr : &ranges;
         summary.percent = o.equivalence;
         summary.readings = request.snd.n;
         sounding values = request.snd;
@@ -185,14 +182,43 @@ int rovafit_run(const fit_options& o, std::ostream& out, std::ostream& err)
             out << text << std::flush;
             status = 1;
         }
+        auto save_table = [&] {
+            if (!o.table.empty() &&
+                !file_save(parameter_table(summary), o.table, "the table", save_problem)) {
+                err << "rovafit: the table " << o.table << " was not written (" << save_problem
+                    << ")\n";
+                status = 1;
+            }
+        };
+        save_table();
 
-        // 7 the table file and the console table
-        if (!o.table.empty() &&
-            !file_save(parameter_table(summary), o.table, "the table", save_problem)) {
-            err << "rovafit: the table " << o.table << " was not written (" << save_problem << ")\n";
+        // 6 the ranges; when they are complete the table is written again with them
+        equivalence_result ranges;
+        const bool stopped_in_fit = fit.cancelled;
+        bool stopped_in_ranges = false;
+        if (!o.no_equivalence && !stopped_in_fit) {
+            if (!o.quiet) out << "computing the ranges...\n" << std::flush;
+            ranges = equivalence_ranges(request, fit, o.equivalence);
+            stopped_in_ranges = ranges.cancelled;
+            if (!stopped_in_ranges) {
+                summary.ranges = &ranges;
+                save_table();
+            }
+        }
+
+        // 7 the console table, and what a stop left out
+        out << console_table(summary) << std::flush;
+        if (stopped_in_fit) {
+            err << "rovafit: stopped during the fit after " << fit.iterations
+                << " iterations; the report holds the best model reached and the ranges are "
+                   "missing\n";
+            status = 1;
+        } else if (stopped_in_ranges) {
+            err << "rovafit: stopped while computing the ranges; the report holds the fitted "
+                   "model and the ranges are missing"
+                << (o.table.empty() ? "" : " (the table gives the value as low and high)") << "\n";
             status = 1;
         }
-        out << console_table(summary) << std::flush;
         return status;
     } catch (const file_error& e) {
         if (fitted) print_fitted_model(*fitted, std::string("after the fit, ") + e.what(), out, err);

@@ -6,12 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "broken_pipe.h"
 #include "failure_message.h"
 #include "rovagrf_help.h"
 #include "run.h"
 
 int main(int argc, char** argv)
 {
+    ignore_broken_pipe();
     std::vector<std::string> args(argv + 1, argv + argc);
     option_outcome options = read_standard_options(args, rovagrf_help, std::cout, std::cerr);
     if (!options.go_on) return options.status;

@@ -4,10 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "broken_pipe.h"
 #include "run.h"
 
 int main(int argc, char** argv)
 {
+    ignore_broken_pipe();
     std::vector<std::string> args(argv + 1, argv + argc);
     return rovaimport_run(args, std::cout, std::cerr);
 }

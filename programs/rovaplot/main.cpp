@@ -9,6 +9,11 @@
 // and leaves no picture.
 #include <iostream>
 
+#include "broken_pipe.h"
 #include "plot_run.h"
 
-int main(int argc, char** argv) { return rovaplot_run(argc, argv, std::cout, std::cerr); }
+int main(int argc, char** argv)
+{
+    ignore_broken_pipe();
+    return rovaplot_run(argc, argv, std::cout, std::cerr);
+}

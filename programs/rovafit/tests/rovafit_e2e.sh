@@ -42,6 +42,25 @@ grep -q '^Usage: rovafit' "$work/bad.err" || fail "unknown option: no usage line
 grep -q $'^r1\t.*\tyes$' "$work/fit.tsv" || fail "r1 not held in the table"
 grep -q '^ranges: ' "$work/fit.out" || fail "no ranges in the console table"
 
+# A console nobody reads (| head) costs console lines, never the files.
+{ "$rovafit" "$data" "$work/piped.crd" "$form" --table "$work/piped.tsv"; echo $? >"$work/piped.status"; } \
+  2>"$work/piped.err" | head -1 >/dev/null
+[ "$(cat "$work/piped.status")" = 0 ] || fail "rovafit | head: status $(cat "$work/piped.status"): $(cat "$work/piped.err")"
+[ -s "$work/piped.crd" ] || fail "rovafit | head: no report"
+[ -s "$work/piped.tsv" ] || fail "rovafit | head: no table"
+
+# Ctrl-C once the fit has ended: the fitted report stays; the run ends by
+# itself (status 1 with the ranges missing, or 0 when they were done first).
+"$rovafit" "$data" "$work/int.crd" "$form" >"$work/int.out" 2>"$work/int.err" &
+pid=$!
+for _ in $(seq 1 200); do grep -q '^computing the ranges' "$work/int.out" && break; sleep 0.01; done
+kill -INT $pid 2>/dev/null || true
+status=0
+wait $pid || status=$?
+[ "$status" = 0 ] || [ "$status" = 1 ] || fail "Ctrl-C during the ranges: status $status"
+[ -s "$work/int.crd" ] || fail "Ctrl-C during the ranges: no report"
+[ "$status" = 0 ] || grep -q 'the ranges are missing' "$work/int.err" || fail "Ctrl-C: $(cat "$work/int.err")"
+
 # rova continues from the report and quits at once.
 source "$src/scripts/virtual_display.sh"
 start_virtual_display "$work/xvfb.log"

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -155,6 +156,72 @@ TEST(rovafit_run, values_too_wide_for_the_report_fields)
     const std::string report = read_file(o.report);
     EXPECT_NE(report.find("  4000.00      50.00   1.30E+05"), std::string::npos) << report;
     EXPECT_EQ(rova_continues(o.report, dir.file("next.crd")), report);
+}
+
+// Console output that asks the run to stop once a text has been written to
+// it, as a Ctrl-C at that moment would.
+struct stopping_buffer : std::stringbuf {
+    std::string marker;
+    std::atomic<bool>* stop = nullptr;
+    int sync() override
+    {
+        if (str().find(marker) != std::string::npos) stop->store(true);
+        return 0;
+    }
+};
+
+// A stop during the fit writes the best model reached; a stop during the
+// ranges keeps the finished fit: the report of a full run and the table
+// without ranges. Both say that the ranges are missing.
+TEST(rovafit_run, a_stop_keeps_the_finished_work)
+{
+    temp_folder dir;
+    fit_options whole = options(dir);
+    whole.report = dir.file("whole.crd");
+    whole.table = dir.file("whole.tsv");
+    whole.no_equivalence = false;
+    ASSERT_EQ(run(whole).status, 0);
+
+    struct stop_case {
+        const char* marker;
+        const char* says;
+        bool whole_report;
+    } cases[] = {
+        {"iteration   1", "rovafit: stopped during the fit after ", false},
+        {"computing the ranges", "rovafit: stopped while computing the ranges; the report holds the "
+                                 "fitted model and the ranges are missing", true},
+    };
+    for (const stop_case& c : cases) {
+        fit_options o = whole;
+        o.quiet = false;
+        o.report = dir.file("stopped.crd");
+        o.table = dir.file("stopped.tsv");
+        std::atomic<bool> stop{false};
+        stopping_buffer buffer;
+        buffer.marker = c.marker;
+        buffer.stop = &stop;
+        std::ostream out(&buffer);
+        std::ostringstream err;
+        EXPECT_EQ(rovafit_run(o, out, err, &stop), 1) << c.marker;
+        EXPECT_EQ(err.str().rfind(c.says, 0), 0u) << err.str();
+        EXPECT_NE(err.str().find("the ranges are missing"), std::string::npos) << err.str();
+        ASSERT_TRUE(dir.has("stopped.crd")) << c.marker;
+        if (c.whole_report) {
+            EXPECT_EQ(read_file(o.report), read_file(whole.report));
+        }
+        // No ranges in the table: each low and high is the value.
+        std::istringstream table(read_file(o.table));
+        std::string line;
+        std::getline(table, line);
+        while (std::getline(table, line)) {
+            std::istringstream row(line);
+            std::string name, value, low, high;
+            row >> name >> value >> low >> high;
+            EXPECT_TRUE(low == value && high == value) << c.marker << ": " << line;
+        }
+    }
+    // The whole run's table has its ranges.
+    EXPECT_NE(read_file(whole.table), read_file(dir.file("stopped.tsv")));
 }
 
 // An earlier report as DATA starts from its model; --start takes another

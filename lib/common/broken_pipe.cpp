@@ -1,0 +1,5 @@
+#include "broken_pipe.h"
+
+#include <csignal>
+
+void ignore_broken_pipe() { std::signal(SIGPIPE, SIG_IGN); }

@@ -1,0 +1,12 @@
+// Ctrl-C, SIGTERM and SIGHUP during a run of rovafit: the run is asked to
+// stop, not killed, so that a finished fit is written and an unfinished one
+// keeps the best model reached.
+#pragma once
+
+#include <atomic>
+
+// The flag the three signals set, from the moment the handlers are taken.
+const std::atomic<bool>& stop_requested();
+
+// Takes SIGINT, SIGTERM and SIGHUP: each sets the flag of stop_requested.
+void take_stop_signals();
