@@ -300,7 +300,7 @@ TEST_F(dialogue_test, ctrl_z_restores_the_terminal_and_fg_sets_one_key_input_aga
             if (!WIFSTOPPED(status)) return WIFEXITED(status) ? WEXITSTATUS(status) : 3;
             // As a shell: take the terminal, say so, and on a line continue the job.
             tcsetpgrp(STDIN_FILENO, getpgrp());
-            write(STDOUT_FILENO, "[stopped]\n", 10);
+            if (write(STDOUT_FILENO, "[stopped]\n", 10) != 10) return 4;
             char c = 0;
             while (read(STDIN_FILENO, &c, 1) == 1 && c != '\n') {
             }
