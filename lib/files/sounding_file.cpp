@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "annotation.h"
 #include "file_error.h"
 #include "fixed_field.h"
 #include "fortran_write.h"
@@ -192,6 +193,8 @@ bool sounding_read(text_file& f, int input_type, int array_type, sounding& out)
         std::vector<float> values = read_free(f, count, what);
         measurement m = sounding_measurement(input_type, array_type, values.data());
         problem = measurement_problem(array_type, m);
+        if (!problem.empty()) throw_line_error(f.name, last_line_number(f), what + ": " + problem);
+        problem = read_annotation(f.lines[static_cast<std::size_t>(last_line_number(f) - 1)], m);
         if (!problem.empty()) throw_line_error(f.name, last_line_number(f), what + ": " + problem);
         out.m[static_cast<std::size_t>(i)] = m;
     }

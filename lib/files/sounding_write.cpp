@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "annotation.h"
 #include "fortran_write.h"
 #include "sounding_file.h"
 
@@ -62,10 +63,13 @@ std::string sounding_text(const sounding_data& d)
     for (std::size_t i = 0; i < 3; ++i) line(i < d.notes.size() ? fitted(d.notes[i], note_width) : "");
     for (const std::string& h : headings(d.input_type, d.array_type)) line(h);
     int count = sounding_numbers(d.array_type);
-    for (const sounding_row& r : d.rows) {
+    for (std::size_t k = 0; k < d.rows.size(); ++k) {
         std::string row;
-        for (int i = 0; i < count; ++i) row += right(free_number(r[static_cast<std::size_t>(i)]));
-        line(row);
+        for (int i = 0; i < count; ++i) row += right(free_number(d.rows[k][static_cast<std::size_t>(i)]));
+        measurement marks;
+        if (k < d.errors.size()) marks.error = d.errors[k];
+        if (k < d.masked.size()) marks.masked = d.masked[k];
+        line(row + measurement_annotation(marks));
     }
     return text;
 }

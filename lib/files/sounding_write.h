@@ -21,6 +21,10 @@ struct sounding_data {
     int input_type = 2;              // 1 resistances (ohm), 2 apparent resistivities
     int array_type = 3;              // 1 to 4
     std::vector<sounding_row> rows;  // 1 to 250 readings
+    // The marks of each reading (annotation.h): the relative error and the
+    // mask, row by row; either may be shorter than rows (no marks beyond).
+    std::vector<float> errors;
+    std::vector<bool> masked;
 };
 
 // The file's text. Title and notes are cut to fit (the title to 39 columns,

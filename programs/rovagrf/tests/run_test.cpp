@@ -80,6 +80,23 @@ TEST(rovagrf_run, type3_five_layers_with_empty_layout_answers)
                       {20, 310.2f}, {50, 118.33f}, {100, 61.9f}}));
 }
 
+// Two layers, observed values in exponent form and marks after the numbers
+// of a row: the values are read, the marks passed over.
+TEST(rovagrf_run, two_layers_exponent_fields_and_marks)
+{
+    temp_folder folder;
+    run_result r = run_report(folder, "type3_2layers_marks.crd", "1\n4000\n10\n200000\n\n\n\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "Number of Layer in your data file is 2");
+    using points = std::vector<std::pair<float, float>>;
+    EXPECT_EQ(table_points(folder.file("outp2.dat")),
+              (points{{1.5f, 80}, {100, 2500}, {1000, 81000}, {4000, 130000}}));
+    EXPECT_EQ(table_points(folder.file("outp3.dat")),
+              (points{{1.5f, 80.1f}, {100, 2400}, {1000, 80000}, {4000, 125000}}));
+    EXPECT_EQ(table_points(folder.file("outp1.dat")),
+              (points{{1, 80}, {4, 80}, {4, 150000}, {4000, 150000}}));
+}
+
 TEST(rovagrf_run, dipole_dipole_x_is_the_mean_of_outer_and_inner)
 {
     temp_folder folder;
