@@ -23,6 +23,7 @@ constexpr int refit_iterations = 50;
 struct profile_context {
     const fit_request* request = nullptr;
     const parameter_map* map = nullptr;  // of the fit itself
+    const settings* box = nullptr;       // the fit's box in the settings' ranges
     double threshold = 0;
     std::atomic<long>* evaluations = nullptr;
     std::atomic<bool>* stop = nullptr;  // set when the profiles are to end
@@ -76,12 +77,15 @@ double refit(const profile_context& c, int p, double value, const model_values& 
     }
     const layer_model start = to_layer_model(placed, r.start, *c.map, r.held);
     parameter_map map;
-    if (!make_parameter_map(r.set, start, held, map).empty()) return -1.0;
-    std::vector<double> values = to_values(map, model_values_of(start));
-    if (rms_at(r.set, r.snd, map, values) < 0.0) return -1.0;
+    settings box;
+    if (!fit_map(r, start, held, box, map).empty()) return -1.0;
+    model_values begin = model_values_of(start);
+    begin.factors = placed.factors;
+    std::vector<double> values = to_values(map, begin);
+    if (rms_at(box, r.snd, map, values) < 0.0) return -1.0;
 
     solve_setup setup;
-    setup.set = &r.set;
+    setup.set = &box;
     setup.snd = &r.snd;
     setup.map = &map;
     setup.max_iterations = refit_iterations;
@@ -106,7 +110,7 @@ struct profile_end {
 // crossing narrowed by bisection in log.
 profile_end walk(const profile_context& c, const model_values& best, int p, int dir)
 {
-    const settings& set = c.request->set;
+    const settings& set = *c.box;
     const bool is_r = p < c.map->nl;
     const double best_value = is_r ? best.r[at(p + 1)] : best.d[at(p - c.map->nl + 1)];
     const double limit = std::log(dir > 0 ? (is_r ? set.ymax : set.xmax) : (is_r ? set.ymin : set.xmin));
@@ -188,11 +192,12 @@ equivalence_result equivalence_ranges(const fit_request& r, const fit_result& be
     const auto t0 = std::chrono::steady_clock::now();
     equivalence_result out;
     parameter_map map;
-    make_parameter_map(r.set, r.start, r.held, map);
+    settings box;
+    fit_map(r, r.start, r.held, box, map);
     out.threshold_rms = equivalence_threshold(best.rms, percent);
     std::atomic<long> evaluations{0};
     std::atomic<bool> stop{false};
-    profile_context c{&r, &map, out.threshold_rms, &evaluations, &stop};
+    profile_context c{&r, &map, &box, out.threshold_rms, &evaluations, &stop};
     const model_values best_model = model_values_of(best.model);
 
     // Tasks: each free parameter in both directions, on a pool of threads.

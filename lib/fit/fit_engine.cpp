@@ -22,11 +22,20 @@ double values_t(const std::vector<double>& values, std::size_t j) { return std::
 
 }  // namespace
 
+std::string fit_map(const fit_request& r, const layer_model& start, const held_parameters& held,
+                    settings& box, parameter_map& map)
+{
+    box = bounded_settings(r.set, r.bounds);
+    const std::string problem = make_parameter_map(box, start, held, map);
+    if (!problem.empty()) return problem;
+    return add_readings(map, box, r.snd, r.shift_segments, r.reference_mn2);
+}
+
 std::string fit_problem(const fit_request& r)
 {
-    if (r.set.nlayer < 3 || r.set.nlayer > max_layers)
-        return "the number of layers is " + std::to_string(r.set.nlayer) + ", it should be 3 to " +
-               std::to_string(max_layers);
+    if (r.set.nlayer < min_layers || r.set.nlayer > max_layers)
+        return "the number of layers is " + std::to_string(r.set.nlayer) + ", it should be " +
+               std::to_string(min_layers) + " to " + std::to_string(max_layers);
     if (r.start.nl != r.set.nlayer)
         return "the start model has " + std::to_string(r.start.nl) +
                " layers and the form file asks for " + std::to_string(r.set.nlayer);
@@ -39,25 +48,122 @@ std::string fit_problem(const fit_request& r)
     for (int i = 1; i <= r.start.nl; ++i)
         if (!(r.start.r[at(i)] > 0.0f))
             return "the start model's resistivity r" + std::to_string(i) + " is not positive";
+    if (!(r.bounds.rho_low >= 0 && r.bounds.rho_high >= 0 && r.bounds.depth_low >= 0 &&
+          r.bounds.depth_high >= 0))
+        return "the bounds of the fit are not positive";
+    settings box;
     parameter_map map;
-    const std::string problem = make_parameter_map(r.set, r.start, r.held, map);
+    const std::string problem = fit_map(r, r.start, r.held, box, map);
     if (!problem.empty()) return problem;
-    if (rms_at(r.set, r.snd, map, to_values(map, start_values(map, r.set, r.start))) < 0.0)
+    if (!(box.ymin < box.ymax) || !(box.xmin < box.xmax))
+        return "the bounds of the fit are empty (resistivity " + free_number(box.ymin) + " to " +
+               free_number(box.ymax) + ", depth " + free_number(box.xmin) + " to " +
+               free_number(box.xmax) + ")";
+    if (rms_at(box, r.snd, map, to_values(map, start_values(map, box, r.start))) < 0.0)
         return "the start model cannot be brought into the distance range " +
-               free_number(r.set.xmin) + " to " + free_number(r.set.xmax) +
+               free_number(box.xmin) + " to " + free_number(box.xmax) +
                " with its held depths and thicknesses";
     return "";
 }
 
+namespace {
+
+// Within this of a bound (in log units, 1 %) a value is at the bound.
+constexpr double bound_margin = 0.01;
+
+// Which solver values ended at a bound of the box.
+std::vector<bool> values_at_bound(const parameter_map& map, const std::vector<double>& values)
+{
+    std::vector<bool> out(values.size(), false);
+    for (std::size_t j = 0; j < values.size(); ++j)
+        out[j] = !map.held[j] && (values[j] - map.lower[j] < bound_margin ||
+                                  map.upper[j] - values[j] < bound_margin);
+    return out;
+}
+
+// The result of a fit that ended at values: the model, its misfits and
+// residuals, the parameters with their uncertainties.
+fit_result finish_fit(const fit_request& r, const settings& box, const parameter_map& map,
+                      std::vector<double>& values, const solve_outcome& s, solve_setup setup)
+{
+    fit_result out;
+    const model_values mv = from_values(map, values.data());
+    out.model = to_layer_model(mv, r.start, map, r.held);
+    out.rms = s.rms;
+    out.start_rms = s.start_rms;
+    out.iterations = s.iterations;
+    out.converged = s.converged;
+    out.at_limit = s.at_limit;
+    out.cancelled = s.cancelled;
+    out.evaluations = s.evaluations;
+    out.used = map.used;
+    out.weighted = map.weighted;
+    reading_residuals(box, r.snd, map, values, out.residuals);
+    out.plain_rms = rms_at(box, r.snd, map, values, false);
+    if (map.weighted) out.chi_square = map.used * std::pow(out.rms / 100 / map.reference_sd, 2);
+    const std::size_t first_factor = values.size() - at(map.factors);
+    for (int f = 0; f < map.factors; ++f) {
+        out.segment_mn2.push_back(map.factor_mn2[at(f)]);
+        out.segment_factors.push_back(std::exp(-values[first_factor + at(f)]));
+    }
+
+    // Uncertainties: the covariance of the solver values (those at a bound
+    // held), scaled by the residual variance; a depth's is that of the sum
+    // of the thicknesses above it down from the nearest held depth.
+    const std::vector<bool> bound = values_at_bound(map, values);
+    setup.extra_held = bound;
+    std::vector<double> cov;
+    int free_count = 0;
+    for (std::size_t j = 0; j < values.size(); ++j) free_count += !map.held[j] && !bound[j];
+    const int dof = map.used - free_count;
+    out.cov_ok = !s.cancelled && dof > 0 && value_covariance(setup, values, cov);
+    out.evaluations += 1;
+    const double scale = dof > 0 ? std::sqrt(s.rms * s.rms / 1e4 * map.used / dof) : 0.0;
+    const std::size_t m = values.size();
+
+    const std::vector<std::string> names = parameter_names(map.nl);
+    for (int p = 0; p < static_cast<int>(names.size()); ++p) {
+        fit_parameter fp;
+        fp.name = names[at(p)];
+        fp.value = parameter_value(out.model, p);
+        double unit = 0.0;
+        if (p < map.nl) {
+            fp.held = map.held[at(p)];
+            fp.at_bound = bound[at(p)];
+            if (out.cov_ok) unit = std::sqrt(cov[at(p) * m + at(p)]);
+        } else {
+            const int k = p - map.nl + 1;
+            fp.held = map.depth_held[at(k)];
+            const int j = map.value_of[at(k)];
+            fp.at_bound = !fp.held && ((j >= 0 && bound[at(j)]) ||
+                                       std::log(map.xmax / mv.d[at(k)]) < bound_margin ||
+                                       std::log(mv.d[at(k)] / map.xmin) < bound_margin);
+            std::vector<std::size_t> above;  // free thickness values summed into d[k]
+            for (int i = k; i >= 1 && !map.depth_held[at(i)]; --i) above.push_back(at(map.value_of[at(i)]));
+            double var = 0.0;
+            for (std::size_t a : above)
+                for (std::size_t b : above) var += values_t(values, a) * values_t(values, b) * (out.cov_ok ? cov[a * m + b] : 0.0);
+            unit = fp.held ? 0.0 : std::sqrt(std::max(var, 0.0)) / mv.d[at(k)];
+        }
+        if (fp.at_bound) unit = 0.0;
+        out.parameters.push_back(fp);
+        out.log_sd_unit.push_back(unit);
+        out.log_sd.push_back(unit * scale);
+    }
+    return out;
+}
+
+}  // namespace
+
 fit_result fit_model(const fit_request& r)
 {
     const auto t0 = std::chrono::steady_clock::now();
-    fit_result out;
+    settings box;
     parameter_map map;
-    make_parameter_map(r.set, r.start, r.held, map);
-    std::vector<double> values = to_values(map, start_values(map, r.set, r.start));
+    fit_map(r, r.start, r.held, box, map);
+    const std::vector<double> begin = to_values(map, start_values(map, box, r.start));
     solve_setup setup;
-    setup.set = &r.set;
+    setup.set = &box;
     setup.snd = &r.snd;
     setup.map = &map;
     setup.max_iterations = r.max_iterations;
@@ -66,6 +172,7 @@ fit_result fit_model(const fit_request& r)
     setup.cancel = r.cancel;
     // First the resistivities alone under the start depths, which moves the
     // model towards the data without squeezing layers; then everything.
+    std::vector<double> values = begin;
     solve_outcome s = {};
     {
         solve_setup first = setup;
@@ -78,50 +185,24 @@ fit_result fit_model(const fit_request& r)
         s.start_rms = pre.start_rms;
         s.evaluations += pre.evaluations;
     }
-
-    const model_values mv = from_values(map, values.data());
-    out.model = to_layer_model(mv, r.start, map, r.held);
-    out.rms = s.rms;
-    out.start_rms = s.start_rms;
-    out.iterations = s.iterations;
-    out.converged = s.converged;
-    out.cancelled = s.cancelled;
-    out.evaluations = s.evaluations;
-
-    // Uncertainties: the covariance of the solver values, scaled by the
-    // residual variance; a depth's is that of the sum of the thicknesses
-    // above it down from the nearest held depth.
-    std::vector<double> cov;
-    const int free_count = static_cast<int>(std::count(map.held.begin(), map.held.end(), false));
-    const int dof = r.snd.n - free_count;
-    out.cov_ok = !s.cancelled && dof > 0 && value_covariance(setup, values, cov);
-    out.evaluations += 1;
-    const double scale = dof > 0 ? std::sqrt(s.rms * s.rms / 1e4 * r.snd.n / dof) : 0.0;
-    const std::size_t m = values.size();
-
-    const std::vector<std::string> names = parameter_names(map.nl);
-    for (int p = 0; p < static_cast<int>(names.size()); ++p) {
-        fit_parameter fp;
-        fp.name = names[at(p)];
-        fp.value = parameter_value(out.model, p);
-        double unit = 0.0;
-        if (p < map.nl) {
-            fp.held = map.held[at(p)];
-            if (out.cov_ok) unit = std::sqrt(cov[at(p) * m + at(p)]);
+    // The first stage may lead into another valley than the start lies in:
+    // the fit of everything from the start itself is kept when it ends
+    // lower, so the two stages never end worse than one.
+    if (!s.cancelled && r.max_iterations > 0) {
+        solve_setup plain = setup;
+        plain.progress = nullptr;
+        std::vector<double> direct = begin;
+        solve_outcome d = solve_values(plain, direct);
+        d.evaluations += s.evaluations;
+        if (d.usable && d.rms < s.rms) {
+            d.start_rms = s.start_rms;
+            values = direct;
+            s = d;
         } else {
-            const int k = p - map.nl + 1;
-            fp.held = map.depth_held[at(k)];
-            std::vector<std::size_t> above;  // free thickness values summed into d[k]
-            for (int i = k; i >= 1 && !map.depth_held[at(i)]; --i) above.push_back(at(map.value_of[at(i)]));
-            double var = 0.0;
-            for (std::size_t a : above)
-                for (std::size_t b : above) var += values_t(values, a) * values_t(values, b) * (out.cov_ok ? cov[a * m + b] : 0.0);
-            unit = fp.held ? 0.0 : std::sqrt(std::max(var, 0.0)) / mv.d[at(k)];
+            s.evaluations = d.evaluations;
         }
-        out.parameters.push_back(fp);
-        out.log_sd_unit.push_back(unit);
-        out.log_sd.push_back(unit * scale);
     }
+    fit_result out = finish_fit(r, box, map, values, s, setup);
     out.seconds = seconds_since(t0);
     return out;
 }

@@ -20,9 +20,13 @@
 
 struct fit_request {
     settings set;               // array type 1-4, RMS method 1 or 2, ranges, nlayer
-    sounding snd;               // observed values of m[1..n]
+    sounding snd;               // observed values of m[1..n]; masked ones are left out,
+                                // relative errors weight the others
     layer_model start;          // start model, start.nl == set.nlayer
     held_parameters held;       // held values stay exactly as in start
+    fit_bounds bounds;          // the fit's box; 0s: the form's ranges
+    bool shift_segments = false;  // a factor per MN/2 segment but the reference
+    float reference_mn2 = 0;      // the reference segment's MN/2 (0: most readings)
     int max_iterations = 100;   // iterations of the fit (profile refits use their own)
     int threads = 0;            // threads for the evaluations; 0: as many as the machine has, at most 8
     fit_progress_fn progress;   // may be empty
@@ -31,10 +35,23 @@ struct fit_request {
 
 struct fit_result {
     layer_model model;         // the fitted model (held values exactly as in start)
-    double rms = 0;            // its RMS misfit in percent (double-precision model)
+    double rms = 0;            // its misfit in percent (double-precision model) over the
+                               // readings used: the RMS, weighted when weighted
     double start_rms = 0;      // the start model's
+    double plain_rms = 0;      // the RMS of the residuals unweighted (== rms unweighted)
+    bool weighted = false;     // the readings' errors weight the residuals
+    double chi_square = 0;     // when weighted: the sum of the squared residuals over
+                               // their standard deviations
+    int used = 0;              // readings used (not masked)
+    std::vector<double> residuals;  // per reading 1..n (masked ones too), in the RMS
+                                    // method's units (log10 or relative), with the factors
+    // Segment factors: for each shifted segment its MN/2 and the factor its
+    // observations are multiplied by to join the reference segment.
+    std::vector<float> segment_mn2;
+    std::vector<double> segment_factors;
     int iterations = 0;
     bool converged = false;    // a tolerance was met (not the iteration limit)
+    bool at_limit = false;     // the fit stopped at the iteration limit
     bool cancelled = false;
     long evaluations = 0;      // forward evaluations of the whole sounding
     double seconds = 0;
@@ -43,7 +60,8 @@ struct fit_result {
     // cannot when the free parameters are not all determined by the data).
     std::vector<fit_parameter> parameters;
     bool cov_ok = false;
-    // Standard deviation of each parameter's natural log (0 for held ones),
+    // Standard deviation of each parameter's natural log (0 for held ones
+    // and for those at a bound, which the covariance treats as held),
     // from the covariance at the solution scaled by the residual variance;
     // the uncertainty factor is exp(sd).
     std::vector<double> log_sd;
@@ -52,10 +70,16 @@ struct fit_result {
     std::vector<double> log_sd_unit;
 };
 
+// The box, in the settings' ranges, and the parameter map of a fit of
+// request's readings from start with held; "" or why it cannot be made.
+std::string fit_map(const fit_request& request, const layer_model& start,
+                    const held_parameters& held, settings& box, parameter_map& map);
+
 // Why the request cannot be fitted ("" when it can): the layer counts, the
 // RMS method (1 or 2), an empty sounding, a held value outside its bounds,
 // held thicknesses that do not fit the distance range, a start model whose
-// depths do not increase.
+// depths do not increase, every reading masked, segments that cannot be
+// shifted, empty bounds.
 std::string fit_problem(const fit_request& request);
 
 // Fits the request. Precondition: fit_problem(request) is "".

@@ -14,9 +14,23 @@ std::size_t at(int i) { return static_cast<std::size_t>(i); }
 // decimals still increase; smaller when the start model has thinner layers.
 constexpr double least_thickness = 0.002;
 
+// The least relative error a weight is made of: repeats that agree by
+// chance must not make one reading outweigh all the others.
+constexpr double least_error = 0.005;
+
 std::string number_text(double v) { return free_number(static_cast<float>(v)); }
 
 }  // namespace
+
+settings bounded_settings(const settings& set, const fit_bounds& b)
+{
+    settings s = set;
+    if (b.rho_low > 0) s.ymin = static_cast<float>(b.rho_low);
+    if (b.rho_high > 0) s.ymax = static_cast<float>(b.rho_high);
+    if (b.depth_low > 0) s.xmin = static_cast<float>(b.depth_low);
+    if (b.depth_high > 0) s.xmax = static_cast<float>(b.depth_high);
+    return s;
+}
 
 std::string parse_held_list(const std::string& list, int nl, held_parameters& held)
 {
@@ -136,6 +150,86 @@ std::string make_parameter_map(const settings& set, const layer_model& start,
     return "";
 }
 
+std::string add_readings(parameter_map& map, const settings& set, const sounding& snd,
+                         bool shift, float reference_mn2)
+{
+    const std::size_t n = at(snd.n);
+    map.weight.assign(n + 1, 0.0);
+    map.factor_of.assign(n + 1, -1);
+    map.factors = 0;
+    map.factor_mn2.clear();
+    map.used = 0;
+    std::vector<double> errors;
+    for (std::size_t i = 1; i <= n; ++i) {
+        if (snd.m[i].masked) continue;
+        ++map.used;
+        if (snd.m[i].error > 0) errors.push_back(snd.m[i].error);
+    }
+    if (map.used == 0) return "every reading is masked";
+    map.weighted = !errors.empty();
+    if (map.weighted) {
+        std::sort(errors.begin(), errors.end());
+        const double median = errors[errors.size() / 2];
+        // The standard deviation of a residual: of log10 for method 1.
+        auto sd_of = [&](double relative) {
+            return set.rms_method == 1 ? std::log10(1.0 + relative) : relative;
+        };
+        double sum = 0.0;
+        for (std::size_t i = 1; i <= n; ++i) {
+            if (snd.m[i].masked) continue;
+            const double relative = snd.m[i].error > 0 ? snd.m[i].error : median;
+            const double sd = sd_of(std::max(relative, least_error));
+            map.weight[i] = 1.0 / sd;
+            sum += map.weight[i] * map.weight[i];
+        }
+        map.reference_sd = std::sqrt(sum / map.used);
+        for (double& w : map.weight) w /= map.reference_sd;
+        map.reference_sd = 1.0 / map.reference_sd;
+    } else {
+        for (std::size_t i = 1; i <= n; ++i) map.weight[i] = snd.m[i].masked ? 0.0 : 1.0;
+    }
+    if (!shift) return "";
+    if (set.array_type != 3) return "segments are those of MN/2, of array type 3 only";
+
+    // Segments: the readings of one MN/2 (used ones counted).
+    std::vector<float> mn2;
+    std::vector<int> count;
+    for (std::size_t i = 1; i <= n; ++i) {
+        if (snd.m[i].masked) continue;
+        const auto it = std::find(mn2.begin(), mn2.end(), snd.m[i].inner);
+        if (it == mn2.end()) {
+            mn2.push_back(snd.m[i].inner);
+            count.push_back(1);
+        } else {
+            ++count[at(static_cast<int>(it - mn2.begin()))];
+        }
+    }
+    std::size_t reference = 0;
+    if (reference_mn2 > 0) {
+        const auto it = std::find(mn2.begin(), mn2.end(), reference_mn2);
+        if (it == mn2.end())
+            return "no reading has MN/2 = " + number_text(reference_mn2);
+        reference = static_cast<std::size_t>(it - mn2.begin());
+    } else {
+        for (std::size_t s = 1; s < mn2.size(); ++s)
+            if (count[s] > count[reference]) reference = s;
+    }
+    for (std::size_t s = 0; s < mn2.size(); ++s) {
+        if (s == reference || count[s] < 2) continue;
+        const int j = static_cast<int>(map.held.size());
+        map.held.push_back(false);
+        map.lower.push_back(-std::log(10.0));
+        map.upper.push_back(std::log(10.0));
+        map.factor_mn2.push_back(mn2[s]);
+        ++map.factors;
+        for (std::size_t i = 1; i <= n; ++i)
+            if (!snd.m[i].masked && snd.m[i].inner == mn2[s]) map.factor_of[i] = j;
+    }
+    if (map.factors == 0)
+        return "no MN/2 segment of two or more readings besides the reference to shift";
+    return "";
+}
+
 model_values model_values_of(const layer_model& model)
 {
     model_values mv;
@@ -151,6 +245,8 @@ std::vector<double> to_values(const parameter_map& map, const model_values& mode
     for (int k = 1; k <= map.nl - 1; ++k)
         if (map.value_of[at(k)] >= 0)
             v.push_back(std::log(model.d[at(k)] - (k > 1 ? model.d[at(k - 1)] : 0.0)));
+    for (int f = 0; f < map.factors; ++f)
+        v.push_back(at(f) < model.factors.size() ? model.factors[at(f)] : 0.0);
     for (std::size_t j = 0; j < v.size(); ++j)
         if (!map.held[j]) v[j] = std::clamp(v[j], map.lower[j], map.upper[j]);
     return v;
@@ -166,6 +262,8 @@ model_values from_values(const parameter_map& map, const double* values)
         mv.d[at(k)] = j < 0 ? map.held_depth[at(k)] : above + std::exp(values[j]);
         above = mv.d[at(k)];
     }
+    const std::size_t first = map.held.size() - at(map.factors);
+    for (int f = 0; f < map.factors; ++f) mv.factors.push_back(values[first + at(f)]);
     return mv;
 }
 

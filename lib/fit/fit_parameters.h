@@ -11,6 +11,19 @@
 
 #include "types.h"
 
+// The box a fit keeps to, in ohm-m and m: every resistivity within
+// [rho_low, rho_high], every interface depth within [depth_low,
+// depth_high]. A 0 takes the form's range instead (resistivity or distance),
+// which is what the fitting window can draw.
+struct fit_bounds {
+    double rho_low = 0, rho_high = 0;
+    double depth_low = 0, depth_high = 0;
+};
+
+// The settings with their ranges replaced by the box where it gives one:
+// what the parameter map and the start values read.
+settings bounded_settings(const settings& set, const fit_bounds& bounds);
+
 // Held parameters: r[i] the resistivity of layer i, d[k] the depth of
 // interface k, t[k] the thickness of layer k (k < NL), 1-based.
 struct held_parameters {
@@ -33,6 +46,7 @@ struct fit_parameter {
     std::string name;
     double value = 0;
     bool held = false;
+    bool at_bound = false;  // free, but ended within 1 % of a bound of the fit's box
 };
 
 // The solver's view of an nl-layer model: value j < nl is log r[j+1]; then
@@ -51,16 +65,39 @@ struct parameter_map {
     std::vector<double> upper;
     double xmin = 0, xmax = 0;  // every depth within [xmin, xmax]
     double min_thickness = 0;   // the least thickness a layer may take (m)
+    // The readings, 1..n (element 0 unused; empty until add_readings): the
+    // weight of each residual (0 for a masked reading) and the solver value
+    // of the factor of its segment (-1: not shifted).
+    std::vector<double> weight;
+    std::vector<int> factor_of;
+    int used = 0;               // readings with a weight above 0
+    bool weighted = false;      // the weights come from the readings' errors
+    double reference_sd = 0;    // when weighted: the error (residual units) of weight 1
+    int factors = 0;            // segment factors, the last solver values
+    std::vector<float> factor_mn2;  // the MN/2 of each factor's segment
 };
 
 // Builds the map; "" or why the held values cannot be kept within the ranges.
 std::string make_parameter_map(const settings& set, const layer_model& start,
                                const held_parameters& held, parameter_map& map);
 
-// The model (in double precision) of solver values: r[1..nl], d[1..nl-1].
+// Which readings count and how: masked readings are left out; the others
+// are weighted by their relative errors when some reading has one (the
+// readings without one taking the median of those given), normalised so
+// that the weights' squares average 1; with shift, each Schlumberger MN/2
+// segment of two or more readings but the reference (MN/2 = reference_mn2,
+// or 0: the segment of the most readings, the first of equals) gets a
+// factor, in log units within ln 10 of 0. Returns "" or why not.
+std::string add_readings(parameter_map& map, const settings& set, const sounding& snd,
+                         bool shift, float reference_mn2);
+
+// The model (in double precision) of solver values: r[1..nl], d[1..nl-1],
+// and the segment factors (natural logs of the factor multiplying the
+// calculated values of a segment; empty: none, or all 0).
 struct model_values {
     std::array<double, max_layers + 1> r{};
     std::array<double, max_layers + 1> d{};
+    std::vector<double> factors;
 };
 
 // Solver values of a model (a free value outside its bounds is brought onto

@@ -70,9 +70,9 @@ public:
                   double** jacobians) const override
     {
         const std::size_t count = parameter_block_sizes().size();
-        double values[2 * max_layers];
+        double values[2 * max_layers + max_measurements];
         for (std::size_t j = 0; j < count; ++j) values[j] = parameters[j][0];
-        evaluation e{this, {}, residuals, jacobians, {true}};
+        evaluation e{this, {}, values, residuals, jacobians, {true}};
         if (!twin_of(map_, values, e.tm)) return false;
 
         // Groups of group_size readings, taken by the threads as they come;
@@ -93,6 +93,7 @@ private:
     struct evaluation {
         const sounding_cost* cost;
         twin_model tm;
+        const double* values;
         double* residuals;
         double** jacobians;
         std::atomic<bool> ok;
@@ -104,20 +105,36 @@ private:
         const int first = 1 + group * group_size;
         const int last = std::min(e.cost->snd_.n, first + group_size - 1);
         for (int i = first; i <= last; ++i)
-            if (!e.cost->reading(e.tm, i, e.residuals, e.jacobians)) e.ok = false;
+            if (!e.cost->reading(e.tm, e.values, i, e.residuals, e.jacobians)) e.ok = false;
     }
 
 private:
     // Reading i: its residual in row i-1 and, when asked, its derivatives.
-    bool reading(const twin_model& tm, int i, double* residuals, double** jacobians) const
+    bool reading(const twin_model& tm, const double* values, int i, double* residuals,
+                 double** jacobians) const
     {
         const measurement& m = snd_.m[at(i)];
         const std::size_t row = at(i - 1);
+        const double w = map_.weight[at(i)];
+        if (w == 0.0) {  // masked: no residual, no derivative
+            residuals[row] = 0.0;
+            if (jacobians)
+                for (std::size_t j = 0; j < map_.held.size(); ++j)
+                    if (jacobians[j]) jacobians[j][row] = 0.0;
+            return true;
+        }
         twin_gradient g;
-        const double calc = twin_rho(tm, set_.array_type, m, jacobians ? &g : nullptr);
+        const int f = map_.factor_of[at(i)];
+        const double factor = f < 0 ? 1.0 : std::exp(values[f]);
+        const double calc = factor * twin_rho(tm, set_.array_type, m, jacobians ? &g : nullptr);
         double de = 0.0;
         if (!residual_of(set_.rms_method, calc, m.observed, residuals[row], de)) return false;
+        residuals[row] *= w;
         if (jacobians == nullptr) return true;
+        de *= w * factor;
+        for (int j = map_.nl; j < static_cast<int>(map_.held.size()); ++j)
+            if (jacobians[j]) jacobians[j][row] = 0.0;
+        if (f >= 0 && jacobians[f]) jacobians[f][row] = de * calc / factor;
 
         // d/d log r_i = r_i d/dr_i. The thickness t_k above a free interface
         // k moves every depth down to the next held one, h, so it thickens
@@ -151,16 +168,25 @@ public:
     progress_watch(const solve_setup& setup, bool& cancelled)
         : setup_(setup), cancelled_(cancelled) {}
 
+    bool reached = false;  // ended below setup.stop_below
+
     ceres::CallbackReturnType operator()(const ceres::IterationSummary& s) override
     {
         if (setup_.cancel && setup_.cancel->load()) {
             cancelled_ = true;
             return ceres::SOLVER_TERMINATE_SUCCESSFULLY;
         }
+        // A profile refit needs only to show that some model is within its
+        // threshold: once one is, the refit has done its work.
+        if (setup_.stop_below > 0 && s.iteration > 0 &&
+            100.0 * std::sqrt(2.0 * s.cost / setup_.map->used) <= setup_.stop_below) {
+            reached = true;
+            return ceres::SOLVER_TERMINATE_SUCCESSFULLY;
+        }
         if (setup_.progress && *setup_.progress) {
             fit_progress p;
             p.iteration = s.iteration;
-            p.rms = 100.0 * std::sqrt(2.0 * s.cost / setup_.snd->n);
+            p.rms = 100.0 * std::sqrt(2.0 * s.cost / setup_.map->used);
             p.step = s.step_norm;
             if (!(*setup_.progress)(p)) {
                 cancelled_ = true;
@@ -219,20 +245,37 @@ ceres::Problem::Options problem_options()
 
 }  // namespace
 
-double rms_at(const settings& set, const sounding& snd, const parameter_map& map,
-              const std::vector<double>& values)
+bool reading_residuals(const settings& set, const sounding& snd, const parameter_map& map,
+                       const std::vector<double>& values, std::vector<double>& residuals)
 {
+    residuals.assign(at(snd.n) + 1, 0.0);
     twin_model tm;
-    if (!twin_of(map, values.data(), tm)) return -1.0;
-    double sum = 0.0;
+    if (!twin_of(map, values.data(), tm)) return false;
     for (int i = 1; i <= snd.n; ++i) {
         const measurement& m = snd.m[at(i)];
+        const int f = map.factor_of[at(i)];
+        const double factor = f < 0 ? 1.0 : std::exp(values[at(f)]);
         double e = 0, de = 0;
-        if (!residual_of(set.rms_method, twin_rho(tm, set.array_type, m), m.observed, e, de))
-            return -1.0;
-        sum += e * e;
+        if (!residual_of(set.rms_method, factor * twin_rho(tm, set.array_type, m), m.observed, e, de))
+            return false;
+        residuals[at(i)] = e;
     }
-    return 100.0 * std::sqrt(sum / snd.n);
+    return true;
+}
+
+double rms_at(const settings& set, const sounding& snd, const parameter_map& map,
+              const std::vector<double>& values, bool weighted)
+{
+    std::vector<double> e;
+    if (!reading_residuals(set, snd, map, values, e)) return -1.0;
+    double sum = 0.0;
+    for (int i = 1; i <= snd.n; ++i) {
+        const double w = map.weight[at(i)];
+        if (w == 0.0) continue;
+        const double r = weighted ? w * e[at(i)] : e[at(i)];
+        sum += r * r;
+    }
+    return 100.0 * std::sqrt(sum / map.used);
 }
 
 solve_outcome solve_values(const solve_setup& setup, std::vector<double>& values)
@@ -266,12 +309,13 @@ solve_outcome solve_values(const solve_setup& setup, std::vector<double>& values
 
     ceres::Solver::Summary summary;
     ceres::Solve(o, &problem, &summary);
-    const int n = setup.snd->n;
+    const int n = setup.map->used;
     out.start_rms = 100.0 * std::sqrt(2.0 * summary.initial_cost / n);
     out.rms = 100.0 * std::sqrt(2.0 * summary.final_cost / n);
     out.iterations = static_cast<int>(summary.iterations.size()) - 1;
     if (out.iterations < 0) out.iterations = 0;
-    out.converged = summary.termination_type == ceres::CONVERGENCE;
+    out.converged = summary.termination_type == ceres::CONVERGENCE || watch.reached;
+    out.at_limit = summary.termination_type == ceres::NO_CONVERGENCE && !cancelled;
     out.cancelled = cancelled;
     out.usable = summary.IsSolutionUsable();
     out.evaluations = summary.num_residual_evaluations + summary.num_jacobian_evaluations;

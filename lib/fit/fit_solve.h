@@ -17,6 +17,7 @@ struct solve_setup {
     std::vector<bool> extra_held;  // solver values held on top of map.held (profiles)
     int max_iterations = 100;
     double function_tolerance = 1e-8;  // relative change of the cost that ends the solve
+    double stop_below = 0;  // > 0: end as soon as the misfit is at most this (percent)
     int threads = 1;
     const fit_progress_fn* progress = nullptr;  // may be null
     const std::atomic<bool>* cancel = nullptr;
@@ -26,7 +27,8 @@ struct solve_outcome {
     double rms = 0;        // percent, at the values returned
     double start_rms = 0;
     int iterations = 0;
-    bool converged = false;
+    bool converged = false;  // a tolerance was met, or the misfit fell below stop_below
+    bool at_limit = false;   // ended at the iteration limit
     bool cancelled = false;
     bool usable = true;    // false when the solver failed outright (values unchanged)
     long evaluations = 0;  // whole-sounding evaluations
@@ -35,10 +37,17 @@ struct solve_outcome {
 // Moves values (solver values of setup.map) to the least-squares solution.
 solve_outcome solve_values(const solve_setup& setup, std::vector<double>& values);
 
-// RMS misfit in percent of the double-precision model at values, or a
-// negative number when the values give no usable model.
+// The residual of each reading i = 1..n at values (in the units of the RMS
+// method, with the segment factors; masked ones too), in residuals[i];
+// false when the values give no usable model.
+bool reading_residuals(const settings& set, const sounding& snd, const parameter_map& map,
+                       const std::vector<double>& values, std::vector<double>& residuals);
+
+// The misfit in percent at values over the readings used: the RMS, or with
+// weighted the RMS of the weighted residuals (what the fit minimises);
+// negative when the values give no usable model.
 double rms_at(const settings& set, const sounding& snd, const parameter_map& map,
-              const std::vector<double>& values);
+              const std::vector<double>& values, bool weighted = true);
 
 // The covariance of the solver values at values for residuals of unit
 // variance, values.size() squared, row by row (0 for held values). False

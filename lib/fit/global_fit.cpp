@@ -1,0 +1,238 @@
+#include "global_fit.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstddef>
+#include <random>
+
+#include "fit_solve.h"
+#include "worker_pool.h"
+
+namespace {
+
+std::size_t at(int i) { return static_cast<std::size_t>(i); }
+
+constexpr double least_rho = 0.1, greatest_rho = 1e6;
+constexpr double least_depth = 0.01;
+
+// The distance a reading is plotted at.
+double distance_of(const settings& set, const measurement& m)
+{
+    return set.array_type == 2 ? m.plot_distance : m.spacing;
+}
+
+// The least and greatest observed value and distance of the readings used.
+struct data_extent {
+    double rho_low = 0, rho_high = 0, x_low = 0, x_high = 0;
+};
+
+data_extent extent_of(const settings& set, const sounding& snd)
+{
+    data_extent e{1e30, 0, 1e30, 0};
+    for (int i = 1; i <= snd.n; ++i) {
+        const measurement& m = snd.m[at(i)];
+        const double x = distance_of(set, m);
+        if (x > 0) {
+            e.x_low = std::min(e.x_low, x);
+            e.x_high = std::max(e.x_high, x);
+        }
+        if (m.masked || !(m.observed > 0)) continue;
+        e.rho_low = std::min(e.rho_low, static_cast<double>(m.observed));
+        e.rho_high = std::max(e.rho_high, static_cast<double>(m.observed));
+    }
+    if (e.rho_high == 0) e.rho_low = e.rho_high = 100;
+    if (e.x_high == 0) e.x_low = e.x_high = 1;
+    return e;
+}
+
+double log_uniform(std::mt19937& gen, double low, double high)
+{
+    std::uniform_real_distribution<double> u(std::log(low), std::log(high));
+    return std::exp(u(gen));
+}
+
+// Held values of the request's start put into start.
+void keep_held(const fit_request& r, layer_model& start)
+{
+    for (int i = 1; i <= start.nl; ++i)
+        if (r.held.r[at(i)]) start.r[at(i)] = r.start.r[at(i)];
+    bool thickness_held = false;
+    for (int k = 1; k < start.nl; ++k) thickness_held = thickness_held || r.held.t[at(k)];
+    if (thickness_held) {
+        start.d = r.start.d;
+        return;
+    }
+    for (int k = 1; k < start.nl; ++k)
+        if (r.held.d[at(k)]) start.d[at(k)] = r.start.d[at(k)];
+    // Free depths around held ones kept in order by nudging them aside.
+    for (int k = 2; k < start.nl; ++k)
+        if (!(start.d[at(k)] > start.d[at(k - 1)])) {
+            if (!r.held.d[at(k)]) start.d[at(k)] = start.d[at(k - 1)] * 1.3f;
+            else start.d[at(k - 1)] = start.d[at(k)] / 1.3f;
+        }
+}
+
+struct start_task {
+    const fit_request* request;
+    const std::vector<layer_model>* starts;
+    std::vector<fit_result> results;
+    std::vector<char> fitted;
+    std::atomic<bool> stop{false};
+};
+
+void fit_start(void* context, int s)
+{
+    start_task& t = *static_cast<start_task*>(context);
+    const fit_request& r = *t.request;
+    fit_request one = r;
+    one.start = (*t.starts)[at(s)];
+    one.threads = 1;
+    one.cancel = nullptr;
+    if (s > 0 && !fit_problem(one).empty()) return;
+    const fit_progress_fn& told = r.progress;
+    one.progress = [&t, &r, &told, s](const fit_progress& p) {
+        if (t.stop.load() || (r.cancel && r.cancel->load())) return false;
+        if (s == 0 && told && !told(p)) {
+            t.stop = true;
+            return false;
+        }
+        return true;
+    };
+    t.results[at(s)] = fit_model(one);
+    t.fitted[at(s)] = 1;
+}
+
+}  // namespace
+
+fit_bounds physical_bounds(const settings& set, const sounding& snd, const layer_model& start,
+                           const held_parameters& held)
+{
+    const data_extent e = extent_of(set, snd);
+    fit_bounds b;
+    b.rho_low = std::clamp(0.1 * e.rho_low, least_rho, greatest_rho);
+    b.rho_high = std::clamp(10.0 * e.rho_high, least_rho, greatest_rho);
+    b.depth_low = std::max(e.x_low / 20.0, least_depth);
+    b.depth_high = std::max(e.x_high, 2 * b.depth_low);
+    for (int i = 1; i <= start.nl; ++i)
+        if (held.r[at(i)]) {
+            b.rho_low = std::min(b.rho_low, static_cast<double>(start.r[at(i)]));
+            b.rho_high = std::max(b.rho_high, static_cast<double>(start.r[at(i)]));
+        }
+    bool thickness_held = false;
+    for (int k = 1; k < start.nl; ++k) thickness_held = thickness_held || held.t[at(k)];
+    for (int k = 1; k < start.nl; ++k)
+        if (held.d[at(k)] || thickness_held) {
+            b.depth_low = std::min(b.depth_low, static_cast<double>(start.d[at(k)]));
+            b.depth_high = std::max(b.depth_high, static_cast<double>(start.d[at(k)]));
+        }
+    return b;
+}
+
+layer_model data_start(const settings& box, const sounding& snd, int nl)
+{
+    const data_extent e = extent_of(box, snd);
+    layer_model m;
+    m.nl = nl;
+    const double span = std::log(e.x_high / e.x_low);
+    for (int i = 1; i <= nl; ++i) {
+        const double low = e.x_low * std::exp(span * (i - 1) / nl);
+        const double high = e.x_low * std::exp(span * i / nl);
+        double sum = 0.0, nearest = 0.0, nearest_gap = 1e30;
+        int count = 0;
+        for (int j = 1; j <= snd.n; ++j) {
+            const measurement& r = snd.m[at(j)];
+            if (r.masked || !(r.observed > 0)) continue;
+            const double x = distance_of(box, r);
+            if (x >= low * (1 - 1e-9) && x <= high * (1 + 1e-9)) {
+                sum += std::log(r.observed);
+                ++count;
+            }
+            const double gap = std::fabs(std::log(x / std::sqrt(low * high)));
+            if (gap < nearest_gap) {
+                nearest_gap = gap;
+                nearest = r.observed;
+            }
+        }
+        const double rho = count > 0 ? std::exp(sum / count) : nearest;
+        m.r[at(i)] = static_cast<float>(std::clamp(rho, static_cast<double>(box.ymin),
+                                                   static_cast<double>(box.ymax)));
+        if (i < nl)
+            m.d[at(i)] = static_cast<float>(std::clamp(0.5 * high, static_cast<double>(box.xmin),
+                                                       static_cast<double>(box.xmax)));
+    }
+    return m;
+}
+
+std::vector<layer_model> global_starts(const fit_request& r, const global_options& o)
+{
+    const settings box = bounded_settings(r.set, r.bounds);
+    const data_extent e = extent_of(box, r.snd);
+    const int nl = r.start.nl;
+    std::vector<layer_model> out;
+    layer_model from_data = data_start(box, r.snd, nl);
+    keep_held(r, from_data);
+    out.push_back(from_data);
+
+    std::mt19937 gen(o.seed + static_cast<unsigned>(nl));
+    const double rho_low = std::max(static_cast<double>(box.ymin), e.rho_low / 3);
+    const double rho_high = std::min(static_cast<double>(box.ymax), e.rho_high * 3);
+    const double x_low = std::max(static_cast<double>(box.xmin), e.x_low / 2);
+    const double x_high = std::min(static_cast<double>(box.xmax), e.x_high / 1.5);
+    for (int s = 0; s < o.spread_starts; ++s) {
+        layer_model m;
+        m.nl = nl;
+        for (int i = 1; i <= nl; ++i)
+            m.r[at(i)] = static_cast<float>(log_uniform(gen, rho_low, std::max(rho_high, rho_low)));
+        std::vector<double> depths;
+        for (int k = 1; k < nl; ++k) depths.push_back(log_uniform(gen, x_low, std::max(x_high, x_low)));
+        std::sort(depths.begin(), depths.end());
+        // Layers at least a fifth of their depth thick, so that the start
+        // does not begin with a squeezed layer.
+        for (std::size_t k = 1; k < depths.size(); ++k)
+            depths[k] = std::max(depths[k], depths[k - 1] * 1.2);
+        for (int k = 1; k < nl; ++k) m.d[at(k)] = static_cast<float>(depths[at(k - 1)]);
+        keep_held(r, m);
+        out.push_back(m);
+    }
+    return out;
+}
+
+global_fit_result global_fit(const fit_request& r, const global_options& o)
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    std::vector<layer_model> starts = {r.start};
+    for (const layer_model& m : global_starts(r, o)) starts.push_back(m);
+    start_task t;
+    t.request = &r;
+    t.starts = &starts;
+    t.results.resize(starts.size());
+    t.fitted.assign(starts.size(), 0);
+    run_on_pool(static_cast<int>(starts.size()), solve_threads(r.threads), fit_start, &t);
+
+    global_fit_result out;
+    std::vector<std::size_t> order;
+    for (std::size_t s = 0; s < starts.size(); ++s)
+        if (t.fitted[s] && !t.results[s].parameters.empty()) order.push_back(s);
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return t.results[a].rms < t.results[b].rms;
+    });
+    out.best = t.results[order.front()];
+    out.local_rms = t.results[0].rms;
+    out.starts = static_cast<int>(order.size());
+    long evaluations = 0;
+    for (std::size_t s : order) {
+        evaluations += t.results[s].evaluations;
+        out.ends.push_back(t.results[s].model);
+        out.end_rms.push_back(t.results[s].rms);
+        if (t.results[s].rms <= out.best.rms * 1.01) ++out.reached_best;
+    }
+    out.best.evaluations = evaluations;
+    out.best.start_rms = t.results[0].start_rms;
+    out.best.cancelled = t.stop.load() || (r.cancel && r.cancel->load());
+    out.local_missed = out.local_rms > equivalence_threshold(out.best.rms, o.threshold_percent);
+    out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    out.best.seconds = out.seconds;
+    return out;
+}

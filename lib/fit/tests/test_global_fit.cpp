@@ -1,0 +1,209 @@
+// The global start, masks, weights, segment factors and the choice of the
+// layer count on the bundled examples and on synthetic soundings.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <string>
+
+#include "examples.h"
+#include "layer_count.h"
+#include "synthetic.h"
+
+namespace {
+
+double rel(double a, double b) { return std::fabs(a - b) / std::fabs(b); }
+
+// From 25 seeded random starts inside the form's ranges the 4-layer fit of
+// the Schlumberger example reaches the misfit of the earth it was made
+// from, which a fit from the form's initial model alone misses.
+TEST(global_fit, every_start_reaches_the_best_misfit)
+{
+    fit_request r = example_request("schlumberger.crd", "form_schlumberger.crd", 4);
+    const global_fit_result from_initial = global_fit(r);
+    EXPECT_GT(from_initial.local_rms, 10.0);
+    EXPECT_TRUE(from_initial.local_missed);
+    EXPECT_LT(from_initial.best.rms, 1.14);
+    EXPECT_GE(from_initial.reached_best, 2);
+
+    std::mt19937 gen(25);
+    auto log_uniform = [&](double low, double high) {
+        return std::exp(std::uniform_real_distribution<double>(std::log(low), std::log(high))(gen));
+    };
+    for (int s = 0; s < 25; ++s) {
+        layer_model start;
+        start.nl = 4;
+        for (int i = 1; i <= 4; ++i) start.r[i] = static_cast<float>(log_uniform(r.set.ymin, r.set.ymax));
+        std::vector<double> d = {log_uniform(r.set.xmin, r.set.xmax), log_uniform(r.set.xmin, r.set.xmax),
+                                 log_uniform(r.set.xmin, r.set.xmax)};
+        std::sort(d.begin(), d.end());
+        for (int k = 1; k <= 3; ++k) start.d[k] = static_cast<float>(d[static_cast<std::size_t>(k - 1)] * k);
+        r.start = start;
+        ASSERT_EQ(fit_problem(r), "") << "start " << s;
+        const global_fit_result g = global_fit(r);
+        EXPECT_LE(g.best.rms, from_initial.best.rms * 1.01) << "start " << s;
+    }
+}
+
+// The same request gives the same model on one thread and on many.
+TEST(global_fit, deterministic)
+{
+    fit_request r = example_request("schlumberger.crd", "form_schlumberger.crd", 4);
+    r.threads = 1;
+    const global_fit_result one = global_fit(r);
+    r.threads = 4;
+    const global_fit_result four = global_fit(r);
+    EXPECT_TRUE(same_model(one.best.model, four.best.model));
+    EXPECT_EQ(one.reached_best, four.reached_best);
+}
+
+// A masked reading, however wrong, changes no fit: the fit is that of the
+// sounding without it; the misfit counts the readings used.
+TEST(global_fit, masked_reading_changes_no_fit)
+{
+    const layer_model truth = synthetic_model({100, 10, 300}, {4, 15});
+    fit_request r;
+    r.set = synthetic_settings(3, 3);
+    r.snd = synthetic_sounding(3, 20, truth, 0.02, 9);
+    r.start = synthetic_model({60, 30, 100}, {2, 30});
+    fit_request without = r;
+    for (int i = 8; i < 20; ++i) without.snd.m[static_cast<std::size_t>(i)] = r.snd.m[static_cast<std::size_t>(i + 1)];
+    without.snd.n = 19;
+    r.snd.m[8].observed *= 10;  // a decimal slip
+    r.snd.m[8].masked = true;
+    const fit_result masked = fit_model(r);
+    const fit_result removed = fit_model(without);
+    EXPECT_EQ(masked.used, 19);
+    EXPECT_NEAR(masked.rms, removed.rms, 1e-9);
+    for (int i = 1; i <= 3; ++i) EXPECT_NEAR(masked.model.r[i], removed.model.r[i], 1e-4 * removed.model.r[i]);
+    for (int k = 1; k <= 2; ++k) EXPECT_NEAR(masked.model.d[k], removed.model.d[k], 1e-4 * removed.model.d[k]);
+    EXPECT_NEAR(masked.residuals[8], -1.0, 0.05);  // still computed: the slip shows
+
+    for (int i = 1; i <= r.snd.n; ++i) r.snd.m[static_cast<std::size_t>(i)].masked = true;
+    EXPECT_EQ(fit_problem(r), "every reading is masked");
+}
+
+// Errors weight the residuals: a reading spoiled by 40 % with an error to
+// match moves the fit less than one that claims 2 %, and with errors that are the noise's the
+// chi-square is near the number of readings.
+TEST(global_fit, errors_weight_the_residuals)
+{
+    const layer_model truth = synthetic_model({100, 10, 300}, {4, 15});
+    fit_request r;
+    r.set = synthetic_settings(3, 3);
+    r.snd = synthetic_sounding(3, 30, truth, 0.02, 4);
+    r.start = truth;
+    for (int i = 1; i <= r.snd.n; ++i) r.snd.m[static_cast<std::size_t>(i)].error = 0.02f;
+    r.snd.m[12].observed *= 1.4f;
+    r.snd.m[12].error = 0.5f;
+    const fit_result f = fit_model(r);
+    EXPECT_TRUE(f.weighted);
+    EXPECT_NEAR(f.chi_square / f.used, 1.0, 0.5);
+    EXPECT_LT(rel(f.model.r[1], 100), 0.03);
+    EXPECT_LT(rel(f.model.d[2], 15), 0.1);
+    r.snd.m[12].error = 0.02f;
+    const fit_result unweighted = fit_model(r);
+    EXPECT_GT(rel(unweighted.model.d[2], 15), rel(f.model.d[2], 15));
+}
+
+// Segments of a Schlumberger sounding shifted by known factors: the fit
+// with a factor per segment recovers them within 1 % and the earth; the
+// reference is the segment of the most readings or the one asked for.
+TEST(global_fit, segment_factors_recovered)
+{
+    const layer_model truth = synthetic_model({80, 20, 400}, {3, 20});
+    fit_request r;
+    r.set = synthetic_settings(3, 3);
+    r.snd = synthetic_sounding(3, 24, truth);
+    const float mn2[] = {0.5f, 5, 40};
+    const float shift[] = {1.0f, 1.6f, 0.4f};  // the observations' offsets per segment
+    for (int i = 1; i <= 24; ++i) {
+        measurement& m = r.snd.m[static_cast<std::size_t>(i)];
+        const int s = i <= 10 ? 0 : (i <= 18 ? 1 : 2);
+        m.inner = mn2[s];
+    }
+    const forward_model fm = make_forward_model(truth);
+    for (int i = 1; i <= 24; ++i) {
+        measurement& m = r.snd.m[static_cast<std::size_t>(i)];
+        const int s = i <= 10 ? 0 : (i <= 18 ? 1 : 2);
+        m.observed = calculated_rho(fm, 3, m) * shift[s];
+    }
+    r.start = synthetic_model({50, 50, 100}, {5, 40});
+    r.shift_segments = true;
+    ASSERT_EQ(fit_problem(r), "");
+    const global_fit_result g = global_fit(r);
+    ASSERT_EQ(g.best.segment_mn2.size(), 2u);
+    EXPECT_EQ(g.best.segment_mn2[0], 5.0f);
+    EXPECT_NEAR(g.best.segment_factors[0], 1 / 1.6, 0.01 / 1.6);
+    EXPECT_NEAR(g.best.segment_factors[1], 1 / 0.4, 0.01 / 0.4);
+    EXPECT_LT(g.best.rms, 0.1);
+    EXPECT_LT(rel(g.best.model.r[1], 80), 0.01);
+
+    r.reference_mn2 = 5;
+    const fit_result f = global_fit(r).best;
+    ASSERT_EQ(f.segment_mn2.size(), 2u);
+    EXPECT_NEAR(f.segment_factors[0], 1.6, 0.016);  // 0.5 joins 5
+    r.reference_mn2 = 7;
+    EXPECT_EQ(fit_problem(r), "no reading has MN/2 = 7.0");
+    r.reference_mn2 = 0;
+    r.set.array_type = 1;
+    EXPECT_EQ(fit_problem(r), "segments are those of MN/2, of array type 3 only");
+}
+
+struct example_case {
+    const char* data;
+    const char* form;
+    int layers;               // the count the example was made with
+    std::vector<float> rho;   // its earth
+    std::vector<float> thickness;
+};
+
+const example_case examples_made[] = {
+    {"schlumberger.crd", "form_schlumberger.crd", 4, {120, 30, 260, 12}, {1.8f, 7.5f, 35}},
+    {"wenner.crd", "form_wenner.crd", 3, {45, 180, 20}, {4, 25}},
+    {"pole_pole.crd", "form_pole_pole.crd", 3, {250, 60, 600}, {6, 20}},
+    {"dipole_dipole.crd", "form_dipole_dipole.crd", 3, {90, 15, 400}, {5, 15}},
+    {"four_pole.crd", "form_four_pole.crd", 4, {60, 200, 25, 300}, {2.5f, 10, 40}},
+};
+
+// Each bundled example: the layer counts 2-6 recommend the count it was
+// made with; fitted with that count from the form's initial model, every
+// parameter is within 5 % of its earth or the data allow the earth's value
+// (it lies within the parameter's equivalence range).
+TEST(global_fit, bundled_examples_recover_their_earths)
+{
+    for (const example_case& c : examples_made) {
+        const fit_request r = example_request(c.data, c.form);
+        const layer_count_result lc = choose_layer_count(r, 2, 6, [&](int nl) {
+            settings s = r.set;
+            s.nlayer = nl;
+            layer_model m;
+            initial_model(s, m);
+            return m;
+        });
+        EXPECT_EQ(lc.recommended, c.layers) << c.data;
+
+        const fit_request own = example_request(c.data, c.form, c.layers);
+        const global_fit_result g = global_fit(own);
+        const equivalence_result e = equivalence_ranges(own, g.best, 5.0);
+        float depth = 0;
+        for (int p = 0; p < 2 * c.layers - 1; ++p) {
+            double truth = 0;
+            if (p < c.layers) {
+                truth = c.rho[static_cast<std::size_t>(p)];
+            } else {
+                depth += c.thickness[static_cast<std::size_t>(p - c.layers)];
+                truth = depth;
+            }
+            const double value = g.best.parameters[static_cast<std::size_t>(p)].value;
+            const parameter_range& range = e.ranges[static_cast<std::size_t>(p)];
+            const bool allowed = truth >= range.low * 0.999 && truth <= range.high * 1.001;
+            EXPECT_TRUE(rel(value, truth) < 0.05 || allowed)
+                << c.data << " " << g.best.parameters[static_cast<std::size_t>(p)].name << " "
+                << value << " (" << range.low << " - " << range.high << "), earth " << truth;
+        }
+    }
+}
+
+}  // namespace
