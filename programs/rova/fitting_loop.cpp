@@ -1,5 +1,7 @@
 #include "fitting_loop.h"
 
+#include <unistd.h>
+
 #include <cmath>
 
 #include "fit_key.h"
@@ -93,6 +95,22 @@ void undo(run_store& run, loop_state& st)
     st.history.pop_back();
 }
 
+// While the notice is on the screen, a key or a button acknowledges it and
+// does nothing else; the buttons then act again once released.
+bool notice_waits(loop_state& st, int code)
+{
+    const bool buttons = (code & (button_left | button_right)) != 0;
+    if (!st.notice.empty()) {
+        if (read_key() != 0 || buttons) {
+            hide_notice(st);
+            st.notice_buttons = buttons;
+        }
+        return true;
+    }
+    if (st.notice_buttons && !buttons) st.notice_buttons = false;
+    return st.notice_buttons;
+}
+
 }  // namespace
 
 bool fitting_pass(run_store& run, loop_state& st, loop_end& end)
@@ -104,6 +122,7 @@ bool fitting_pass(run_store& run, loop_state& st, loop_end& end)
         return false;
     }
     show_crosshair(px, py);
+    if (notice_waits(st, code)) return true;
     const layer_model before = run.model;
 
     if (px < 500 && py < 345) {
@@ -152,7 +171,10 @@ loop_end run_fitting_loop(run_store& run, loop_state& st, std::ostream& err)
 {
     loop_end end = loop_end::quit;
     st.messages = &err;
-    recovery_start(run, st.recovery);
+    recovery_start(run, st.recovery, getpid());
+    if (!st.recovery.earlier.empty())
+        show_notice(st, recovery_notice(run, st.recovery.earlier,
+                                        static_cast<std::size_t>(st.layout.notice_width)));
     while (fitting_pass(run, st, end)) recovery_keep(run, st.recovery, err);
     if (end == loop_end::closed) {
         hold_stop_signals();

@@ -22,6 +22,8 @@ enum class loop_end {
 bool fitting_pass(run_store& run, loop_state& st, loop_end& end);
 
 // Runs passes until QUIT or a close; the display is closed afterwards.
+// When earlier sessions left recovery files (st.recovery.earlier), the
+// window shows their notice until a key or a button acknowledges it.
 // After each pass the recovery file is kept up to date (recovery_keep, its
 // messages on err). Once the loop has ended, the stop signals are held
 // (hold_stop_signals) for the save of the report.

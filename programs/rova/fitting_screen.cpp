@@ -14,11 +14,11 @@ namespace {
 
 // credits | depth row, resi row, label col, value col | rms row, label col, value col |
 // QUIT width, text x, y, height | SOLVE width, text x, y, height | marker colour |
-// note row, column
+// note row, column | notice row, column, width (inside the plot)
 const screen_layout hercules_layout = {65, 36, 37, 67, 74, 33, 67, 75,
-                                       80, 564, 7, 20, 85, 556, 150, 22, 1, 29, 67};
+                                       80, 564, 7, 20, 85, 556, 150, 22, 1, 29, 67, 4, 9, 52};
 const screen_layout vga_layout = {60, 46, 47, 60, 67, 43, 60, 68,
-                                  100, 562, 7, 20, 100, 556, 153, 16, 2, 39, 60};
+                                  100, 562, 7, 20, 100, 556, 153, 16, 2, 39, 60, 4, 8, 46};
 
 // The credits panel, 21 characters a row, rows 1 to 12.
 const char* const credits[12] = {
@@ -220,6 +220,31 @@ void show_note(loop_state& st, const std::string& first, const std::string& seco
     replace_cells(l.note_row, l.note_column, st.note[0], first);
     replace_cells(l.note_row + 1, l.note_column, st.note[1], second);
     set_xor(0);
+}
+
+namespace {
+
+void notice_cells(const screen_layout& l, const std::vector<std::string>& lines)
+{
+    set_xor(1);
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        cells_at(l.notice_row + static_cast<int>(i), l.notice_column, lines[i]);
+    set_xor(0);
+}
+
+}  // namespace
+
+void show_notice(loop_state& st, const std::vector<std::string>& lines)
+{
+    hide_notice(st);
+    notice_cells(st.layout, lines);
+    st.notice = lines;
+}
+
+void hide_notice(loop_state& st)
+{
+    notice_cells(st.layout, st.notice);
+    st.notice.clear();
 }
 
 void update_readouts(loop_state& st)

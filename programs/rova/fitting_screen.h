@@ -25,6 +25,7 @@ struct screen_layout {
     float solve_width, solve_text_x, solve_text_y, solve_text_height;
     int marker_colour;  // fill colour of the observed markers
     int note_row, note_column;  // the fit's note, two rows between SOLVE and the RMS
+    int notice_row, notice_column, notice_width;  // a notice over the top of the plot
 };
 // The layout of monitor selection 1 (Hercules) or 2 (VGA).
 const screen_layout& layout_for_monitor(int monitor);
@@ -42,6 +43,8 @@ struct loop_state {
     held_marks held;          // the parts a fit holds, marked on the staircase
     std::vector<layer_model> history;   // the model before each change, oldest first
     std::array<std::string, 2> note;    // the two rows of the note on the screen
+    std::vector<std::string> notice;    // the rows of the notice on the screen, until acknowledged
+    bool notice_buttons = false;        // the buttons that acknowledged it are still down
     std::ostream* messages = nullptr;   // where a refused fit says why (none: not said)
 };
 
@@ -62,6 +65,12 @@ void update_readouts(loop_state& st);
 // The SOLVE of the loop: the model's curve with the reuse rule, the markers
 // of the previous curve replaced, the misfit and its readout.
 void solve(run_store& run, loop_state& st);
+
+// A notice of several rows over the top of the plot, at most notice_width
+// characters each, drawn by exclusive-or (it replaces the one shown), and
+// its removal, which leaves the screen as it was.
+void show_notice(loop_state& st, const std::vector<std::string>& lines);
+void hide_notice(loop_state& st);
 
 // The note rows replaced by exclusive-or ("" leaves a row empty).
 void show_note(loop_state& st, const std::string& first, const std::string& second);

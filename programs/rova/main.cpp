@@ -7,7 +7,10 @@
 // the fitting loop, and at QUIT the wait box and the report. Every failure
 // ends the run with status 1; the report is written only at QUIT (or when the
 // window is closed or a stop signal arrives), and never lost: while the loop
-// runs, a recovery file keeps the work of a run killed outright.
+// runs, a recovery file of this session keeps the work of a run killed
+// outright, and the window shows a notice of the files earlier sessions left.
+#include <unistd.h>
+
 #include <iostream>
 #include <string>
 #include <vector>
@@ -41,7 +44,8 @@ int run_rova(const std::vector<std::string>& args)
     // 1 arguments, form file, data file, settings (console only)
     step_result start = run_startup(args, run, std::cout, std::cerr);
     if (!start.go_on) return start.status;
-    recovery_announce(run, std::cerr);
+    st.recovery.earlier = recovery_earlier(run, getpid());
+    recovery_announce(run, st.recovery.earlier, std::cerr);
 
     // 2 graphics display
     display_choice display = display_for_monitor(run.set.monitor);

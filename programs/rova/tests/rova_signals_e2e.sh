@@ -109,10 +109,11 @@ wait_rova
 [ "$status" = 0 ] || { cat "$work/slow/console"; fail "signals during the save: rova ended with status $status"; }
 complete_report slow
 
-# SIGKILL in the middle of a session: the recovery file holds the edit.
+# SIGKILL in the middle of a session: the session's recovery file (named
+# with its process id) holds the edit.
 start_rova kill
 operator left:95,242
-recovery=$work/kill/.r.crd.recovery
+recovery=$work/kill/.r.crd.$pid.recovery
 for _ in $(seq 1 40); do [ -f "$recovery" ] && break; sleep 0.1; done
 kill -KILL "$pid"
 wait_rova
@@ -120,21 +121,24 @@ wait_rova
 [ ! -e "$work/kill/r.crd" ] || fail "SIGKILL: a report was written"
 edited "$recovery" || fail "SIGKILL: the recovery file lacks the edit: $(layer1 "$recovery")"
 cp "$recovery" "$work/recovery.copy"
-[ -z "$(cd "$work/kill" && ls -A | grep -v -x -e console -e .r.crd.recovery || true)" ] ||
+[ -z "$(cd "$work/kill" && ls -A | grep -v -x -e console -e "${recovery##*/}" || true)" ] ||
   fail "SIGKILL: left behind: $(cd "$work/kill" && ls -A)"
 
-# The next start with the same report announces it before the window opens
-# (name, time, command) and leaves it alone while the model is unchanged.
+# The next start with the same report announces it on the console (name,
+# time, command) and in the window until a key is typed; that session's own
+# edits go to its own recovery file, and its end leaves the earlier one.
 start_rova kill
-operator quit
+operator wait:0.5 key:x@300,200 left:300,150 wait:1.5 quit
 wait_rova
 [ "$status" = 0 ] || { cat "$work/kill/console"; fail "after SIGKILL: status $status"; }
 grep -q "recovery file $recovery (saved [0-9-]* [0-9:]*)" "$work/kill/console" ||
   { cat "$work/kill/console"; fail "the recovery file was not announced"; }
 command=$(sed -n 's/^rova: to continue from it: rova //p' "$work/kill/console")
 [ -n "$command" ] || fail "no command to continue"
-cmp -s "$recovery" "$work/recovery.copy" || fail "the recovery file was changed by a session that changed nothing"
+cmp -s "$recovery" "$work/recovery.copy" || fail "the earlier recovery file was changed by the next session"
 ! edited "$work/kill/r.crd" || fail "the second session should start from the data file"
+[ -z "$(cd "$work/kill" && ls -A | grep -v -x -e console -e r.crd -e "${recovery##*/}" || true)" ] ||
+  fail "after the second session: left behind: $(cd "$work/kill" && ls -A)"
 
 # The announced command continues from the recovery file; its normal end
 # removes it.

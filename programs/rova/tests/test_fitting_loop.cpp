@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
 #include <vector>
 
 #include "arrays.h"
@@ -11,6 +12,7 @@
 #include "kit.h"
 #include "loop_test_util.h"
 #include "misfit.h"
+#include "present_memory.h"
 #include "report_write.h"
 #include "resistivity_transform.h"
 
@@ -329,4 +331,58 @@ TEST(fitting_loop, edits_around_interfaces_in_one_column_leave_a_fresh_drawing)
             differ += edited[static_cast<std::size_t>(r * kit_width() + c)] != kit_pixel(c, r);
     EXPECT_EQ(differ, 0);
     end_graphics();
+}
+
+// Earlier recovery files: the window shows their notice from the start until
+// a key or a button acknowledges it; the acknowledging press edits nothing,
+// even while held; once released the buttons edit again. The notice gone,
+// the screen is as it was.
+TEST(fitting_loop, recovery_notice_until_acknowledged)
+{
+    struct ack_case {
+        const char* what;
+        int buttons;
+        char key;
+    } cases[] = {{"a key", 0, 'X'}, {"the left button", button_left, 0},
+                 {"the right button", button_right, 0}};
+    for (const ack_case& c : cases) {
+        run_store run = model_run();
+        run.report_name = "r.crd";
+        run.form_name = "f.crd";
+        loop_state st;
+        st.recovery.earlier = {{".r.crd.999999901.recovery", 0}};
+        start_screen(run, st, {});
+        const float px = px_for_depth(st.map, 40);
+        memory_script_set({at(px, 200), at(px, 200), {px, 200, c.buttons, c.key},
+                           {px, 200, c.buttons, 0}, at(px, 200), at(px, 200, button_left),
+                           at(px, 200, button_left)});
+        ASSERT_TRUE(passes(run, st, 1));
+        hide_crosshair();
+        const std::vector<std::uint8_t> plain = kit_framebuffer();
+        show_notice(st, recovery_notice(run, st.recovery.earlier,
+                                        static_cast<std::size_t>(st.layout.notice_width)));
+        EXPECT_NE(kit_framebuffer(), plain) << c.what;
+        const layer_model start = run.model;
+        ASSERT_TRUE(passes(run, st, 1));
+        EXPECT_FALSE(st.notice.empty()) << c.what;
+        ASSERT_TRUE(passes(run, st, 2));
+        EXPECT_TRUE(st.notice.empty()) << c.what;
+        EXPECT_TRUE(same_model(run.model, start)) << c.what;
+        ASSERT_TRUE(passes(run, st, 1));
+        hide_crosshair();
+        EXPECT_EQ(kit_framebuffer(), plain) << c.what;
+        ASSERT_TRUE(passes(run, st, 2));
+        EXPECT_NE(run.model.r[5], start.r[5]) << c.what;  // the left rest edits again
+        end_graphics();
+    }
+    // The loop itself shows it, only when there are earlier files.
+    for (bool earlier : {false, true}) {
+        run_store run = model_run();
+        loop_state st;
+        if (earlier) st.recovery.earlier = {{".r.crd.999999901.recovery", 0}};
+        start_screen(run, st, {at(100, 100), at(100, 100)});
+        std::ostringstream err;
+        run_fitting_loop(run, st, err);
+        EXPECT_EQ(st.notice.empty(), !earlier);
+    }
 }

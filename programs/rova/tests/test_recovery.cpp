@@ -3,8 +3,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <filesystem>
 #include <sstream>
 
 #include "recovery.h"
@@ -43,70 +45,83 @@ std::string report_of(const run_store& run)
     return report_text(run.set.array_type, run.model, values, rms);
 }
 
-TEST(recovery, name_is_hidden_beside_the_report)
+// Process ids of sessions that do not run (beyond any pid_max).
+constexpr long session_a = 999999901, session_b = 999999902;
+
+TEST(recovery, name_is_hidden_beside_the_report_with_the_session)
 {
     const struct {
         const char* report;
+        long session;
         const char* recovery;
     } cases[] = {
-        {"r.crd", ".r.crd.recovery"},
-        {"out/r.crd", "out/.r.crd.recovery"},
-        {"/a/b c/report", "/a/b c/.report.recovery"},
+        {"r.crd", 42, ".r.crd.42.recovery"},
+        {"out/r.crd", 7, "out/.r.crd.7.recovery"},
+        {"/a/b c/report", 1234, "/a/b c/.report.1234.recovery"},
     };
-    for (const auto& c : cases) EXPECT_EQ(recovery_name(c.report), c.recovery);
+    for (const auto& c : cases) EXPECT_EQ(recovery_name(c.report, c.session), c.recovery);
 }
 
-// An existing recovery file stays until the model changes; then the report of
-// the current model is saved there, at most once a second; the normal end
-// removes it.
+// The session's own file is written once the model changes, at most once a
+// second; a file an earlier session left (with or without its id) is never
+// written over; the normal end removes the session's own file only.
 TEST(recovery, saved_after_a_change_at_most_once_a_second)
 {
     temp_folder tmp;
     run_store run = schlumberger_run(tmp);
-    const std::string name = tmp.file(".my report.crd.recovery");
-    write_file(name, "an earlier session\r\n");
+    const std::string own = tmp.file(".my report.crd.999999901.recovery");
+    const std::string earlier[] = {tmp.file(".my report.crd.recovery"),
+                                   tmp.file(".my report.crd.999999902.recovery")};
+    for (const std::string& e : earlier) write_file(e, "an earlier session\r\n");
     recovery_state rec;
-    recovery_start(run, rec);
+    recovery_start(run, rec, session_a);
     std::ostringstream err;
     for (int pass = 0; pass < 3; ++pass) recovery_keep(run, rec, err);
-    EXPECT_EQ(read_file(name), "an earlier session\r\n");
+    EXPECT_FALSE(tmp.has(".my report.crd.999999901.recovery"));
 
     run.model.r[2] = 700;
     recovery_keep(run, rec, err);
-    EXPECT_EQ(read_file(name), report_of(run));
+    EXPECT_EQ(read_file(own), report_of(run));
     const std::string first = report_of(run);
     run.model.d[2] = 9;
     recovery_keep(run, rec, err);
-    EXPECT_EQ(read_file(name), first);  // within the second
+    EXPECT_EQ(read_file(own), first);  // within the second
     rec.last -= std::chrono::milliseconds(1001);
     recovery_keep(run, rec, err);
-    EXPECT_EQ(read_file(name), report_of(run));
-    // no temporary file beside it
-    EXPECT_EQ(tmp.names(), std::vector<std::string>{".my report.crd.recovery"});
+    EXPECT_EQ(read_file(own), report_of(run));
+    // no temporary file beside them
+    EXPECT_EQ(tmp.names().size(), 3u);
     EXPECT_EQ(err.str(), "");
 
     recovery_done(rec);
-    EXPECT_FALSE(tmp.has(".my report.crd.recovery"));
+    EXPECT_FALSE(tmp.has(".my report.crd.999999901.recovery"));
+    for (const std::string& e : earlier) EXPECT_EQ(read_file(e), "an earlier session\r\n") << e;
 }
 
-// A recovery file this run never wrote survives its end, unless the run
-// continued from it.
-TEST(recovery, done_removes_only_this_runs_work)
+// Two sessions of one report: the end of one leaves the other's file; a
+// session continued from an earlier recovery file of this report removes it
+// once its report is saved, and no other.
+TEST(recovery, done_removes_only_this_sessions_work)
 {
     temp_folder tmp;
     run_store run = schlumberger_run(tmp);
-    const std::string name = tmp.file(".my report.crd.recovery");
-    write_file(name, "kept\r\n");
-    recovery_state untouched;
-    recovery_start(run, untouched);
-    recovery_done(untouched);
-    EXPECT_TRUE(tmp.has(".my report.crd.recovery"));
+    recovery_state a, b;
+    recovery_start(run, a, session_a);
+    recovery_start(run, b, session_b);
+    run.model.r[1] = 5;
+    std::ostringstream err;
+    recovery_keep(run, a, err);
+    recovery_keep(run, b, err);
+    recovery_done(a);
+    EXPECT_EQ(tmp.names(), std::vector<std::string>{".my report.crd.999999902.recovery"});
 
-    run.data_name = name;
+    run.data_name = tmp.file(".my report.crd.999999902.recovery");
+    run.data_source = source_report;
+    write_file(tmp.file(".my report.crd.recovery"), "kept\r\n");
     recovery_state continued;
-    recovery_start(run, continued);
+    recovery_start(run, continued, session_a);
     recovery_done(continued);
-    EXPECT_FALSE(tmp.has(".my report.crd.recovery"));
+    EXPECT_EQ(tmp.names(), std::vector<std::string>{".my report.crd.recovery"});
 }
 
 // A failed save is told once and tried again a second later, never at every pass.
@@ -116,7 +131,7 @@ TEST(recovery, a_failed_save_is_told_once)
     run_store run = schlumberger_run(tmp);
     run.report_name = tmp.file("gone/r.crd");
     recovery_state rec;
-    recovery_start(run, rec);
+    recovery_start(run, rec, session_a);
     run.model.r[1] = 5;
     std::ostringstream err;
     for (int pass = 0; pass < 3; ++pass) {
@@ -129,34 +144,74 @@ TEST(recovery, a_failed_save_is_told_once)
     EXPECT_FALSE(rec.written);
 }
 
-// At start-up: its name, its time and the command that continues from it;
-// nothing when there is none or when it is the data file itself.
-TEST(recovery, announced_with_name_time_and_command)
+// The files earlier sessions left, newest first: not this session's, not
+// the data file, not another report's; at start-up each with its name, its
+// time and the command that continues from it.
+TEST(recovery, earlier_files_announced_with_name_time_and_command)
 {
     temp_folder tmp;
     run_store run = schlumberger_run(tmp);
     std::ostringstream none;
-    recovery_announce(run, none);
+    EXPECT_TRUE(recovery_earlier(run, session_a).empty());
+    recovery_announce(run, {}, none);
     EXPECT_EQ(none.str(), "");
 
-    const std::string name = tmp.file(".my report.crd.recovery");
-    write_file(name, "x\r\n");
+    const std::string old_form = tmp.file(".my report.crd.recovery");
+    const std::string crashed = tmp.file(".my report.crd.999999902.recovery");
+    write_file(old_form, "x\r\n");
+    write_file(crashed, "x\r\n");
+    for (const char* other : {".my report.crd.999999901.recovery", ".other.crd.5.recovery",
+                              ".my report.crd.x1.recovery", ".my report.crd.5.recovery~"})
+        write_file(tmp.file(other), "x\r\n");
+    std::filesystem::last_write_time(old_form, std::filesystem::file_time_type::clock::now() -
+                                                   std::chrono::hours(2));
+    const std::vector<earlier_recovery> earlier = recovery_earlier(run, session_a);
+    ASSERT_EQ(earlier.size(), 2u);
+    EXPECT_EQ(earlier[0].name, crashed);
+    EXPECT_EQ(earlier[1].name, old_form);
+
     std::ostringstream err;
-    recovery_announce(run, err);
+    recovery_announce(run, earlier, err);
     const std::string text = err.str();
     EXPECT_NE(text.find("rova: an interrupted session of the report " + run.report_name +
-                        " left the recovery file " + name + " (saved 2"),
+                        " left the recovery file " + crashed + " (saved 2"),
               std::string::npos)
         << text;
-    EXPECT_NE(text.find("rova: to continue from it: rova '" + name + "' '" + run.report_name +
+    EXPECT_NE(text.find("rova: to continue from it: rova '" + old_form + "' '" + run.report_name +
                         "' form.crd\n"),
               std::string::npos)
         << text;
+    EXPECT_NE(text.find("rova: they are kept; "), std::string::npos) << text;
 
-    run.data_name = name;
-    std::ostringstream self;
-    recovery_announce(run, self);
-    EXPECT_EQ(self.str(), "");
+    run.data_name = crashed;
+    const std::vector<earlier_recovery> continuing = recovery_earlier(run, session_a);
+    ASSERT_EQ(continuing.size(), 1u);
+    EXPECT_EQ(continuing[0].name, old_form);
+}
+
+// The window's notice: rows no wider than the room, the newest file's name
+// and the whole command (long names broken across rows), how to go on.
+TEST(recovery, notice_rows_fit_the_plot)
+{
+    temp_folder tmp;
+    run_store run = schlumberger_run(tmp);
+    const std::vector<earlier_recovery> earlier = {
+        {tmp.file(".my report.crd.999999902.recovery"), 0}, {tmp.file(".my report.crd.recovery"), 0}};
+    for (std::size_t width : {std::size_t{48}, std::size_t{54}, std::size_t{20}}) {
+        const std::vector<std::string> rows = recovery_notice(run, earlier, width);
+        std::string joined;
+        for (const std::string& row : rows) {
+            EXPECT_LE(row.size(), width) << row;
+            joined += row;
+        }
+        std::string command = "rova '" + earlier[0].name + "' '" + run.report_name + "' form.crd";
+        command.erase(std::remove(command.begin(), command.end(), ' '), command.end());
+        joined.erase(std::remove(joined.begin(), joined.end(), ' '), joined.end());
+        EXPECT_NE(joined.find(command), std::string::npos) << width << ": " << joined;
+        EXPECT_NE(joined.find("(1more:seetheconsole)"), std::string::npos) << joined;
+        EXPECT_NE(joined.find("Pressakeyorabuttontogoon."), std::string::npos) << joined;
+    }
+    EXPECT_TRUE(recovery_notice(run, {}, 54).empty());
 }
 
 // Run in a child process: what it does to the process's signals.
