@@ -22,13 +22,13 @@ const char* array_name_of(int array_type, bool wenner)
     }
 }
 
-const char* x_title_of(int array_type)
+const char* x_title_of(int array_type, bool wenner_a)
 {
     switch (array_type) {
-    case 1: return "spacing (m), depth (m)";
-    case 2: return "outer pole distance (m), depth (m)";
-    case 3: return "AB/2 (m), depth (m)";
-    default: return "position spacing (m), depth (m)";
+    case 1: return "spacing (m)";
+    case 2: return "(n+1)a/2 (m)";
+    case 3: return wenner_a ? "a (m)" : "AB/2 (m)";
+    default: return "spacing (m)";
     }
 }
 
@@ -36,8 +36,13 @@ std::string rms_field(float rms) { return std::string(trim_blanks(fortran_f(rms,
 
 // The report does not say which scale its misfit was taken on; the method
 // whose misfit of these values the report shows is named.
-std::string misfit_text(const report_contents& report, const sounding& s)
+std::string misfit_text(const report_contents& report, const sounding& all)
 {
+    // Masked readings take no part in the misfit.
+    sounding s;
+    for (int i = 1; i <= all.n; ++i)
+        if (!all.m[static_cast<std::size_t>(i)].masked) s.m[static_cast<std::size_t>(++s.n)] = all.m[static_cast<std::size_t>(i)];
+    if (s.n == 0) return "no reading in the misfit: every reading is masked";
     float log_rms = 0, linear_rms = 0;
     rms_misfit(s, 1, log_rms);
     rms_misfit(s, 2, linear_rms);
@@ -60,7 +65,55 @@ struct extent {
     }
 };
 
+// Edwards' median depth of investigation over a uniform earth, as a
+// fraction of the array's whole length, for dipole-dipole by the separation
+// factor n = 1..6 (beyond 6 the last).
+double dipole_fraction(double n)
+{
+    const double f[] = {0.139, 0.174, 0.192, 0.203, 0.211, 0.216};
+    if (n <= 1) return f[0];
+    if (n >= 6) return f[5];
+    int k = static_cast<int>(n);
+    return f[k - 1] + (f[k] - f[k - 1]) * (n - k);
+}
+
+double reading_depth(int array_type, const measurement& m)
+{
+    switch (array_type) {
+    case 1: return 0.35 * m.spacing;  // the current and potential pole's distance
+    case 2: {
+        double a = m.spacing - m.inner;
+        return a > 0 ? dipole_fraction(m.inner / a) * 2 * m.spacing : 0;
+    }
+    case 3: {
+        bool wenner = std::fabs(m.inner * 3.0f - m.spacing) <= 1e-4f * m.spacing;
+        return (wenner ? 0.173 : 0.190) * 2 * m.spacing;
+    }
+    default: {
+        double lo = std::min({m.c_plus, m.c_minus, m.p_plus, m.p_minus});
+        double hi = std::max({m.c_plus, m.c_minus, m.p_plus, m.p_minus});
+        return 0.190 * (hi - lo);
+    }
+    }
+}
+
 }  // namespace
+
+double investigation_depth(int array_type, const sounding& s)
+{
+    double deepest = 0;
+    for (int i = 1; i <= s.n; ++i) {
+        const measurement& m = s.m[static_cast<std::size_t>(i)];
+        if (!m.masked) deepest = std::max(deepest, reading_depth(array_type, m));
+    }
+    return deepest;
+}
+
+double plotted_x(const figure_data& f, const measurement& m)
+{
+    double x = f.array_type == 2 ? static_cast<double>((m.spacing + m.inner) * 0.5f) : m.spacing;
+    return x * f.x_factor;
+}
 
 axis_range decade_range(double lo, double hi)
 {
@@ -80,7 +133,7 @@ std::string short_number(double v)
 }
 
 figure_data make_figure_data(const report_contents& report, const plot_options& options,
-                             const model_ranges* ranges)
+                             const model_ranges* ranges, const sounding_caption* caption)
 {
     figure_data f;
     f.array_type = report.array_type;
@@ -90,44 +143,75 @@ figure_data make_figure_data(const report_contents& report, const plot_options& 
     for (int i = 1; i <= f.snd.n; ++i) {
         measurement& m = f.snd.m[static_cast<std::size_t>(i)];
         m.calculated = calculated_rho(fm, f.array_type, m);
+        if (m.masked) ++f.masked;
+        else ++f.used;
+        if (m.error > 0) ++f.with_error;
     }
+    f.wenner = f.array_type == 3 && is_wenner(f.snd);
+    bool against_a = f.wenner && options.x_axis != x_axis_choice::ab2;
+    if (against_a) f.x_factor = 1 / 1.5;
     f.curve = model_curve(fm, f.array_type, f.snd);
+    for (auto& piece : f.curve)
+        for (curve_point_xy& p : piece) p.x = p.plot_x * f.x_factor;
     if (ranges) f.has_ranges = true, f.ranges = *ranges;
+    f.depth_of_investigation = investigation_depth(f.array_type, f.snd);
 
-    bool wenner = f.array_type == 3 && is_wenner(f.snd);
-    f.array_name = array_name_of(f.array_type, wenner);
-    f.x_title = x_title_of(f.array_type);
-    f.title = options.has_title ? options.title
-                                : std::filesystem::path(options.report).filename().string();
+    f.array_name = array_name_of(f.array_type, f.wenner);
+    f.x_title = x_title_of(f.array_type, against_a);
+    if (options.has_title) f.title = options.title;
+    else if (caption && !caption->title.empty()) f.title = caption->title;
+    else f.title = std::filesystem::path(options.report).filename().string();
     f.misfit = misfit_text(report, f.snd);
+
+    // The caption: where the sounding is from, then how it was measured and
+    // how well the model fits it.
+    if (caption) {
+        if (!caption->title.empty() && caption->title != f.title) f.caption.push_back(caption->title);
+        for (const std::string& line : caption->notes) f.caption.push_back(line);
+    }
+    f.caption.push_back(f.array_name + " array; readings: " + std::to_string(f.used) + " used, " +
+                        std::to_string(f.masked) + " masked");
+    f.caption.push_back(f.misfit);
 
     // The axes hold the readings, the curve and the whole model.
     extent x, y;
     for (int i = 1; i <= f.snd.n; ++i) {
         const measurement& m = f.snd.m[static_cast<std::size_t>(i)];
-        x.add(m.spacing);
+        x.add(plotted_x(f, m));
         y.add(m.observed);
         y.add(m.calculated);
+        if (m.error > 0) {
+            y.add(m.observed / (1 + m.error));
+            y.add(m.observed * (1 + m.error));
+        }
     }
     for (const auto& piece : f.curve)
         for (const curve_point_xy& p : piece) y.add(p.rho);
+    // Bands may touch the frame; the model's lines get room.
+    extent bands_x, bands_y;
     for (int i = 1; i <= f.model.nl; ++i) {
         y.add(f.model.r[static_cast<std::size_t>(i)]);
         if (i < f.model.nl) x.add(f.model.d[static_cast<std::size_t>(i)]);
         if (f.has_ranges) {
-            y.add(f.ranges.r[static_cast<std::size_t>(i)].low);
-            y.add(f.ranges.r[static_cast<std::size_t>(i)].high);
+            bands_y.add(f.ranges.r[static_cast<std::size_t>(i)].low);
+            bands_y.add(f.ranges.r[static_cast<std::size_t>(i)].high);
             if (i < f.model.nl) {
-                x.add(f.ranges.d[static_cast<std::size_t>(i)].low);
-                x.add(f.ranges.d[static_cast<std::size_t>(i)].high);
+                bands_x.add(f.ranges.d[static_cast<std::size_t>(i)].low);
+                bands_x.add(f.ranges.d[static_cast<std::size_t>(i)].high);
             }
         }
     }
     // Room above and below, so that no layer's line runs on the frame; a
     // reading on the first or last decade of the distances is fine, its
-    // marker is drawn whole.
+    // marker is drawn whole. A range widens the axes by at most a decade
+    // beyond the readings and the model (the table gives it whole), so a
+    // range that runs to a fit's bound does not squeeze the plot.
     const double room = 1.12;
-    f.x = options.x.given ? options.x : decade_range(x.lo, x.hi);
-    f.y = options.y.given ? options.y : decade_range(y.lo / room, y.hi * room);
+    double y_lo = y.lo / room, y_hi = y.hi * room;
+    if (bands_y.hi > 0) y_lo = std::min(y_lo, std::max(bands_y.lo, y_lo / 10)), y_hi = std::max(y_hi, std::min(bands_y.hi, y_hi * 10));
+    double x_lo = x.lo, x_hi = x.hi;
+    if (bands_x.hi > 0) x_lo = std::min(x_lo, std::max(bands_x.lo, x_lo / 10)), x_hi = std::max(x_hi, std::min(bands_x.hi, x_hi * 10));
+    f.x = options.x.given ? options.x : decade_range(x_lo, x_hi);
+    f.y = options.y.given ? options.y : decade_range(y_lo, y_hi);
     return f;
 }

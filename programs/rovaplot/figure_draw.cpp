@@ -10,7 +10,8 @@
 namespace {
 
 // --- looks: one place for every colour, width and size ------------------------
-// Sizes are for an 800 x 600 picture and are multiplied by the layout's scale.
+// Line widths and marker sizes are in points (times the layout's scale);
+// text sizes are in body sizes (times the layout's em).
 
 struct colour {
     double r, g, b;
@@ -20,13 +21,16 @@ constexpr colour white{1, 1, 1};
 constexpr colour grid_major{0.78, 0.78, 0.78};
 constexpr colour grid_minor{0.91, 0.91, 0.91};
 constexpr colour band{0.72, 0.72, 0.72};   // equivalence ranges, drawn half transparent
+constexpr colour hatch{0.55, 0.55, 0.55};  // below the depth of investigation
 constexpr colour model{0.10, 0.24, 0.58};  // the staircase: dark blue, dark grey in print
 constexpr colour note{0.30, 0.30, 0.30};   // the ranges' line in the table
 
-constexpr double title_size = 15, label_size = 11, table_size = 10, small_size = 8.5;
-constexpr double curve_width = 1.3, model_width = 2.4, frame_width = 1.0;
-constexpr double observed_radius = 4.2, observed_line = 1.2, calculated_side = 4.0;
-constexpr double panel_width = 250;
+constexpr double title_size = 1.3;  // body sizes; every other text is the body
+constexpr double curve_width = 0.7, model_width = 1.3, frame_width = 0.6;
+constexpr double observed_radius = 2.3, observed_line = 0.6, calculated_side = 2.1;
+constexpr double masked_half = 2.3, error_cap = 1.6, bound_side = 3.6;
+constexpr double margin = 4;  // points of white around the figure
+constexpr double line_step = 1.3;  // body sizes from one text line to the next
 
 const char* const font_family = "DejaVu Sans";
 
@@ -37,7 +41,7 @@ void set(cairo_t* cr, colour c) { cairo_set_source_rgb(cr, c.r, c.g, c.b); }
 enum class align { left, centre, right };
 
 struct text_style {
-    double size;
+    double size = 1;  // in body sizes
     bool bold = false, italic = false;
     colour c = black;
 };
@@ -74,12 +78,18 @@ std::string valid_utf8(const std::string& s)
     return out;
 }
 
+// Text metrics not rounded to the pixel grid, so a PNG and a PDF of one
+// figure measure their text alike.
 void use_font(cairo_t* cr, const figure_layout& l, const text_style& t)
 {
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_set_font_options(cr, options);
+    cairo_font_options_destroy(options);
     cairo_select_font_face(cr, font_family,
                            t.italic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
                            t.bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-    cairo_set_font_size(cr, t.size * l.scale);
+    cairo_set_font_size(cr, t.size * l.em);
 }
 
 double text_width(cairo_t* cr, const figure_layout& l, const std::string& s, const text_style& t)
@@ -132,6 +142,20 @@ std::vector<std::string> wrap(cairo_t* cr, const figure_layout& l, const std::st
     return lines;
 }
 
+// A cairo context on a tiny surface, for measuring text before drawing.
+struct measurer {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
+    cairo_t* cr = cairo_create(surface);
+    measurer() = default;
+    measurer(const measurer&) = delete;
+    measurer& operator=(const measurer&) = delete;
+    ~measurer()
+    {
+        cairo_destroy(cr);
+        cairo_surface_destroy(surface);
+    }
+};
+
 // --- axes -------------------------------------------------------------------------
 
 // k * 10^e for every k = 1..9 and decade e whose value lies on the axis.
@@ -182,7 +206,7 @@ void draw_grid(cairo_t* cr, const figure_layout& l)
 {
     auto lines = [&](bool major) {
         set(cr, major ? grid_major : grid_minor);
-        cairo_set_line_width(cr, (major ? 0.7 : 0.5) * l.scale);
+        cairo_set_line_width(cr, (major ? 0.4 : 0.3) * l.scale);
         each_tick(l.log_x0, l.log_x1, [&](double v, bool is_major, int) {
             if (is_major != major) return;
             cairo_move_to(cr, map_x(l, v), l.top);
@@ -199,25 +223,53 @@ void draw_grid(cairo_t* cr, const figure_layout& l)
     lines(true);
 }
 
+// The widest number of the y axis.
+double widest_y_label(cairo_t* cr, const figure_layout& l)
+{
+    double widest = 0;
+    each_label(l.log_y0, l.log_y1, [&](double, const std::string& text) {
+        widest = std::max(widest, text_width(cr, l, text, text_style{}));
+    });
+    return widest;
+}
+
+// An axis title of two parts: what the readings are, in black, and what
+// the layer model is, in the staircase's colour, centred on (x, y).
+void axis_title(cairo_t* cr, const figure_layout& l, const std::string& data, const std::string& model_part,
+                double x, double y, double angle)
+{
+    const text_style t{}, m{1, false, false, model};
+    const std::string gap = "   \u00b7   ";
+    double wd = text_width(cr, l, data, t), wg = text_width(cr, l, gap, t);
+    double wm = text_width(cr, l, model_part, m), start = -(wd + wg + wm) / 2;
+    double c = std::cos(angle), sn = std::sin(angle);
+    auto at = [&](double along, const std::string& s, const text_style& style) {
+        put_text(cr, l, s, x + along * c, y - along * sn, style, align::left, angle);
+    };
+    at(start, data, t);
+    at(start + wd, gap, t);
+    at(start + wd + wg, model_part, m);
+}
+
 void draw_axes(cairo_t* cr, const figure_data& f, const figure_layout& l)
 {
-    const double s = l.scale;
+    const double s = l.scale, em = l.em;
     set(cr, black);
     cairo_set_line_width(cr, frame_width * s);
     cairo_rectangle(cr, l.left, l.top, l.right - l.left, l.bottom - l.top);
     cairo_stroke(cr);
 
     // Ticks inward on all four sides: decades long, the others short.
-    cairo_set_line_width(cr, 0.8 * s);
+    cairo_set_line_width(cr, 0.5 * s);
     each_tick(l.log_x0, l.log_x1, [&](double v, bool major, int) {
-        double len = (major ? 7 : 3.5) * s, x = map_x(l, v);
+        double len = (major ? 3.6 : 1.8) * s, x = map_x(l, v);
         cairo_move_to(cr, x, l.bottom);
         cairo_line_to(cr, x, l.bottom - len);
         cairo_move_to(cr, x, l.top);
         cairo_line_to(cr, x, l.top + len);
     });
     each_tick(l.log_y0, l.log_y1, [&](double v, bool major, int) {
-        double len = (major ? 7 : 3.5) * s, y = map_y(l, v);
+        double len = (major ? 3.6 : 1.8) * s, y = map_y(l, v);
         cairo_move_to(cr, l.left, y);
         cairo_line_to(cr, l.left + len, y);
         cairo_move_to(cr, l.right, y);
@@ -225,18 +277,18 @@ void draw_axes(cairo_t* cr, const figure_data& f, const figure_layout& l)
     });
     cairo_stroke(cr);
 
-    const text_style numbers{label_size};
+    const text_style numbers{};
     each_label(l.log_x0, l.log_x1, [&](double v, const std::string& text) {
-        put_text(cr, l, text, map_x(l, v), l.bottom + 16 * s, numbers, align::centre);
+        put_text(cr, l, text, map_x(l, v), l.bottom + 1.3 * em, numbers, align::centre);
     });
-    double widest = 0;
     each_label(l.log_y0, l.log_y1, [&](double v, const std::string& text) {
-        put_text(cr, l, text, l.left - 6 * s, map_y(l, v) + 4 * s, numbers, align::right);
-        widest = std::max(widest, text_width(cr, l, text, numbers));
+        put_text(cr, l, text, l.left - 0.45 * em, map_y(l, v) + 0.36 * em, numbers, align::right);
     });
-    put_text(cr, l, f.x_title, (l.left + l.right) / 2, l.bottom + 36 * s, numbers, align::centre);
-    put_text(cr, l, "apparent resistivity (ohm-m)", l.left - widest - 14 * s, (l.top + l.bottom) / 2,
-             numbers, align::centre, M_PI / 2);
+    axis_title(cr, l, f.x_title, f.x_model_title, (l.left + l.right) / 2, l.bottom + 2.75 * em, 0);
+    // The y axis's two titles on two lines, the readings' outside.
+    double y_mid = (l.top + l.bottom) / 2, y_x = l.left - widest_y_label(cr, l) - 0.9 * em;
+    put_text(cr, l, f.y_model_title, y_x, y_mid, text_style{1, false, false, model}, align::centre, M_PI / 2);
+    put_text(cr, l, f.y_title, y_x - 1.2 * em, y_mid, text_style{}, align::centre, M_PI / 2);
 }
 
 // --- what the plot shows -----------------------------------------------------------
@@ -274,6 +326,34 @@ void draw_bands(cairo_t* cr, const figure_data& f, const figure_layout& l)
     cairo_restore(cr);
 }
 
+// Below the depth of investigation: thin diagonal lines from that depth to
+// the plot's right edge, so it prints apart from the grey ranges.
+void draw_investigation(cairo_t* cr, const figure_data& f, const figure_layout& l)
+{
+    double doi = f.depth_of_investigation;
+    if (!(doi > 0) || std::log10(doi) >= l.log_x1) return;
+    double x0 = std::max(l.left, map_x(l, doi));
+    cairo_save(cr);
+    cairo_rectangle(cr, x0, l.top, l.right - x0, l.bottom - l.top);
+    cairo_clip(cr);
+    set(cr, hatch);
+    cairo_set_line_width(cr, 0.35 * l.scale);
+    const double step = 3.2 * l.scale, h = l.bottom - l.top;
+    for (double x = x0 - h; x < l.right; x += step) {
+        cairo_move_to(cr, x, l.bottom);
+        cairo_line_to(cr, x + h, l.top);
+    }
+    cairo_stroke(cr);
+    cairo_restore(cr);
+    cairo_save(cr);
+    set(cr, hatch);
+    cairo_set_line_width(cr, 0.6 * l.scale);
+    cairo_move_to(cr, x0, l.top);
+    cairo_line_to(cr, x0, l.bottom);
+    cairo_stroke(cr);
+    cairo_restore(cr);
+}
+
 void curve_path(cairo_t* cr, const figure_layout& l, const std::vector<curve_point_xy>& piece)
 {
     for (std::size_t k = 0; k < piece.size(); ++k) {
@@ -281,6 +361,14 @@ void curve_path(cairo_t* cr, const figure_layout& l, const std::vector<curve_poi
         if (k == 0) cairo_move_to(cr, x, y);
         else cairo_line_to(cr, x, y);
     }
+}
+
+// The bottom of layer i on the plot; the plot's edges beyond the model.
+double layer_bottom(const figure_data& f, const figure_layout& l, int i)
+{
+    if (i <= 0) return l.left;
+    if (i >= f.model.nl) return l.right;
+    return map_x(l, f.model.d[static_cast<std::size_t>(i)]);
 }
 
 void staircase_path(cairo_t* cr, const figure_data& f, const figure_layout& l)
@@ -311,12 +399,78 @@ void observed_marker(cairo_t* cr, const figure_layout& l, double x, double y)
     cairo_stroke(cr);
 }
 
+// A masked reading: a cross, no circle.
+void masked_marker(cairo_t* cr, const figure_layout& l, double x, double y)
+{
+    double h = masked_half * l.scale;
+    set(cr, black);
+    cairo_set_line_width(cr, observed_line * l.scale * 1.3);
+    cairo_move_to(cr, x - h, y - h);
+    cairo_line_to(cr, x + h, y + h);
+    cairo_move_to(cr, x - h, y + h);
+    cairo_line_to(cr, x + h, y - h);
+    cairo_stroke(cr);
+}
+
 void calculated_marker(cairo_t* cr, const figure_layout& l, double x, double y)
 {
     double h = calculated_side * l.scale / 2;
     set(cr, black);
     cairo_rectangle(cr, x - h, y - h, 2 * h, 2 * h);
     cairo_fill(cr);
+}
+
+// One standard deviation, observed / (1 + e) to observed * (1 + e), with caps.
+void error_bar(cairo_t* cr, const figure_layout& l, double x, double y_low, double y_high)
+{
+    double c = error_cap * l.scale;
+    set(cr, black);
+    cairo_set_line_width(cr, 0.5 * l.scale);
+    cairo_move_to(cr, x, y_low);
+    cairo_line_to(cr, x, y_high);
+    cairo_move_to(cr, x - c, y_low);
+    cairo_line_to(cr, x + c, y_low);
+    cairo_move_to(cr, x - c, y_high);
+    cairo_line_to(cr, x + c, y_high);
+    cairo_stroke(cr);
+}
+
+// A filled triangle with its tip at (x, y), pointing by (dx, dy) (a unit step).
+void triangle(cairo_t* cr, const figure_layout& l, double x, double y, double dx, double dy)
+{
+    double a = bound_side * l.scale;
+    double bx = x - dx * a, by = y - dy * a;  // the middle of the base
+    cairo_move_to(cr, x, y);
+    cairo_line_to(cr, bx - dy * a / 2, by + dx * a / 2);
+    cairo_line_to(cr, bx + dy * a / 2, by - dx * a / 2);
+    cairo_close_path(cr);
+    set(cr, black);
+    cairo_fill(cr);
+}
+
+// A value at a bound of the fit: a triangle that points to the bound, over
+// or under the middle of a resistivity's step, beside the middle of a
+// depth's riser.
+void draw_bound_marks(cairo_t* cr, const figure_data& f, const figure_layout& l)
+{
+    const layer_model& m = f.model;
+    const double gap = 1.2 * l.scale;
+    for (int i = 1; i <= m.nl; ++i) {
+        at_bound b = f.r_bound[static_cast<std::size_t>(i)];
+        if (b == at_bound::no) continue;
+        double x0 = std::max(l.left, layer_bottom(f, l, i - 1)), x1 = std::min(l.right, layer_bottom(f, l, i));
+        double x = (x0 + x1) / 2, y = map_y(l, m.r[static_cast<std::size_t>(i)]);
+        if (b == at_bound::high) triangle(cr, l, x, y - gap - bound_side * l.scale, 0, -1);
+        else triangle(cr, l, x, y + gap + bound_side * l.scale, 0, 1);
+    }
+    for (int i = 1; i < m.nl; ++i) {
+        at_bound b = f.d_bound[static_cast<std::size_t>(i)];
+        if (b == at_bound::no) continue;
+        double x = map_x(l, m.d[static_cast<std::size_t>(i)]);
+        double y = (map_y(l, m.r[static_cast<std::size_t>(i)]) + map_y(l, m.r[static_cast<std::size_t>(i + 1)])) / 2;
+        if (b == at_bound::high) triangle(cr, l, x + gap + bound_side * l.scale, y, 1, 0);
+        else triangle(cr, l, x - gap - bound_side * l.scale, y, -1, 0);
+    }
 }
 
 void draw_plot(cairo_t* cr, const figure_data& f, const figure_layout& l)
@@ -326,6 +480,7 @@ void draw_plot(cairo_t* cr, const figure_data& f, const figure_layout& l)
     cairo_rectangle(cr, l.left, l.top, l.right - l.left, l.bottom - l.top);
     cairo_clip(cr);
     draw_grid(cr, l);
+    draw_investigation(cr, f, l);
     draw_bands(cr, f, l);
 
     set(cr, black);
@@ -339,7 +494,15 @@ void draw_plot(cairo_t* cr, const figure_data& f, const figure_layout& l)
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
     staircase_path(cr, f, l);
     cairo_stroke(cr);
+    draw_bound_marks(cr, f, l);
 
+    // Error bars are cut at the frame.
+    for (int i = 1; i <= f.snd.n; ++i) {
+        const measurement& m = f.snd.m[static_cast<std::size_t>(i)];
+        if (m.error > 0)
+            error_bar(cr, l, map_x(l, plotted_x(f, m)), map_y(l, m.observed / (1 + m.error)),
+                      map_y(l, m.observed * (1 + m.error)));
+    }
     cairo_restore(cr);
 
     // Markers are drawn whole, also on the frame, but only inside the axes.
@@ -350,66 +513,117 @@ void draw_plot(cairo_t* cr, const figure_data& f, const figure_layout& l)
     };
     for (int i = 1; i <= f.snd.n; ++i) {
         const measurement& m = f.snd.m[static_cast<std::size_t>(i)];
-        if (inside(m.spacing, m.calculated))
-            calculated_marker(cr, l, map_x(l, m.spacing), map_y(l, m.calculated));
+        double x = plotted_x(f, m);
+        if (inside(x, m.calculated)) calculated_marker(cr, l, map_x(l, x), map_y(l, m.calculated));
     }
     for (int i = 1; i <= f.snd.n; ++i) {
         const measurement& m = f.snd.m[static_cast<std::size_t>(i)];
-        if (inside(m.spacing, m.observed))
-            observed_marker(cr, l, map_x(l, m.spacing), map_y(l, m.observed));
+        double x = plotted_x(f, m);
+        if (!inside(x, m.observed)) continue;
+        if (m.masked) masked_marker(cr, l, map_x(l, x), map_y(l, m.observed));
+        else observed_marker(cr, l, map_x(l, x), map_y(l, m.observed));
     }
 }
 
-// --- the panel: misfit, legend, layer table ------------------------------------------
+// --- the panel: caption, legend, layer table ------------------------------------------
 
-double draw_summary(cairo_t* cr, const figure_data& f, const figure_layout& l, double y)
+double draw_caption(cairo_t* cr, const figure_layout& l, double y)
 {
-    const double s = l.scale, width = l.panel_right - l.panel_left;
-    const text_style t{label_size};
-    std::vector<std::string> lines = {f.array_name + " array, " + std::to_string(f.snd.n) +
-                                      (f.snd.n == 1 ? " reading" : " readings")};
-    for (const std::string& w : wrap(cr, l, f.misfit, t, width)) lines.push_back(w);
-    for (const std::string& line : lines) {
-        put_text(cr, l, line, l.panel_left, y, t, align::left);
-        y += 15 * s;
+    for (const std::string& line : l.caption_lines) {
+        put_text(cr, l, line, l.panel_left, y, text_style{}, align::left);
+        y += line_step * l.em;
     }
     return y;
 }
 
-double draw_legend(cairo_t* cr, const figure_data& f, const figure_layout& l, double y)
+bool any_bound(const figure_data& f)
 {
-    const double s = l.scale, x0 = l.panel_left, x1 = x0 + 26 * s, mid = (x0 + x1) / 2;
-    const text_style t{table_size};
-    auto entry = [&](const char* text, auto symbol) {
-        double cy = y - 3.5 * s;
-        symbol(cy);
-        put_text(cr, l, text, x1 + 8 * s, y, t, align::left);
-        y += 15 * s;
-    };
-    entry("observed", [&](double cy) { observed_marker(cr, l, mid, cy); });
-    entry("calculated at the readings", [&](double cy) { calculated_marker(cr, l, mid, cy); });
-    entry("model curve", [&](double cy) {
+    for (int i = 1; i <= f.model.nl; ++i)
+        if (f.r_bound[static_cast<std::size_t>(i)] != at_bound::no ||
+            (i < f.model.nl && f.d_bound[static_cast<std::size_t>(i)] != at_bound::no))
+            return true;
+    return false;
+}
+
+bool investigation_shown(const figure_data& f)
+{
+    return f.depth_of_investigation > 0 && f.depth_of_investigation < f.x.max;
+}
+
+// The legend's entries: text and symbol, drawn at the text's baseline y.
+template <class F>
+void each_legend_entry(const figure_data& f, F entry)
+{
+    entry(f.with_error > 0 ? "observed apparent resistivity, \u00b11 s.d." : "observed apparent resistivity",
+          [&f](cairo_t* cr, const figure_layout& l, double x0, double x1, double cy) {
+              double mid = (x0 + x1) / 2;
+              if (f.with_error > 0) error_bar(cr, l, mid, cy + 0.55 * l.em, cy - 0.55 * l.em);
+              observed_marker(cr, l, mid, cy);
+          });
+    if (f.masked > 0)
+        entry("masked, not in the misfit", [](cairo_t* cr, const figure_layout& l, double x0, double x1, double cy) {
+            masked_marker(cr, l, (x0 + x1) / 2, cy);
+        });
+    entry("calculated at the readings", [](cairo_t* cr, const figure_layout& l, double x0, double x1, double cy) {
+        calculated_marker(cr, l, (x0 + x1) / 2, cy);
+    });
+    entry("model curve", [](cairo_t* cr, const figure_layout& l, double x0, double x1, double cy) {
         set(cr, black);
-        cairo_set_line_width(cr, curve_width * s);
+        cairo_set_line_width(cr, curve_width * l.scale);
         cairo_move_to(cr, x0, cy);
         cairo_line_to(cr, x1, cy);
         cairo_stroke(cr);
     });
-    entry("layer model (resistivity, depth)", [&](double cy) {
+    entry("layer model: resistivity", [](cairo_t* cr, const figure_layout& l, double x0, double x1, double cy) {
+        double mid = (x0 + x1) / 2, h = 0.35 * l.em;
         cairo_set_source_rgb(cr, model.r, model.g, model.b);
-        cairo_set_line_width(cr, model_width * s);
-        cairo_move_to(cr, x0, cy + 4 * s);
-        cairo_line_to(cr, mid, cy + 4 * s);
-        cairo_line_to(cr, mid, cy - 4 * s);
-        cairo_line_to(cr, x1, cy - 4 * s);
+        cairo_set_line_width(cr, model_width * l.scale);
+        cairo_move_to(cr, x0, cy + h);
+        cairo_line_to(cr, mid, cy + h);
+        cairo_line_to(cr, mid, cy - h);
+        cairo_line_to(cr, x1, cy - h);
         cairo_stroke(cr);
     });
     if (f.has_ranges)
-        entry("equivalence range", [&](double cy) {
+        entry("equivalence range", [](cairo_t* cr, const figure_layout& l, double x0, double x1, double cy) {
             cairo_set_source_rgba(cr, band.r, band.g, band.b, 0.6);
-            cairo_rectangle(cr, x0, cy - 5 * s, x1 - x0, 10 * s);
+            cairo_rectangle(cr, x0, cy - 0.45 * l.em, x1 - x0, 0.9 * l.em);
             cairo_fill(cr);
         });
+    if (any_bound(f))
+        entry("value at a bound of the fit", [](cairo_t* cr, const figure_layout& l, double x0, double x1, double cy) {
+            double mid = (x0 + x1) / 2, a = bound_side * l.scale;
+            triangle(cr, l, mid - 0.8 * a, cy - a / 2, 0, -1);
+            triangle(cr, l, mid + 0.8 * a, cy + a / 2, 0, 1);
+        });
+    if (investigation_shown(f))
+        entry("beyond investigation depth, " + short_number(f.depth_of_investigation) + " m",
+              [](cairo_t* cr, const figure_layout& l, double x0, double x1, double cy) {
+                  double h = 0.45 * l.em;
+                  cairo_save(cr);
+                  cairo_rectangle(cr, x0, cy - h, x1 - x0, 2 * h);
+                  cairo_clip(cr);
+                  set(cr, hatch);
+                  cairo_set_line_width(cr, 0.35 * l.scale);
+                  for (double x = x0 - 2 * h; x < x1; x += 3.2 * l.scale) {
+                      cairo_move_to(cr, x, cy + h);
+                      cairo_line_to(cr, x + 2 * h, cy - h);
+                  }
+                  cairo_stroke(cr);
+                  cairo_restore(cr);
+              });
+}
+
+constexpr double legend_symbol = 2.4, legend_gap = 0.7;  // body sizes
+
+double draw_legend(cairo_t* cr, const figure_data& f, const figure_layout& l, double y)
+{
+    const double x0 = l.panel_left, x1 = x0 + legend_symbol * l.em;
+    each_legend_entry(f, [&](const std::string& text, auto symbol) {
+        symbol(cr, l, x0, x1, y - 0.35 * l.em);
+        put_text(cr, l, text, x1 + legend_gap * l.em, y, text_style{}, align::left);
+        y += line_step * l.em;
+    });
     return y;
 }
 
@@ -420,44 +634,70 @@ std::string range_text(const table_range& p)
     return short_number(p.low) + "\u2013" + short_number(p.high);
 }
 
-void draw_table(cairo_t* cr, const figure_data& f, const figure_layout& l, double y)
+const char* bound_text(at_bound b, bool depth)
 {
-    const double s = l.scale, x = l.table_left;
-    // Right edges of the columns: layer, depth, thickness, resistivity.
-    const double edge[4] = {x + 30 * s, x + 95 * s, x + 165 * s, x + 240 * s};
-    const text_style head{table_size, true}, units{small_size}, body{table_size};
-    const text_style ranges{small_size, false, true, note};
-    const char* names[4] = {"layer", "depth", "thickness", "resistivity"};
-    const char* unit[4] = {"", "(m)", "(m)", "(ohm-m)"};
-    for (int c = 0; c < 4; ++c) {
-        put_text(cr, l, names[c], edge[c], y, head, align::right);
-        put_text(cr, l, unit[c], edge[c], y + 11 * s, units, align::right);
-    }
-    y += 16 * s;
-    set(cr, black);
-    cairo_set_line_width(cr, 0.8 * s);
-    cairo_move_to(cr, x, y);
-    cairo_line_to(cr, edge[3], y);
-    cairo_stroke(cr);
-    y += 14 * s;
+    if (b == at_bound::no) return "";
+    if (depth) return b == at_bound::high ? " \u25b6" : " \u25c0";
+    return b == at_bound::high ? " \u25b2" : " \u25bc";
+}
 
+// The table's cells: the heading's two lines, then per layer its values and
+// its ranges' line.
+struct table_cells {
+    std::vector<std::array<std::string, 4>> rows;  // [0] names, [1] units, then value and range lines
+};
+
+table_cells table_of(const figure_data& f)
+{
+    table_cells t;
+    t.rows.push_back({"layer", "depth", "thickness", "resistivity"});
+    t.rows.push_back({"", "(m)", "(m)", "(ohm-m)"});
     const layer_model& m = f.model;
+    auto at = [](const auto& a, int k) { return a[static_cast<std::size_t>(k)]; };
     for (int i = 1; i <= m.nl; ++i) {
-        auto at = [](const auto& a, int k) { return a[static_cast<std::size_t>(k)]; };
         bool last = i == m.nl;
         double top = i == 1 ? 0.0 : at(m.d, i - 1);
-        std::string cell[4] = {std::to_string(i), last ? "" : short_number(at(m.d, i)),
-                               last ? "\u221e" : short_number(at(m.d, i) - top),
-                               short_number(at(m.r, i))};
-        for (int c = 0; c < 4; ++c) put_text(cr, l, cell[c], edge[c], y, body, align::right);
-        if (f.has_ranges) {
-            y += 11 * s;
-            if (!last) put_text(cr, l, range_text(at(f.ranges.d, i)), edge[1], y, ranges, align::right);
-            put_text(cr, l, range_text(at(f.ranges.r, i)), edge[3], y, ranges, align::right);
-            y += 15 * s;
-        } else {
-            y += 15 * s;
+        t.rows.push_back({std::to_string(i), last ? "" : short_number(at(m.d, i)) + bound_text(at(f.d_bound, i), true),
+                          last ? "\u221e" : short_number(at(m.d, i) - top),
+                          short_number(at(m.r, i)) + bound_text(at(f.r_bound, i), false)});
+        if (f.has_ranges)
+            t.rows.push_back({"", last ? "" : range_text(at(f.ranges.d, i)), "", range_text(at(f.ranges.r, i))});
+    }
+    return t;
+}
+
+const text_style table_head{1, true}, table_body{}, table_range_style{1, false, true, note};
+
+const text_style& cell_style(std::size_t row, bool has_ranges)
+{
+    if (row == 0) return table_head;
+    if (row == 1) return table_body;
+    return has_ranges && (row - 2) % 2 == 1 ? table_range_style : table_body;
+}
+
+double table_height(const figure_data& f, double em)
+{
+    return (2 * 1.15 + 0.5 + f.model.nl * (f.has_ranges ? 2.3 : line_step)) * em;
+}
+
+void draw_table(cairo_t* cr, const figure_data& f, const figure_layout& l, double y)
+{
+    const double em = l.em, x = l.table_left;
+    table_cells t = table_of(f);
+    for (std::size_t r = 0; r < t.rows.size(); ++r) {
+        for (std::size_t c = 0; c < 4; ++c)
+            put_text(cr, l, t.rows[r][c], x + l.table_edge[c], y, cell_style(r, f.has_ranges), align::right);
+        if (r == 1) {
+            // The rule under the heading.
+            set(cr, black);
+            cairo_set_line_width(cr, 0.5 * l.scale);
+            cairo_move_to(cr, x, y + 0.45 * em);
+            cairo_line_to(cr, x + l.table_edge[3], y + 0.45 * em);
+            cairo_stroke(cr);
+            y += 0.5 * em;
         }
+        bool range_next = f.has_ranges && r >= 2 && (r - 2) % 2 == 0;
+        y += (r < 2 ? 1.15 : range_next ? 1.0 : f.has_ranges ? 1.3 : line_step) * em;
     }
 }
 
@@ -465,10 +705,10 @@ void draw_table(cairo_t* cr, const figure_data& f, const figure_layout& l, doubl
 // ellipsis when even that does not fit the picture.
 void draw_title(cairo_t* cr, const figure_data& f, const figure_layout& l)
 {
-    const double room = l.width - l.left - 10 * l.scale;
+    const double room = l.width - l.left - margin * l.scale;
     text_style t{title_size, true};
     double w = text_width(cr, l, f.title, t);
-    if (w > room) t.size = std::max(title_size * 0.7, title_size * room / w);
+    if (w > room) t.size = std::max(1.0, title_size * room / w);
     std::string title = f.title;
     // Whole UTF-8 characters are taken off the end.
     while (!title.empty() && text_width(cr, l, title, t) > room) {
@@ -478,8 +718,9 @@ void draw_title(cairo_t* cr, const figure_data& f, const figure_layout& l)
         if (!title.empty()) title.pop_back();
         title += "\u2026";
     }
-    put_text(cr, l, title, l.left, l.top - 14 * l.scale, t, align::left);
+    put_text(cr, l, title, l.left, l.top - 0.7 * l.em, t, align::left);
 }
+
 
 }  // namespace
 
@@ -489,8 +730,8 @@ namespace {
 // allow, centred.
 void place_plot(figure_layout& l, double left, double right, double top, double bottom)
 {
-    double decade = std::min((right - left) / (l.log_x1 - l.log_x0),
-                             (bottom - top) / (l.log_y1 - l.log_y0));
+    double decade = std::max(0.0, std::min((right - left) / (l.log_x1 - l.log_x0),
+                                           (bottom - top) / (l.log_y1 - l.log_y0)));
     double w = decade * (l.log_x1 - l.log_x0), h = decade * (l.log_y1 - l.log_y0);
     l.left = left + (right - left - w) / 2;
     l.right = l.left + w;
@@ -502,51 +743,121 @@ double decade_length(const figure_layout& l) { return (l.right - l.left) / (l.lo
 
 }  // namespace
 
-figure_layout layout_figure(const figure_data& f, double width, double height)
+figure_layout layout_figure(const figure_data& f, double width, double height, double units_per_point,
+                            double font_size)
 {
     figure_layout l;
     l.width = width;
     l.height = height;
-    l.scale = std::min(width / 800, height / 600);
-    const double s = l.scale;
+    l.scale = units_per_point;
+    l.em = font_size * units_per_point;
+    const double em = l.em, edge = margin * l.scale;
     l.log_x0 = std::log10(f.x.min);
     l.log_x1 = std::log10(f.x.max);
     l.log_y0 = std::log10(f.y.min);
     l.log_y1 = std::log10(f.y.max);
+    measurer m;
 
-    // Heights of the panel's parts, as draw_summary, draw_legend and
-    // draw_table lay them out.
-    double summary = (f.misfit.size() > 40 ? 3 : 2) * 15 * s;
-    double legend = (f.has_ranges ? 5 : 4) * 15 * s;
-    double table = 30 * s + f.model.nl * (f.has_ranges ? 26 : 15) * s;
-    const double room_left = 74 * s, room_top = 40 * s, axis_below = 52 * s;
+    // The room the axes' numbers and titles take around the plot.
+    const double room_left = edge + 2.4 * em + 0.9 * em + widest_y_label(m.cr, l) - 0.2 * em;
+    const double room_top = edge + 2.1 * em;  // the title
+    const double room_below = 3.3 * em;       // numbers and title of the x axis
+    const double room_right = edge + 1.4 * em;  // half the last number
 
-    // Beside: a column at the right.
+    // The table's columns, as wide as their widest cell.
+    table_cells t = table_of(f);
+    double x = 0;
+    for (std::size_t c = 0; c < 4; ++c) {
+        double w = 0;
+        for (std::size_t r = 0; r < t.rows.size(); ++r)
+            w = std::max(w, text_width(m.cr, l, t.rows[r][c], cell_style(r, f.has_ranges)));
+        x += (c == 0 ? 0 : 1.0 * em) + w;
+        l.table_edge[c] = x;
+    }
+    const double table_w = l.table_edge[3], table_h = table_height(f, em);
+    double legend_w = 0, legend_h = 0;
+    each_legend_entry(f, [&](const std::string& text, auto) {
+        legend_w = std::max(legend_w, (legend_symbol + legend_gap) * em + text_width(m.cr, l, text, text_style{}));
+        legend_h += line_step * em;
+    });
+    auto caption_in = [&](double w) {
+        std::vector<std::string> lines;
+        for (const std::string& c : f.caption)
+            for (const std::string& line : wrap(m.cr, l, c, text_style{}, w)) lines.push_back(line);
+        return lines;
+    };
+    const double gap = 1.2 * em;
+
+    // Beside: the plot, then a column of caption, legend and table, the two
+    // centred together in the width, at the top.
     figure_layout beside = l;
-    beside.panel_right = width - 10 * s;
-    beside.panel_left = beside.panel_right - (panel_width - 10) * s;
-    beside.table_left = beside.panel_left;
-    place_plot(beside, room_left, beside.panel_left - 22 * s, room_top, height - axis_below);
-    beside.panel_top = beside.top + 10 * s;
+    {
+        double column = std::max(table_w, legend_w);
+        beside.caption_lines = caption_in(column);
+        double column_h = beside.caption_lines.size() * line_step * em + 0.6 * em + legend_h + 0.8 * em + table_h;
+        place_plot(beside, room_left, width - room_right - gap - column, room_top, height - room_below - edge);
+        double spare = (width - room_right - gap - column) - beside.right;
+        beside.left += spare / 2, beside.right += spare / 2;
+        beside.bottom -= beside.top - room_top;
+        beside.top = room_top;
+        beside.panel_left = beside.right + gap + room_right - edge;
+        beside.panel_right = beside.panel_left + column;
+        beside.table_left = beside.panel_left;
+        beside.panel_top = beside.top + 0.8 * em;
+        beside.fits = decade_length(beside) > 0 && beside.panel_top + column_h <= height - edge + 0.8 * em &&
+                      beside.panel_right <= width - edge + 1e-9;
+    }
 
-    // Below: misfit and legend at the left, the table at the right, under
-    // the axis title; only when the two fit side by side.
+    // Split: the table beside the plot, the caption and the legend under it.
+    figure_layout split = l;
+    {
+        double text_w = width - 2 * edge - gap - table_w;
+        split.caption_lines = caption_in(text_w);
+        double text_h = split.caption_lines.size() * line_step * em + 0.6 * em + legend_h;
+        place_plot(split, room_left, width - room_right - gap - table_w, room_top,
+                   height - room_below - text_h - edge - 0.4 * em);
+        split.bottom -= split.top - room_top;
+        split.top = room_top;
+        split.table_left = width - edge - table_w;
+        split.table_top = split.top + 0.8 * em;
+        split.panel_left = edge + 0.2 * em;
+        split.panel_right = split.panel_left + text_w;
+        split.panel_top = split.bottom + room_below + 1.0 * em;
+        split.fits = decade_length(split) > 0 && legend_w <= text_w && split.table_top + table_h <= height - edge + 0.8 * em &&
+                     split.panel_top - em + text_h <= height - edge + 1e-9 && split.right + room_right <= split.table_left;
+    }
+
+    // Below: the plot at the top, under its axis the caption and legend at
+    // the left and the table at the right, or all in one column when the two
+    // do not go side by side.
     figure_layout below = l;
     below.panel_below = true;
-    double panel_height = std::max(summary + 10 * s + legend, table) + 14 * s;
-    double room_right = width - 20 * s;
-    place_plot(below, room_left, room_right, room_top, height - axis_below - panel_height);
-    // The plot keeps its place at the top; the room it leaves goes below all.
-    below.bottom -= below.top - room_top;
-    below.top = room_top;
-    below.panel_left = below.left;
-    below.panel_right = below.left + (panel_width - 10) * s;
-    below.table_left = below.right - (panel_width - 10) * s;
-    below.panel_top = below.bottom + axis_below + 6 * s;
-    below.table_top = below.panel_top;
-    bool below_fits = below.table_left >= below.panel_right + 10 * s;
+    {
+        double full = width - 2 * edge;
+        bool side_by_side = legend_w + gap + table_w <= full;
+        double text_w = side_by_side ? full - gap - table_w : full;
+        below.caption_lines = caption_in(std::max(text_w, legend_w));
+        double text_h = below.caption_lines.size() * line_step * em + 0.6 * em + legend_h;
+        double panel_h = side_by_side ? std::max(text_h, table_h) : text_h + 0.8 * em + table_h;
+        place_plot(below, room_left, width - room_right, room_top, height - room_below - panel_h - edge - 0.4 * em);
+        // The plot keeps its place at the top; the room it leaves goes below all.
+        below.bottom -= below.top - room_top;
+        below.top = room_top;
+        below.panel_left = edge + 0.2 * em;
+        below.panel_right = below.panel_left + text_w;
+        below.panel_top = below.bottom + room_below + 1.0 * em;
+        if (side_by_side) {
+            below.table_left = width - edge - table_w;
+            below.table_top = below.panel_top;
+        }
+        below.fits = decade_length(below) > 0 && below.panel_top - em + panel_h <= height - edge + 1e-9;
+    }
 
-    return below_fits && decade_length(below) > decade_length(beside) ? below : beside;
+    // The largest plot of those whose text fits; of none fits, the largest.
+    const figure_layout* best = &beside;
+    for (const figure_layout* c : {&below, &split})
+        if (c->fits > best->fits || (c->fits == best->fits && decade_length(*c) > decade_length(*best))) best = c;
+    return *best;
 }
 
 double map_x(const figure_layout& l, double x)
@@ -561,16 +872,15 @@ double map_y(const figure_layout& l, double rho)
 
 void draw_figure(cairo_t* cr, const figure_data& f, const figure_layout& l)
 {
-    const double s = l.scale;
     set(cr, white);
     cairo_paint(cr);
     draw_plot(cr, f, l);
     draw_axes(cr, f, l);
     draw_title(cr, f, l);
 
-    double y = draw_summary(cr, f, l, l.panel_top);
-    y = draw_legend(cr, f, l, y + 10 * s);
-    draw_table(cr, f, l, l.table_top > 0 ? l.table_top : y + 14 * s);
+    double y = draw_caption(cr, l, l.panel_top);
+    y = draw_legend(cr, f, l, y + 0.6 * l.em);
+    draw_table(cr, f, l, l.table_top > 0 ? l.table_top : y + 0.8 * l.em);
 }
 
 void release_font_caches()

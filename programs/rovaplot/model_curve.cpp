@@ -45,6 +45,11 @@ bool geometry_at(int array_type, bool wenner, const measurement& from, float x, 
     }
 }
 
+double plot_x_of(int array_type, const measurement& g)
+{
+    return array_type == 2 ? (g.spacing + g.inner) * 0.5f : g.spacing;
+}
+
 // Whether two readings give the curve the same geometry.
 bool same_geometry(int array_type, bool wenner, const measurement& a, const measurement& b)
 {
@@ -94,7 +99,7 @@ std::vector<std::vector<curve_point_xy>> model_curve(const forward_model& fm, in
     auto add = [&](const measurement& from, double x) {
         measurement g;
         if (geometry_at(array_type, wenner, from, static_cast<float>(x), g)) {
-            pieces.back().push_back({x, calculated_rho(fm, array_type, g)});
+            pieces.back().push_back({x, calculated_rho(fm, array_type, g), plot_x_of(array_type, g)});
         } else if (!pieces.back().empty()) {
             pieces.emplace_back();
         }
@@ -106,7 +111,7 @@ std::vector<std::vector<curve_point_xy>> model_curve(const forward_model& fm, in
     for (std::size_t k = 0; k < order.size(); ++k) {
         const measurement& here = reading(s, order[k]);
         // The reading itself, with its own geometry.
-        pieces.back().push_back({here.spacing, calculated_rho(fm, array_type, here)});
+        pieces.back().push_back({here.spacing, calculated_rho(fm, array_type, here), plot_x_of(array_type, here)});
         if (k + 1 == order.size()) break;
         const measurement& next = reading(s, order[k + 1]);
         bool same = same_geometry(array_type, wenner, here, next);

@@ -9,6 +9,9 @@
 
 struct curve_point_xy {
     double x, rho;  // spacing (m), apparent resistivity (ohm-m)
+    // Where the point is drawn: the spacing, for dipole-dipole the plotting
+    // distance of its geometry, (outer + inner distance) / 2.
+    double plot_x = x;
 };
 
 // Pieces of the curve, each a line of its own. Each sample takes the

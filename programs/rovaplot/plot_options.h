@@ -8,9 +8,22 @@ struct axis_range {
     double min = 0, max = 0;
 };
 
+// The picture's size as written: plain numbers are pixels for PNG and
+// points for SVG and PDF; with a unit they are a length for every format.
+enum class size_unit { plain, pt, cm, mm, in };
+
+// Which distance of a Wenner sounding the x axis carries: auto is a for a
+// Wenner sounding and AB/2 for any other.
+enum class x_axis_choice { automatic, ab2, a };
+
 struct plot_options {
     std::string report, output;
-    int width = 800, height = 600;  // pixels for PNG, points for SVG and PDF
+    double width = 16, height = 12;
+    size_unit unit = size_unit::cm;
+    double dpi = 150;        // PNG pixels per inch, also for text in points on a PNG
+    double font_size = 9;    // body text in points; titles scaled from it
+    x_axis_choice x_axis = x_axis_choice::automatic;
+    std::string sounding_file;  // "" without --sounding: where the caption's station comes from
     axis_range x, y;
     bool has_title = false;
     std::string title;
@@ -27,6 +40,17 @@ struct options_result {
 // anything else on the line, errors included. Options taking two values
 // (--x-range MIN MAX) take the two words that follow them.
 options_result read_plot_options(int argc, char** argv);
+
+// The picture's size on its surface (pixels for PNG, points for SVG and
+// PDF) and how many of its units make one point of text.
+struct picture_size {
+    int width = 0, height = 0;
+    double units_per_point = 1;
+};
+
+// The options' size in the units of the format; png is true for PNG. An
+// error message when a side leaves 1..10000 units.
+std::string resolve_picture_size(const plot_options& o, bool png, picture_size& out);
 
 // The text of --help; its first lines are the usage shown after an error.
 const char* plot_usage();

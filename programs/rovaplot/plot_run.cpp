@@ -9,6 +9,7 @@
 #include "plot_options.h"
 #include "ranges_table.h"
 #include "same_file.h"
+#include "sounding_caption.h"
 #include "report_read.h"
 #include "standard_options.h"
 
@@ -67,7 +68,12 @@ int rovaplot_run(int argc, char** argv, std::ostream& out, std::ostream& err)
         if (!o.ranges_file.empty() && same_place(o.output, o.ranges_file))
             throw stop{"the picture " + o.output + " is the ranges table " + o.ranges_file +
                        "; writing it would replace the table"};
-        std::string problem;
+        if (!o.sounding_file.empty() && same_place(o.output, o.sounding_file))
+            throw stop{"the picture " + o.output + " is the sounding " + o.sounding_file +
+                       "; writing it would replace the sounding"};
+        picture_size size;
+        std::string problem = resolve_picture_size(o, format == picture_format::png, size);
+        if (!problem.empty()) throw stop{problem};
         if (!picture_can_be_created(o.output, problem)) throw stop{problem};
 
         // 3 the report and the equivalence ranges
@@ -75,10 +81,18 @@ int rovaplot_run(int argc, char** argv, std::ostream& out, std::ostream& err)
         model_ranges ranges;
         if (!o.ranges_file.empty()) ranges = read_ranges_table(o.ranges_file, report.model.nl);
 
+        sounding_caption caption;
+        if (!o.sounding_file.empty()) caption = read_sounding_caption(o.sounding_file);
+
         // 4 the figure, drawn and saved
-        figure_data f = make_figure_data(report, o, o.ranges_file.empty() ? nullptr : &ranges);
-        figure_layout layout = layout_figure(f, o.width, o.height);
-        bool saved = save_picture(o.output, format, o.width, o.height,
+        figure_data f = make_figure_data(report, o, o.ranges_file.empty() ? nullptr : &ranges,
+                                         o.sounding_file.empty() ? nullptr : &caption);
+        figure_layout layout = layout_figure(f, size.width, size.height, size.units_per_point, o.font_size);
+        if (!layout.fits)
+            err << "rovaplot: warning: the figure's text at " << o.font_size
+                << " pt does not fit a picture of this size; a larger --size or a smaller"
+                   " --font-size gives room\n";
+        bool saved = save_picture(o.output, format, size.width, size.height,
                                   [&](cairo_t* cr) { draw_figure(cr, f, layout); }, problem);
         release_font_caches();
         if (!saved) throw stop{problem};

@@ -65,7 +65,8 @@ TEST(figure_data, axes_title_and_array)
     EXPECT_DOUBLE_EQ(f.y.min, 10);
     EXPECT_DOUBLE_EQ(f.y.max, 1000);
     EXPECT_EQ(f.array_name, "Schlumberger");
-    EXPECT_EQ(f.x_title, "AB/2 (m), depth (m)");
+    EXPECT_EQ(f.x_title, "AB/2 (m)");
+    EXPECT_EQ(f.x_model_title, "depth (m)");
     for (int i = 1; i <= f.snd.n; ++i)
         EXPECT_EQ(f.snd.m[static_cast<std::size_t>(i)].calculated,
                   s.m[static_cast<std::size_t>(i)].calculated) << "the report's own values";

@@ -75,7 +75,9 @@ TEST(figure_png, observed_marker_and_risers_where_their_values_map)
         ASSERT_EQ(r.png.width, w);
         ASSERT_EQ(r.png.height, h);
         // The frame is where the layout says.
-        EXPECT_GT(blackness(r.png.at(static_cast<int>(r.layout.left), static_cast<int>((r.layout.top + r.layout.bottom) / 2))), 60);
+        int frame_row = static_cast<int>((r.layout.top + r.layout.bottom) / 2), frame_column = static_cast<int>(r.layout.left);
+        EXPECT_GT(std::max({blackness(r.png.at(frame_column - 1, frame_row)), blackness(r.png.at(frame_column, frame_row)),
+                            blackness(r.png.at(frame_column + 1, frame_row))}), 25);
 
         const measurement& m = r.data.snd.m[outlier];
         double x = expected_column(r.layout, r.data, m.spacing);

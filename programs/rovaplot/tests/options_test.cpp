@@ -28,18 +28,18 @@ TEST(plot_options, good_lines)
     struct row {
         const char* line;
         const char *report, *output;
-        int width, height;
+        double width, height;
         double xmin, xmax, ymin, ymax;  // 0: not given
         const char* title;              // nullptr: not given
         const char* ranges;
     } rows[] = {
-        {"r.crd out.png", "r.crd", "out.png", 800, 600, 0, 0, 0, 0, nullptr, ""},
+        {"r.crd out.png", "r.crd", "out.png", 16, 12, 0, 0, 0, 0, nullptr, ""},
         {"--size 1200x900 r.crd out.svg", "r.crd", "out.svg", 1200, 900, 0, 0, 0, 0, nullptr, ""},
-        {"r.crd --x-range 0.5 500 out.pdf --y-range 10 1e4", "r.crd", "out.pdf", 800, 600, 0.5, 500, 10, 10000, nullptr, ""},
-        {"--x-range=1 1000 r.crd out.png", "r.crd", "out.png", 800, 600, 1, 1000, 0, 0, nullptr, ""},
-        {"r.crd out.png --title Line-7 --ranges fit.tsv", "r.crd", "out.png", 800, 600, 0, 0, 0, 0, "Line-7", "fit.tsv"},
+        {"r.crd --x-range 0.5 500 out.pdf --y-range 10 1e4", "r.crd", "out.pdf", 16, 12, 0.5, 500, 10, 10000, nullptr, ""},
+        {"--x-range=1 1000 r.crd out.png", "r.crd", "out.png", 16, 12, 1, 1000, 0, 0, nullptr, ""},
+        {"r.crd out.png --title Line-7 --ranges fit.tsv", "r.crd", "out.png", 16, 12, 0, 0, 0, 0, "Line-7", "fit.tsv"},
         {"--siz 10x20 r.crd out.png", "r.crd", "out.png", 10, 20, 0, 0, 0, 0, nullptr, ""},
-        {"r.crd -- --odd.png", "r.crd", "--odd.png", 800, 600, 0, 0, 0, 0, nullptr, ""},
+        {"r.crd -- --odd.png", "r.crd", "--odd.png", 16, 12, 0, 0, 0, 0, nullptr, ""},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.line);
@@ -66,8 +66,14 @@ TEST(plot_options, good_lines)
 
 TEST(plot_options, bad_lines)
 {
+    auto size_error = [](const char* text) {
+        return std::string("--size takes WIDTHxHEIGHT, whole pixels (PNG) or points (SVG, PDF) from 1 to "
+                           "10000 such as 800x600, or a length with its unit such as 16x12cm, 160x120mm, "
+                           "6x4.5in or 453x340pt; not \"") + text + "\"";
+    };
     struct row {
-        const char *line, *error;
+        const char* line;
+        std::string error;
     } rows[] = {
         {"", "REPORT and OUTPUT are needed"},
         {"r.crd", "REPORT and OUTPUT are needed"},
@@ -75,17 +81,26 @@ TEST(plot_options, bad_lines)
         {"--colour red r.crd a.png", "unknown option '--colour'"},
         {"-q r.crd a.png", "unknown option '-q'"},
         {"r.crd a.png --size", "--size takes a value"},
-        {"r.crd a.png --size 800", "--size takes WIDTHxHEIGHT, two whole numbers from 1 to 10000 (such as 800x600), not \"800\""},
-        {"r.crd a.png --size 0x600", "--size takes WIDTHxHEIGHT, two whole numbers from 1 to 10000 (such as 800x600), not \"0x600\""},
-        {"r.crd a.png --size 20000x600", "--size takes WIDTHxHEIGHT, two whole numbers from 1 to 10000 (such as 800x600), not \"20000x600\""},
-        {"r.crd a.png --size -8x6", "--size takes WIDTHxHEIGHT, two whole numbers from 1 to 10000 (such as 800x600), not \"-8x6\""},
+        {"r.crd a.png --size 800", size_error("800")},
+        {"r.crd a.png --size 0x600", size_error("0x600")},
+        {"r.crd a.png --size 20000x600", size_error("20000x600")},
+        {"r.crd a.png --size -8x6", size_error("-8x6")},
         {"r.crd a.png --x-range 1", "--x-range takes two numbers, MIN and MAX"},
         {"r.crd a.png --x-range 1 ten", "--x-range takes two numbers, MIN and MAX, not \"1\" and \"ten\""},
         {"r.crd a.png --y-range 100 10", "--y-range 100 10: MIN should be above 0 and below MAX"},
         {"r.crd a.png --y-range 0 10", "--y-range 0 10: MIN should be above 0 and below MAX"},
         {"r.crd a.png --ranges ''", "--ranges takes a file name"},
+        {"r.crd a.png --size 8.5x6", size_error("8.5x6")},
+        {"r.crd a.png --size 16x12km", size_error("16x12km")},
+        {"r.crd a.png --size 16cmx12cm", size_error("16cmx12cm")},
+        {"r.crd a.png --size 0x5cm", size_error("0x5cm")},
+        {"r.crd a.png --dpi 0", "--dpi takes a number from 30 to 2400, not \"0\""},
+        {"r.crd a.png --dpi many", "--dpi takes a number from 30 to 2400, not \"many\""},
+        {"r.crd a.png --font-size 2", "--font-size takes a number from 4 to 72, not \"2\""},
+        {"r.crd a.png --x-axis spacing", "--x-axis takes ab2 or a, not \"spacing\""},
+        {"r.crd a.png --sounding ''", "--sounding takes a file name"},
         // The first mistake is the one told.
-        {"--size 1x --colour r.crd a.png", "--size takes WIDTHxHEIGHT, two whole numbers from 1 to 10000 (such as 800x600), not \"1x\""},
+        {"--size 1x --colour r.crd a.png", size_error("1x")},
     };
     for (const row& r : rows) {
         EXPECT_EQ(read_line_of(r.line).error, r.error) << r.line;
@@ -100,4 +115,48 @@ TEST(plot_options, help_and_version_win)
         EXPECT_EQ(r.error, "") << line;
         EXPECT_TRUE(r.options.help || r.options.version) << line;
     }
+}
+
+// Sizes with and without units, on a PNG (pixels at --dpi) and on a PDF or
+// SVG (points); text in points becomes pixels at the same resolution.
+TEST(plot_options, sizes_and_their_units)
+{
+    struct row {
+        const char* line;
+        bool png;
+        int width, height;
+        double units_per_point;
+        const char* error;
+    } rows[] = {
+        {"r.crd a.png --size 800x600", true, 800, 600, 150 / 72.0, ""},
+        {"r.crd a.pdf --size 453x340", false, 453, 340, 1, ""},
+        {"r.crd a.pdf --size 16x12cm", false, 454, 340, 1, ""},
+        {"r.crd a.png --size 16x12cm", true, 945, 709, 150 / 72.0, ""},
+        {"r.crd a.png --size 16x12cm --dpi 300", true, 1890, 1417, 300 / 72.0, ""},
+        {"r.crd a.svg --size 160x120mm", false, 454, 340, 1, ""},
+        {"r.crd a.pdf --size 6x4.5in", false, 432, 324, 1, ""},
+        {"r.crd a.png --size 6x4.5in --dpi 100", true, 600, 450, 100 / 72.0, ""},
+        {"r.crd a.png --size 453x340pt", true, 944, 708, 150 / 72.0, ""},
+        {"r.crd a.png", true, 945, 709, 150 / 72.0, ""},
+        {"r.crd a.png --size 100x50in", true, 0, 0, 0,
+         "--size gives a picture of 15000 x 7500 pixels; each side must be from 1 to 10000"},
+        {"r.crd a.pdf --size 0.01x0.01mm", false, 0, 0, 0,
+         "--size gives a picture of 0 x 0 points; each side must be from 1 to 10000"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.line);
+        options_result res = read_line_of(r.line);
+        ASSERT_EQ(res.error, "");
+        picture_size size;
+        EXPECT_EQ(resolve_picture_size(res.options, r.png, size), r.error);
+        if (*r.error) continue;
+        EXPECT_EQ(size.width, r.width);
+        EXPECT_EQ(size.height, r.height);
+        EXPECT_DOUBLE_EQ(size.units_per_point, r.units_per_point);
+    }
+    options_result fonts = read_line_of("r.crd a.png --font-size 7.5 --x-axis ab2 --sounding s.crd");
+    ASSERT_EQ(fonts.error, "");
+    EXPECT_EQ(fonts.options.font_size, 7.5);
+    EXPECT_EQ(fonts.options.x_axis, x_axis_choice::ab2);
+    EXPECT_EQ(fonts.options.sounding_file, "s.crd");
 }

@@ -64,8 +64,9 @@ TEST(rovaplot_e2e, svg_and_pdf_show_what_the_png_shows)
     temp_folder tmp;
     std::string report = make_report(3, fixture_model, schlumberger_readings(fixture_model, outlier));
     write_file(tmp.file("r.crd"), report);
+    // One point a pixel in every format, so the three have one layout.
     for (const char* out : {"f.png", "f.svg", "f.pdf"}) {
-        exe_result r = rovaplot(tmp, std::string("r.crd ") + out);
+        exe_result r = rovaplot(tmp, std::string("r.crd --size 800x600 --dpi 72 ") + out);
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.err, "");
     }
@@ -110,16 +111,17 @@ TEST(rovaplot_e2e, every_array_type_and_report_size)
     struct row {
         std::string name, report, args;
         int width, height;
+        bool too_small = false;  // the text does not fit: a warning
     } rows[] = {
-        {"pole-pole, 5 layers", golden_report("report_pole_pole_nl5.crd"), "", 800, 600},
-        {"dipole-dipole, 10 layers", golden_report("report_dipole_dipole_nl10.crd"), "--size 1024x768", 1024, 768},
-        {"Wenner, 3 layers", golden_report("report_wenner_nl3.crd"), "--title 'Line 7, station 12'", 800, 600},
-        {"four-pole, 5 layers", golden_report("report_four_pole_nl5.crd"), "--size 300x200", 300, 200},
-        {"Schlumberger, 25 readings", golden_report("report_schlumberger_25.crd"), "--x-range 0.5 2000 --y-range 5 5000", 800, 600},
-        {"pole-pole, 250 readings", make_report(1, model_of({2, 10}, {40, 90, 20}), many), "", 800, 600},
+        {"pole-pole, 5 layers", golden_report("report_pole_pole_nl5.crd"), "", 945, 709},
+        {"dipole-dipole, 10 layers", golden_report("report_dipole_dipole_nl10.crd"), "--size 1024x768 --dpi 96", 1024, 768},
+        {"Wenner, 3 layers", golden_report("report_wenner_nl3.crd"), "--title 'Line 7, station 12'", 945, 709},
+        {"four-pole, 5 layers", golden_report("report_four_pole_nl5.crd"), "--size 300x200", 300, 200, true},
+        {"Schlumberger, 25 readings", golden_report("report_schlumberger_25.crd"), "--x-range 0.5 2000 --y-range 5 5000 --size 6x4.5in --dpi 100", 600, 450},
+        {"pole-pole, 250 readings", make_report(1, model_of({2, 10}, {40, 90, 20}), many), "", 945, 709},
         // A title that is not UTF-8, axes shorter than two decades.
         {"Schlumberger, a Latin-1 title", golden_report("report_schlumberger_25.crd"),
-         "--title \"$(printf 'Caf\\351 7')\" --x-range 3 40 --y-range 30 200", 800, 600},
+         "--title \"$(printf 'Caf\\351 7')\" --x-range 3 40 --y-range 30 200", 945, 709},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -128,7 +130,10 @@ TEST(rovaplot_e2e, every_array_type_and_report_size)
         for (const char* out : {"f.png", "f.svg", "f.pdf"}) {
             exe_result e = rovaplot(tmp, "r.crd " + std::string(out) + " " + r.args);
             ASSERT_EQ(e.status, 0) << out << ": " << e.err;
-            EXPECT_EQ(e.err + e.out, "");
+            EXPECT_EQ(e.out, "");
+            EXPECT_EQ(e.err, r.too_small ? "rovaplot: warning: the figure's text at 9 pt does not fit a picture of "
+                                           "this size; a larger --size or a smaller --font-size gives room\n"
+                                         : "");
         }
         auto png = read_png(tmp.file("f.png"));
         ASSERT_TRUE(png.has_value());
@@ -238,7 +243,8 @@ TEST(rovaplot_e2e, help_version_and_unknown_options)
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.err, "");
     EXPECT_EQ(help.out.rfind("Usage: rovaplot REPORT OUTPUT", 0), 0u) << help.out;
-    for (const char* option : {"--size", "--x-range", "--y-range", "--title", "--ranges", "--version"})
+    for (const char* option : {"--size", "--dpi", "--font-size", "--x-range", "--y-range", "--x-axis", "--title",
+                               "--sounding", "--ranges", "--version"})
         EXPECT_NE(help.out.find(std::string("\n  ") + option), std::string::npos) << option;
 
     exe_result version = rovaplot(tmp, "--version --bogus");
