@@ -2,7 +2,10 @@
 # Compares the forward model's exponential, scalar and eight-lane, with the C
 # library's expf over all 2^32 floats, bit for bit. The reference is the
 # library's FMA build, which it picks on processors with FMA; elsewhere the
-# comparison is not meaningful and is skipped.
+# comparison is not meaningful and is skipped. A second run turns the
+# library's FMA paths off (GLIBC_TUNABLES), as on a processor without FMA,
+# and compares with digests of the first run's reference: the exponential
+# must not depend on which build of the library's functions is picked.
 #   scripts/check_expf.sh [BUILD_DIR]   (default build/, built if needed)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,7 +20,11 @@ if [ ! -d "$build" ]; then
 fi
 cmake --build "$build" -j "$(( $(nproc) < 8 ? $(nproc) : 8 ))" --target check_expf >/dev/null
 threads=$(( $(nproc) < 8 ? $(nproc) : 8 ))
+digests=$(mktemp)
+trap 'rm -f "$digests"' EXIT
 start=$(date +%s)
-# The library's own choice of build must not be overridden for the comparison.
-env -u GLIBC_TUNABLES "$build/lib/model/check_expf" "$threads"
+# The library's own choice of build must not be overridden for the reference.
+env -u GLIBC_TUNABLES "$build/lib/model/check_expf" --write "$digests" "$threads"
+GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX2,-FMA,-FMA4 \
+  "$build/lib/model/check_expf" --against "$digests" "$threads"
 echo "check_expf: $(( $(date +%s) - start )) s on $threads threads"

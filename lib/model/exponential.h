@@ -2,8 +2,10 @@
 // table-driven algorithm of the GNU C library's expf (32 entries of 2^(i/32),
 // reduction by a shift constant, a cubic in double precision) with the range
 // reduction and polynomial fused as its FMA build computes them, including its
-// results beyond the range of normal floats. The results are the same on
-// every x86-64 processor, whichever variant the C library itself picks.
+// results beyond the range of normal floats. The fused steps are computed
+// exactly in plain double precision, so the results are the same on every
+// x86-64 processor, with or without FMA, whichever variant the C library
+// itself picks.
 #pragma once
 
 // exp(x) for any float x (NaN gives a quiet NaN, -inf gives 0).

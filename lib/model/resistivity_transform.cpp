@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <limits>
 
 #include "exponential.h"
+#include "exponential_scalar.h"
 #include "vector_paths.h"
 
 forward_model make_forward_model(const layer_model& model)
@@ -161,7 +163,7 @@ bool transform_kernel_block_portable(const forward_model& fm, const float* lambd
         float e[kernel_block_max];
         for (int p = 0; p < count; ++p) {
             assert(lambda[p] > 0.0f);
-            e[p] = exp_float(-2.0f * lambda[p] * thk[m]);
+            e[p] = exp_scalar::exp_float_inline(-2.0f * lambda[p] * thk[m]);
         }
         for (int p = count; p < kernel_block_max; ++p)
             e[p] = 0.0f;
@@ -218,6 +220,86 @@ kernel_model prepare_kernel_model(const forward_model& fm)
     return km;
 }
 
+namespace {
+
+// The portable kernel of up to kernel_block_max points with the shortcuts of
+// the eight-lane one, decided over the block's points as that one decides
+// them over a register (transform_kernel_block_avx2): a homogeneous earth
+// gives 0, every layer thin against every 1/lambda the constant kernel, a
+// layer whose exponential is exactly 1.0f at every point is not computed,
+// and the recurrence starts at the first layer from the top whose
+// exponential is at most 2^-25 at every point (W is exactly 1 there).
+bool portable_block_with_shortcuts(const kernel_model& km, const float* lambda, float* value,
+                                   int count)
+{
+    const forward_model& fm = km.fm;
+    const int n = fm.nlayer;
+    float two_lambda[kernel_block_max];
+    bool finite = true;
+    bool all_ones = km.ones_valid;
+    for (int p = 0; p < count; ++p) {
+        two_lambda[p] = -2.0f * lambda[p];
+        finite = finite && lambda[p] < std::numeric_limits<float>::infinity();
+        all_ones = all_ones && two_lambda[p] * km.thk_max >= exp_one_bound;
+    }
+    if ((km.homogeneous && finite) || all_ones) {
+        const float v = all_ones && !(km.homogeneous && finite) ? km.ones_value : 0.0f;
+        for (int p = 0; p < count; ++p)
+            value[p] = v;
+        return false;
+    }
+    const bool cut_allowed = km.cut_allowed && finite;
+    float e[max_layers + 1][kernel_block_max];
+    int start = n - 1;
+    bool cut = false;
+    for (int m = 1; m <= n - 1 && !cut; ++m) {
+        bool ones = true, small = cut_allowed;
+        float x[kernel_block_max];
+        for (int p = 0; p < count; ++p) {
+            x[p] = two_lambda[p] * fm.thk[m];
+            ones = ones && x[p] >= exp_one_bound;
+            small = small && x[p] <= exp_cut_bound;
+        }
+        if (small) {
+            start = m;
+            cut = true;
+        } else {
+            for (int p = 0; p < count; ++p)
+                e[m][p] = ones ? 1.0f : exp_scalar::exp_float_inline(x[p]);
+        }
+    }
+
+    const auto& rho = fm.rho;
+    float w[kernel_block_max];
+    bool exact[kernel_block_max] = {};  // taken over by exact_from_layer
+    bool any_exact = false;
+    float surface[kernel_block_max];
+    for (int m = start; m >= 1; --m) {
+        if (m == start && cut) {
+            for (int p = 0; p < count; ++p)
+                w[p] = 1.0f;
+            continue;
+        }
+        const float rho_m = rho[m];
+        const float rho_below = rho[m + 1];
+        for (int p = 0; p < count; ++p) {
+            const float t = m == n - 1 ? rho[n] : rho_below * w[p];
+            const float k = (rho_m - t) / (rho_m + t);
+            const float u = k * e[m][p];
+            if (1.0f + u == 0.0f && !exact[p]) {
+                exact[p] = any_exact = true;
+                surface[p] = exact_from_layer(fm, lambda[p], m, t);
+            }
+            w[p] = (1.0f - u) / (1.0f + u);
+        }
+    }
+    for (int p = 0; p < count; ++p)
+        value[p] = (exact[p] ? surface[p] : w[p]) - 1.0f;
+    return any_exact;
+}
+
+}  // namespace
+
 bool transform_kernel_block(const kernel_model& km, const float* lambda, float* value, int count)
 {
     assert(count >= 1 && count <= kernel_wide_max);
@@ -225,8 +307,8 @@ bool transform_kernel_block(const kernel_model& km, const float* lambda, float* 
         return transform_kernel_block_avx2(km, lambda, value, count);
     bool any_exact = false;
     for (int first = 0; first < count; first += kernel_block_max)
-        any_exact |= transform_kernel_block_portable(km.fm, lambda + first, value + first,
-                                                     std::min(kernel_block_max, count - first));
+        any_exact |= portable_block_with_shortcuts(km, lambda + first, value + first,
+                                                   std::min(kernel_block_max, count - first));
     return any_exact;
 }
 
