@@ -28,7 +28,7 @@ struct fit_request {
     bool shift_segments = false;  // a factor per MN/2 segment but the reference
     float reference_mn2 = 0;      // the reference segment's MN/2 (0: most readings)
     int max_iterations = 100;   // iterations of the fit (profile refits use their own)
-    int threads = 0;            // threads for the evaluations; 0: as many as the machine has, at most 8
+    int threads = 0;            // threads for the evaluations; 0: the worker pool's default
     fit_progress_fn progress;   // may be empty
     const std::atomic<bool>* cancel = nullptr;  // set to true from anywhere to cancel
 };

@@ -1,5 +1,6 @@
 #include "sounding_pass.h"
 
+#include <algorithm>
 #include <cassert>
 
 #include "arrays.h"
@@ -23,8 +24,16 @@ void compute_one(void* context, int i)
     m.calculated = calculated_rho(*w.km, w.array_type, m);
 }
 
+// A thread takes part only for min_share measurements of its own: waking a
+// worker costs about as much as computing that many, so a short sounding is
+// computed on the calling thread alone.
+constexpr int min_share = 32;
+
 void run_pass(pass_work& work, int threads)
 {
+    if (threads <= 0)
+        threads = default_pool_threads();
+    threads = std::max(1, std::min(threads, work.count / min_share));
     run_on_pool(work.count, threads, compute_one, &work);
 }
 

@@ -16,7 +16,9 @@ using reuse_flags = std::array<bool, max_measurements + 1>;
 // The SOLVE pass: s.m[i].calculated for i = 1..s.n by the reuse rule of
 // curve_point_rho (a measurement that repeats the geometry of the one before
 // takes its value; measurement 1 is always computed), reused[i] saying which.
-// threads as for run_on_pool (0: the default, 1: the calling thread alone).
+// threads as for run_on_pool (0: the default, 1: the calling thread alone),
+// but no more than one for every 32 measurements to compute (a short
+// sounding is computed on the calling thread alone).
 void solve_pass(const forward_model& fm, int array_type, sounding& s, reuse_flags& reused,
                 int threads = 0);
 

@@ -1,6 +1,7 @@
 #include "worker_pool.h"
 
 #include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 
 #include <algorithm>
@@ -118,8 +119,14 @@ worker_pool& shared_pool()
 int default_pool_threads()
 {
     static const int threads = [] {
-        const unsigned hw = std::thread::hardware_concurrency();
-        return static_cast<int>(std::clamp(hw, 1u, 8u));
+        // The processors this process may run on (taskset, a container's
+        // share), not all the machine has.
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        int n = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 0;
+        if (n <= 0)
+            n = static_cast<int>(std::thread::hardware_concurrency());
+        return std::clamp(n, 1, 8);
     }();
     return threads;
 }

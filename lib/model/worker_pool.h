@@ -9,8 +9,8 @@
 // One item of a loop: item i of the caller's context.
 using pool_item_fn = void (*)(void* context, int i);
 
-// The threads a loop uses by default: as many as the machine has, at most 8
-// (the calling thread included).
+// The threads a loop uses by default: as many processors as the process may
+// run on (its CPU affinity), at most 8 (the calling thread included).
 int default_pool_threads();
 
 // Runs item(context, i) for i = 0..count-1 on at most `threads` threads, the
