@@ -62,16 +62,36 @@ const name_entry names[] = {
     {"voltage", column_role::voltage},
     {"i", column_role::current},
     {"current", column_role::current},
+    {"station", column_role::station},
+    {"sounding", column_role::station},
+    {"ves", column_role::station},
+    {"site", column_role::station},
+    {"date", column_role::date},
 };
 
+// A repeat of a value: a value name, or m (a reading), with digits after it.
+column_role repeat_role(const std::string& n)
+{
+    std::size_t end = n.size();
+    while (end > 0 && std::isdigit(static_cast<unsigned char>(n[end - 1]))) --end;
+    if (end == n.size() || end == 0) return column_role::none;
+    std::string base = n.substr(0, end);
+    if (base == "m") return column_role::resistance;
+    for (const name_entry& e : names)
+        if (base == e.name && is_repeatable(e.role)) return e.role;
+    return column_role::none;
+}
+
 }  // namespace
+
+bool is_repeatable(column_role r) { return r == column_role::rhoa || r == column_role::resistance; }
 
 column_role role_of_name(std::string_view name)
 {
     std::string n = normalized(name);
     for (const name_entry& e : names)
         if (n == e.name) return e.role;
-    return column_role::none;
+    return repeat_role(n);
 }
 
 std::string role_label(column_role r)
@@ -95,6 +115,8 @@ std::string role_label(column_role r)
     case column_role::resistance: return "R";
     case column_role::voltage: return "V";
     case column_role::current: return "I";
+    case column_role::station: return "station";
+    case column_role::date: return "date";
     }
     return "-";
 }
@@ -117,7 +139,7 @@ bool parse_column_list(std::string_view list, std::vector<column_role>& out, std
             return false;
         }
         for (std::size_t i = 0; i < out.size(); ++i)
-            if (r != column_role::none && out[i] == r) {
+            if (r != column_role::none && !is_repeatable(r) && out[i] == r) {
                 problem = "--columns: items " + std::to_string(i + 1) + " and " + std::to_string(out.size() + 1) +
                           " both name " + role_label(r);
                 return false;

@@ -27,9 +27,18 @@ enum class column_role {
     resistance,  // R = dV / I (ohm)
     voltage,     // V
     current,     // I
+    station,     // the station or sounding a row belongs to
+    date,        // the day the row was read
 };
 
-// The role of a header name; column_role::none for a name not known.
+// Whether a role may be named by several columns: the repeated readings of
+// one value (R1 R2 R3, rhoa1 rhoa2).
+bool is_repeatable(column_role r);
+
+// The role of a header name; column_role::none for a name not known. A value
+// name with a number after it names one of its repeats: "R1", "rhoa2",
+// "m3" (a reading: a resistance, or an apparent resistivity when its unit
+// is ohm-m).
 column_role role_of_name(std::string_view name);
 
 // How messages name a role ("AB/2", "rhoa").
@@ -37,5 +46,6 @@ std::string role_label(column_role r);
 
 // The roles of a --columns list such as "mn2,ab2,-,-,-,R" ('-' skips a
 // column). False with a message in problem for an empty item, a name that
-// is not known or a role named twice.
+// is not known or a role named twice; R and rhoa may be named several times,
+// for repeated readings.
 bool parse_column_list(std::string_view list, std::vector<column_role>& out, std::string& problem);

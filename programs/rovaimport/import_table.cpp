@@ -1,9 +1,14 @@
 #include "import_table.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <filesystem>
+#include <map>
 
+#include "column_units.h"
 #include "file_error.h"
+#include "fortran_write.h"
 #include "message_quote.h"
 #include "number_scan.h"
 #include "sounding_file.h"
@@ -11,13 +16,21 @@
 
 namespace {
 
-constexpr std::size_t role_count = static_cast<std::size_t>(column_role::current) + 1;
+constexpr std::size_t role_count = static_cast<std::size_t>(column_role::date) + 1;
 
 // Which column of the table gives each role, and how messages name it.
 struct column_map {
-    std::array<int, role_count> index;  // 0-based column, -1 when absent
+    std::array<int, role_count> index;  // 0-based column, -1 when absent (the first of repeats)
+    std::array<std::vector<int>, role_count> repeats;  // every column of a repeatable role
     std::vector<std::string> labels;    // by column
+    std::vector<double> factor;         // by column: the unit's factor to the working unit
+    std::vector<std::string> units;     // the units applied, for the summary
     column_map() { index.fill(-1); }
+    void add(column_role r, int column)
+    {
+        if (index[static_cast<std::size_t>(r)] < 0) index[static_cast<std::size_t>(r)] = column;
+        repeats[static_cast<std::size_t>(r)].push_back(column);
+    }
     bool has(column_role r) const { return index[static_cast<std::size_t>(r)] >= 0; }
     int& at(column_role r) { return index[static_cast<std::size_t>(r)]; }
     int of(column_role r) const { return index[static_cast<std::size_t>(r)]; }
@@ -74,13 +87,30 @@ column_map columns_from_header(const std::string& file, const csv_table& t, char
         for (std::size_t i = 0; i < row.fields.size(); ++i) {
             const csv_field& f = row.fields[i];
             m.labels.push_back(f.text.empty() ? "column " + std::to_string(i + 1) : shown_name(f.text));
+            m.factor.push_back(1.0);
             column_role r = role_of_name(f.text);
             if (r == column_role::none) continue;
-            if (m.has(r))
+            std::string unit = unit_of_name(f.text);
+            column_unit u;
+            std::string problem = read_column_unit(unit, r, u);
+            // A reading named m1, m2, ... is an apparent resistivity when its unit says so.
+            if (!problem.empty() && r == column_role::resistance &&
+                read_column_unit(unit, column_role::rhoa, u).empty()) {
+                r = column_role::rhoa;
+                problem.clear();
+            }
+            if (!problem.empty()) throw_at(file, row.line, static_cast<int>(i), m.labels.back(), problem);
+            if (m.has(r) && !is_repeatable(r))
                 throw_line_error(file, row.line,
                                  "columns " + std::to_string(m.of(r) + 1) + " and " + std::to_string(i + 1) +
                                      " both name " + role_label(r));
-            m.at(r) = static_cast<int>(i);
+            m.add(r, static_cast<int>(i));
+            m.factor.back() = u.factor;
+            if (!u.written.empty() && u.written != working_unit(r)) {
+                std::string applied = m.labels.back() + " in " + u.written;
+                if (r != column_role::rhoa && working_unit(r) == "m") applied += " (converted to m)";
+                m.units.push_back(applied);
+            }
         }
         return m;
     }
@@ -95,7 +125,8 @@ column_map columns_from_list(const std::vector<column_role>& roles)
     column_map m;
     for (std::size_t i = 0; i < roles.size(); ++i) {
         m.labels.push_back(role_label(roles[i]));
-        if (roles[i] != column_role::none) m.at(roles[i]) = static_cast<int>(i);
+        m.factor.push_back(1.0);
+        if (roles[i] != column_role::none) m.add(roles[i], static_cast<int>(i));
     }
     return m;
 }
@@ -215,13 +246,156 @@ float field_number(const std::string& file, const csv_row& row, int column, cons
     float v = 0;
     std::string problem;
     if (!read_number(f.text, decimal, v, problem)) throw_at(file, f.line, column, label, problem);
-    return v;
+    return static_cast<float>(v * m.factor[static_cast<std::size_t>(column)]);
 }
 
 std::string values_text(int input_type, bool divided)
 {
     if (input_type == 2) return "apparent resistivity in ohm-m";
     return divided ? "resistance in ohm (V / I)" : "resistance in ohm";
+}
+
+// The text of a field, "" when the row is too short for it.
+std::string field_text(const csv_row& row, int column)
+{
+    if (column < 0 || static_cast<std::size_t>(column) >= row.fields.size()) return "";
+    return row.fields[static_cast<std::size_t>(column)].text;
+}
+
+// One row's readings before they are combined: its geometry and the values
+// that can be used.
+struct pending_reading {
+    sounding_row geometry{};  // the numbers before the value
+    std::size_t value_index = 0;
+    std::vector<float> values;
+    int line = 0;
+};
+
+// A value of a row that cannot be used: left out with a warning, or, with
+// --strict, the refusal of the file.
+struct left_out_values {
+    const std::string& file;
+    bool strict;
+    import_result& out;
+    void leave_out(int line, int column, const std::string& label, const std::string& text,
+                   const std::string& why)
+    {
+        std::string where = file + ", line " + std::to_string(line) + ", column " +
+                            std::to_string(column + 1) + " (" + label + ")";
+        if (strict) throw file_error(where + ": " + why);
+        ++out.left_out;
+        out.left_out_notes.push_back("line " + std::to_string(line) + " " + label + " " +
+                                     (text.empty() ? std::string("(none)") : text));
+        out.warnings.push_back(where + ": left out: " + why);
+    }
+};
+
+// The value columns, the first column of a pair V and I being the voltage.
+std::vector<int> value_columns(const column_map& m, column_role value)
+{
+    return m.repeats[static_cast<std::size_t>(value)];
+}
+
+// The values of one row that a reading can be made of: each a number, above
+// 0 and, with the geometry, within what the suite computes with.
+void row_values(const csv_row& row, const column_map& m,
+                const std::vector<column_role>& value, const sounding_data& d, char decimal,
+                pending_reading& p, left_out_values& bad)
+{
+    bool divided = value.size() == 2;
+    double current = 1;
+    auto missing = [&row](int column) {
+        return static_cast<std::size_t>(column) >= row.fields.size()
+                   ? "missing; the line has only " + std::to_string(row.fields.size()) + " columns"
+                   : std::string("the value is missing");
+    };
+    if (divided) {
+        int ic = m.of(column_role::current);
+        const std::string label = m.labels[static_cast<std::size_t>(ic)];
+        std::string text = field_text(row, ic), problem;
+        float i = 0;
+        if (!read_number(text, decimal, i, problem)) {
+            bad.leave_out(row.line, ic, label, text, text.empty() ? missing(ic) : problem);
+            return;
+        }
+        current = i * m.factor[static_cast<std::size_t>(ic)];
+        if (!(current > 0)) {
+            bad.leave_out(row.line, ic, label, text,
+                          current == 0 ? "the current is 0" : quoted_text(text) + " is not above 0");
+            return;
+        }
+    }
+    std::vector<int> columns = value_columns(m, value[0]);
+    for (int c : columns) {
+        const std::string label = m.labels[static_cast<std::size_t>(c)];
+        std::string text = field_text(row, c), problem;
+        // A repeat not read on this row is an empty cell, not a bad reading.
+        if (text.empty() && columns.size() > 1) continue;
+        float v = 0;
+        if (!read_number(text, decimal, v, problem)) {
+            bad.leave_out(row.line, c, label, text, text.empty() ? missing(c) : problem);
+            continue;
+        }
+        // Units and V / I in double precision, rounded once to the reading.
+        v = static_cast<float>(v * m.factor[static_cast<std::size_t>(c)] / current);
+        sounding_row r = p.geometry;
+        r[p.value_index] = v;
+        measurement mm = sounding_measurement(d.input_type, d.array_type, r.data());
+        if (!(v > 0)) {
+            bad.leave_out(row.line, c, label, text, quoted_text(text) + " is not above 0");
+            continue;
+        }
+        if (std::string why = measurement_problem(d.array_type, mm); !why.empty()) {
+            bad.leave_out(row.line, c, label, text, quoted_text(text) + ": " + why);
+            continue;
+        }
+        p.values.push_back(v);
+    }
+}
+
+// The readings of rows of one geometry made one, each keeping the line of
+// its first row.
+std::vector<pending_reading> merged_by_geometry(std::vector<pending_reading> rows, int& merged)
+{
+    std::vector<pending_reading> out;
+    for (pending_reading& p : rows) {
+        auto same = std::find_if(out.begin(), out.end(), [&p](const pending_reading& q) {
+            return std::equal(q.geometry.begin(), q.geometry.begin() + static_cast<long>(q.value_index),
+                              p.geometry.begin());
+        });
+        if (same == out.end()) {
+            out.push_back(std::move(p));
+            continue;
+        }
+        same->values.insert(same->values.end(), p.values.begin(), p.values.end());
+        ++merged;
+    }
+    return out;
+}
+
+// The title row above the header: its fields that are not blank, one blank between.
+std::string title_of_row(const csv_row& row)
+{
+    std::string title;
+    for (const csv_field& f : row.fields)
+        if (!f.text.empty()) title += (title.empty() ? "" : " ") + f.text;
+    return title;
+}
+
+// The first value of a column in the rows of readings, "" when none.
+std::string first_value(const csv_table& t, std::size_t first, int column)
+{
+    if (column < 0) return "";
+    for (std::size_t i = first; i < t.rows.size(); ++i)
+        if (std::string v = field_text(t.rows[i], column); !v.empty()) return v;
+    return "";
+}
+
+std::string joined(const std::vector<std::string>& items)
+{
+    std::string out;
+    for (const std::string& s : items) out += (out.empty() ? "" : ", ") + s;
+    return out;
 }
 
 }  // namespace
@@ -278,14 +452,60 @@ std::string array_title(import_array a)
     }
 }
 
+void combine_repeats(const std::vector<float>& values, bool median, float& value, float& error)
+{
+    std::size_t k = values.size();
+    double sum = 0;
+    for (float v : values) sum += v;
+    double mean = sum / static_cast<double>(k);
+    double centre = mean;
+    if (median) {
+        std::vector<float> sorted = values;
+        std::sort(sorted.begin(), sorted.end());
+        centre = k % 2 ? sorted[k / 2] : (static_cast<double>(sorted[k / 2 - 1]) + sorted[k / 2]) / 2;
+    }
+    value = static_cast<float>(centre);
+    error = 0;
+    if (k < 2) return;
+    double squares = 0;
+    for (float v : values) squares += (v - mean) * (v - mean);
+    double sd_of_mean = std::sqrt(squares / static_cast<double>(k - 1) / static_cast<double>(k));
+    error = static_cast<float>(sd_of_mean / centre);
+}
+
+char decimal_of_numbers(const std::string& name, const csv_table& t)
+{
+    if (t.delimiter == ',') return '.';
+    int point_line = 0, comma_line = 0;
+    for (const csv_row& row : t.rows)
+        for (const csv_field& f : row.fields) {
+            float v = 0;
+            std::string problem;
+            bool has_point = f.text.find('.') != std::string::npos;
+            bool has_comma = f.text.find(',') != std::string::npos;
+            if (has_point && !has_comma && read_number(f.text, '.', v, problem) && !point_line)
+                point_line = f.line;
+            if (has_comma && !has_point && read_number(f.text, ',', v, problem) && !comma_line)
+                comma_line = f.line;
+        }
+    if (point_line && comma_line)
+        throw_file_error(name, "the numbers use both decimal marks, a point (line " +
+                                   std::to_string(point_line) + ") and a comma (line " +
+                                   std::to_string(comma_line) +
+                                   "); say which with --decimal-point or --decimal-comma");
+    if (point_line) return '.';
+    return ',';
+}
+
 import_result import_table(const std::string& name, const csv_table& t, const import_request& req)
 {
     if (t.rows.empty()) throw_file_error(name, "the file is empty (it has no line with content)");
-    char decimal = req.decimal ? req.decimal : (t.delimiter == ',' ? '.' : ',');
+    char decimal = req.decimal ? req.decimal : decimal_of_numbers(name, t);
 
     // 1 the columns: from the header, or from --columns (a header then skipped)
     std::size_t first = 0;
     column_map m;
+    std::string file_title;
     if (req.have_columns) {
         m = columns_from_list(req.columns);
         if (is_header_row(t.rows[0], m, decimal)) first = 1;
@@ -293,14 +513,20 @@ import_result import_table(const std::string& name, const csv_table& t, const im
         std::size_t header = 0;
         m = columns_from_header(name, t, decimal, header);
         first = header + 1;
+        if (header > 0) file_title = title_of_row(t.rows[0]);
     }
     // Columns beyond the header or the list are not used, but are named in messages.
     std::size_t widest = 0;
     for (const csv_row& r : t.rows) widest = std::max(widest, r.fields.size());
-    while (m.labels.size() < widest) m.labels.push_back("column " + std::to_string(m.labels.size() + 1));
+    while (m.labels.size() < widest) {
+        m.labels.push_back("column " + std::to_string(m.labels.size() + 1));
+        m.factor.push_back(1.0);
+    }
 
     // 2 the array and the columns it needs; the values
     import_result out;
+    out.decimal = decimal;
+    out.units = m.units;
     out.array = choose_array(name, m, req.array);
     std::vector<column_role> geometry = geometry_roles(out.array, m);
     require_columns(name, out.array, geometry, m);
@@ -314,46 +540,77 @@ import_result import_table(const std::string& name, const csv_table& t, const im
                                                               : 3;
     out.values = values_text(d.input_type, divided);
 
-    // 3 the readings, in the order of the file
+    // 3 the readings, in the order of the file: the geometry must read, a
+    // value that cannot be used is left out
     if (first >= t.rows.size())
         throw_file_error(name, "no readings follow the header on line " +
                                    std::to_string(t.rows[first - 1].line));
+    left_out_values bad{name, req.strict, out};
+    std::vector<pending_reading> rows;
     for (std::size_t i = first; i < t.rows.size(); ++i) {
         const csv_row& row = t.rows[i];
-        if (d.rows.size() == static_cast<std::size_t>(max_measurements))
-            throw_line_error(name, row.line, "reading " + std::to_string(max_measurements + 1) +
-                                                 "; a sounding holds at most " +
-                                                 std::to_string(max_measurements));
-        sounding_row r{};
+        pending_reading p;
+        p.line = row.line;
         std::size_t k = 0;
-        for (column_role g : geometry) r[k++] = field_number(name, row, m.of(g), m, decimal);
+        for (column_role g : geometry) p.geometry[k++] = field_number(name, row, m.of(g), m, decimal);
         if (out.array == import_array::wenner) {
-            float a = r[0];
-            r[0] = 1.5f * a;
-            r[1] = 0.5f * a;
+            float a = p.geometry[0];
+            p.geometry[0] = 1.5f * a;
+            p.geometry[1] = 0.5f * a;
             k = 2;
         }
-        float v = field_number(name, row, m.of(value[0]), m, decimal);
-        if (divided) {
-            int ic = m.of(column_role::current);
-            float current = field_number(name, row, ic, m, decimal);
-            if (current == 0.0f)
-                throw_at(name, row.fields[static_cast<std::size_t>(ic)].line, ic,
-                         m.labels[static_cast<std::size_t>(ic)], "the current is 0");
-            v = v / current;
+        p.value_index = k;
+        sounding_row probe = p.geometry;
+        probe[k] = 1;
+        if (std::string why = measurement_problem(d.array_type, sounding_measurement(2, d.array_type, probe.data()));
+            !why.empty())
+            throw_line_error(name, row.line, why);
+        int warned = out.left_out;
+        row_values(row, m, value, d, decimal, p, bad);
+        if (p.values.empty()) {
+            ++out.rows_left_out;
+            // A row whose values were each named needs no second warning.
+            if (warned == out.left_out) {
+                out.left_out_notes.push_back("line " + std::to_string(row.line) + " no value");
+                out.warnings.push_back(name + ", line " + std::to_string(row.line) +
+                                       ": the row has no reading; it is left out");
+            }
+            continue;
         }
-        r[k] = v;
-        std::string problem = measurement_problem(d.array_type, sounding_measurement(d.input_type, d.array_type, r.data()));
-        if (!problem.empty()) throw_line_error(name, row.line, problem);
+        rows.push_back(std::move(p));
+    }
+    if (req.merge_repeats) rows = merged_by_geometry(std::move(rows), out.merged);
+    if (rows.empty()) throw_file_error(name, "no reading can be used");
+    if (rows.size() > static_cast<std::size_t>(max_measurements))
+        throw_line_error(name, rows[static_cast<std::size_t>(max_measurements)].line,
+                         "reading " + std::to_string(max_measurements + 1) + "; a sounding holds at most " +
+                             std::to_string(max_measurements));
+    for (const pending_reading& p : rows) {
+        sounding_row r = p.geometry;
+        float error = 0;
+        combine_repeats(p.values, req.median, r[p.value_index], error);
+        out.most_repeats = std::max(out.most_repeats, static_cast<int>(p.values.size()));
         d.rows.push_back(r);
-        if (out.first_line == 0) out.first_line = row.line;
-        out.last_line = row.line;
+        d.errors.push_back(error);
+        if (out.first_line == 0) out.first_line = p.line;
+        out.last_line = std::max(out.last_line, p.line);
     }
 
-    // 4 the title and notes of the file
-    d.title = base_name(name);
-    d.notes.push_back("Imported from " + base_name(name) + ", " + line_span(out.first_line, out.last_line));
-    d.notes.push_back(array_title(out.array) + " array, " + out.values);
-    if (out.array == import_array::wenner) d.notes.push_back("Wenner spacing a as AB/2 = 1.5 a, MN/2 = 0.5 a");
+    // 4 the title and notes of the file: where it is from, what was done
+    d.title = !req.title.empty() ? req.title : !file_title.empty() ? file_title : base_name(name);
+    std::string from = "Imported from " + base_name(name) + ", " + line_span(out.first_line, out.last_line);
+    if (std::string station = first_value(t, first, m.of(column_role::station)); !station.empty())
+        from += ", station " + station;
+    if (std::string date = first_value(t, first, m.of(column_role::date)); !date.empty())
+        from += ", date " + date;
+    d.notes.push_back(from);
+    std::string what = array_title(out.array) + " array, " + out.values;
+    if (out.most_repeats > 1)
+        what += std::string(", ") + (req.median ? "median" : "mean") + " of repeats, spread as error";
+    if (out.array == import_array::wenner) what += "; a as AB/2 = 1.5 a, MN/2 = 0.5 a";
+    if (!out.units.empty()) what += "; units: " + joined(out.units);
+    d.notes.push_back(what);
+    if (out.left_out || out.rows_left_out)
+        d.notes.push_back("Left out: " + joined(out.left_out_notes));
     return out;
 }

@@ -17,9 +17,13 @@ enum class import_array { from_columns, schlumberger, wenner, pole_pole, dipole_
 
 struct import_request {
     import_array array = import_array::from_columns;
-    char decimal = 0;  // ',' or '.'; 0: a comma when the delimiter is a semicolon or a tab
+    char decimal = 0;  // ',' or '.'; 0: told by the file's numbers
     bool have_columns = false;
     std::vector<column_role> columns;  // --columns, in column order
+    bool median = false;         // repeats give their median, not their mean
+    bool merge_repeats = false;  // rows of the same geometry give one reading
+    bool strict = false;         // the first reading that cannot be used refuses the file
+    std::string title;           // the sounding's title; "" for the file's own or its name
 };
 
 struct import_result {
@@ -27,6 +31,14 @@ struct import_result {
     import_array array = import_array::from_columns;
     std::string values;  // what the values are, e.g. "apparent resistivity in ohm-m"
     int first_line = 0, last_line = 0;  // the lines of the first and last reading
+    std::vector<std::string> warnings;  // one a reading left out: file, line, column, value, why
+    std::vector<std::string> left_out_notes;  // the same short, "line 5 R3 -0.5", for the file
+    int left_out = 0;                   // readings (single values) left out
+    int rows_left_out = 0;              // rows that gave no reading at all
+    int merged = 0;                     // rows merged into an earlier one of the same geometry
+    int most_repeats = 1;               // the most values one reading was made of
+    std::vector<std::string> units;     // the units applied, "V in mV", "AB/2 in ft (to m)"
+    char decimal = '.';                 // the decimal mark the numbers were read with
 };
 
 // The readings of table t, read from the file called name (for messages and
@@ -45,3 +57,15 @@ std::string array_title(import_array a);
 // Reads one field as a number with the given decimal mark ('.' or ',').
 // False with the reason in problem.
 bool read_number(std::string_view text, char decimal, float& out, std::string& problem);
+
+// The decimal mark of table t told by its numbers: ',' when some number has
+// a decimal comma, '.' when some has a point; the delimiter's usual mark
+// (a comma for semicolons and tabs) when no number says. Throws file_error
+// naming a line with each when both are used. A comma-delimited file has a
+// decimal point.
+char decimal_of_numbers(const std::string& name, const csv_table& t);
+
+// The value of a reading made of repeats, and its error: the mean (or the
+// median) and the standard deviation of the mean relative to it (0 for a
+// single value).
+void combine_repeats(const std::vector<float>& values, bool median, float& value, float& error);

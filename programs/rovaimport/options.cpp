@@ -3,6 +3,7 @@
 #include <getopt.h>
 
 #include "number_scan.h"
+#include "types.h"
 
 const char* const import_usage = "Usage: rovaimport CSV DATA [options]\n";
 
@@ -13,15 +14,21 @@ const char* const import_help =
     "spreadsheet or an instrument, and writes DATA, a sounding data file for rova.\n"
     "\n"
     "  --form FORM       also write FORM, a form file for this sounding\n"
-    "  --layers N        the form's number of layers, 4 to 10 (default 5)\n"
+    "  --layers N        the form's number of layers, 2 to 10 (default 5)\n"
     "  --array NAME      schlumberger, wenner, pole-pole, dipole-dipole or four-pole\n"
     "                    (default: told by the columns)\n"
     "  --columns LIST    name every column in order, - skipping one, as in\n"
     "                    mn2,ab2,-,-,-,R; a first line that is not numbers is\n"
     "                    then skipped as a header\n"
-    "  --decimal-comma   numbers have a decimal comma (the default when the\n"
-    "                    delimiter is a semicolon or a tab)\n"
-    "  --decimal-point   numbers have a decimal point (the default with commas)\n"
+    "  --decimal-comma   numbers have a decimal comma\n"
+    "  --decimal-point   numbers have a decimal point (without either, the file's\n"
+    "                    numbers tell; with commas as delimiter, a point)\n"
+    "  --repeats HOW     mean (default) or median of a row's repeated readings\n"
+    "  --merge-repeats   rows of the same geometry give one reading\n"
+    "  --strict          refuse the file at the first reading that cannot be used\n"
+    "                    (by default it is left out with a warning)\n"
+    "  --title TEXT      the sounding's title (default: a title row above the\n"
+    "                    header, else the CSV file's name)\n"
     "  --help            show this help and exit\n"
     "  --version         show the version and exit\n"
     "  --                end of the options: a file name after it may start with '-'\n"
@@ -36,9 +43,19 @@ const char* const import_help =
     "  c1 c2 p1 p2         four-pole positions (also c+ c- p+ p-, or a b m n)\n"
     "  rhoa, rho_a, app_res  apparent resistivity (ohm-m)\n"
     "  R, resistance       resistance (ohm)\n"
-    "  V and I             a resistance V / I (give both in the same scale)\n"
-    "Other columns are not read. Blank lines and lines starting with # are\n"
-    "skipped.\n"
+    "  V and I             a resistance V / I\n"
+    "  R1 R2 .., rhoa1 .., m1 m2 ..  repeated readings of one value (so is R\n"
+    "                      named several times in --columns)\n"
+    "  station, date       where and when; written into the file's notes\n"
+    "A unit in brackets after a name is applied: V, mV, uV; A, mA; ohm, mohm,\n"
+    "kohm; m, ft (converted to m); ohm-m, ohm.m. Other columns are not read.\n"
+    "Blank lines and lines starting with # are skipped.\n"
+    "\n"
+    "Repeats give one reading, their mean (or median) with their spread (the\n"
+    "standard deviation of the mean) as its error. A reading that is not a\n"
+    "number, not above 0 or beyond the suite's limits is left out with a\n"
+    "warning naming line, column and value; a geometry that does not read\n"
+    "refuses the file.\n"
     "\n"
     "Example:\n"
     "  rovaimport field.csv s.dat --form s.crd && rova s.dat s.rpt s.crd\n"
@@ -57,6 +74,10 @@ const option long_options[] = {
     {"decimal-point", no_argument, nullptr, 'P'},
     {"form", required_argument, nullptr, 'f'},
     {"layers", required_argument, nullptr, 'l'},
+    {"repeats", required_argument, nullptr, 'r'},
+    {"merge-repeats", no_argument, nullptr, 'M'},
+    {"strict", no_argument, nullptr, 'S'},
+    {"title", required_argument, nullptr, 't'},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
@@ -99,9 +120,17 @@ std::string option_value(int c, const char* value, import_options& out)
         out.form = v;
         return "";
     case 'l':
-        if (!scan_int(v, out.nlayer) || out.nlayer < 4 || out.nlayer > 10)
-            return "--layers " + v + ": the number of layers should be a whole number from 4 to 10";
+        if (!scan_int(v, out.nlayer) || out.nlayer < min_layers || out.nlayer > max_layers)
+            return "--layers " + v + ": the number of layers should be a whole number from " +
+                   std::to_string(min_layers) + " to " + std::to_string(max_layers);
         return "";
+    case 'r':
+        if (v != "mean" && v != "median") return "--repeats " + v + ": say mean or median";
+        out.request.median = v == "median";
+        return "";
+    case 'M': out.request.merge_repeats = true; return "";
+    case 'S': out.request.strict = true; return "";
+    case 't': out.request.title = v; return "";
     }
     return "";
 }

@@ -60,13 +60,14 @@ void save_files(const import_options& o, const std::string& data_text, const std
                          " (the data file " + o.data + " was)");
 }
 
-int import(const import_options& o, std::ostream& out)
+int import(const import_options& o, std::ostream& out, std::ostream& err)
 {
     // 1 the table  2 the readings  3 the form  4 the files  5 what was written
     check_names(o);
     check_targets(o);
     csv_table table = csv_read(o.csv, read_text_file(o.csv));
     import_result r = import_table(o.csv, table, o.request);
+    for (const std::string& w : r.warnings) err << "rovaimport: warning: " << w << "\n";
 
     settings form;
     std::string form_text_written;
@@ -88,6 +89,24 @@ int import(const import_options& o, std::ostream& out)
     out << o.data << ": " << n << (n == 1 ? " reading from " : " readings from ")
         << line_span(r.first_line, r.last_line) << " of " << o.csv << ", " << array_title(r.array)
         << " array, " << r.values << "\n";
+    if (r.most_repeats > 1)
+        out << "  each reading the " << (o.request.median ? "median" : "mean")
+            << " of its repeats (up to " << r.most_repeats
+            << "), their spread kept as its error\n";
+    if (r.merged > 0)
+        out << "  " << r.merged << (r.merged == 1 ? " row" : " rows")
+            << " merged into an earlier one of the same geometry\n";
+    if (!r.units.empty()) {
+        out << "  units applied:";
+        for (std::size_t i = 0; i < r.units.size(); ++i) out << (i ? ", " : " ") << r.units[i];
+        out << "\n";
+    }
+    if (r.left_out > 0 || r.rows_left_out > 0)
+        out << "  left out: " << r.left_out << (r.left_out == 1 ? " reading" : " readings")
+            << (r.rows_left_out ? "; " + std::to_string(r.rows_left_out) +
+                                      (r.rows_left_out == 1 ? " row" : " rows") + " gave no reading"
+                                : "")
+            << " (the warnings above name them)\n";
     if (!o.form.empty())
         out << o.form << ": distances " << plain(form.xmin) << " to " << plain(form.xmax)
             << " m, apparent resistivities " << plain(form.ymin) << " to " << plain(form.ymax)
@@ -115,7 +134,7 @@ int rovaimport_run(const std::vector<std::string>& args, std::ostream& out, std:
         return 0;
     }
     try {
-        return import(o, out);
+        return import(o, out, err);
     } catch (...) {
         err << "rovaimport: " << failure_message(std::current_exception()) << "\n";
         return 1;
