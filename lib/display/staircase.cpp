@@ -5,6 +5,9 @@
 // risers overlap there, and the whole drawing sets their common pixels once
 // while partial drawings toggle them once per part.
 #include "staircase.h"
+
+#include <cmath>
+
 #include "kit.h"
 
 namespace {
@@ -136,4 +139,72 @@ void toggle_depth_mark(int k, const layer_model& model, const plot_mapping& m) {
     set_xor(1);
     depth_mark(model, m, k + 1);
     set_xor(0);
+}
+
+void replace_staircase(layer_model& model, held_marks& held, const layer_model& target,
+                       const held_marks& target_held, const plot_mapping& m) {
+    set_xor(1);
+    if (drawable(model))
+        staircase_figure(model, m, held);
+    model = target;
+    held = target_held;
+    if (drawable(model))
+        staircase_figure(model, m, held);
+    set_xor(0);
+}
+
+bool split_layer(int k, layer_model& model, held_marks& held, const plot_mapping& m, float depth) {
+    const int nl = model.nl;
+    if (!drawable(model) || nl >= max_layers || k < 0 || k > nl - 1)
+        return false;
+    const float top = k == 0 ? 0.0f : model.d[static_cast<std::size_t>(k)];
+    const bool inside = depth > top && (k == nl - 1 || depth < model.d[static_cast<std::size_t>(k + 1)]);
+    if (!inside || !std::isfinite(depth))
+        return false;
+    layer_model split = model;
+    held_marks split_held = held;
+    split.nl = nl + 1;
+    const int layer = k + 1;  // the layer split; layer + 1 is its lower half
+    for (int i = nl; i >= layer; --i) {
+        split.r[static_cast<std::size_t>(i + 1)] = model.r[static_cast<std::size_t>(i)];
+        split_held.r[static_cast<std::size_t>(i + 1)] = held.r[static_cast<std::size_t>(i)];
+    }
+    for (int j = nl - 1; j >= layer; --j) {
+        split.d[static_cast<std::size_t>(j + 1)] = model.d[static_cast<std::size_t>(j)];
+        split_held.d[static_cast<std::size_t>(j + 1)] = held.d[static_cast<std::size_t>(j)];
+    }
+    split.d[static_cast<std::size_t>(layer)] = depth;
+    split_held.d[static_cast<std::size_t>(layer)] = false;
+    replace_staircase(model, held, split, split_held, m);
+    return true;
+}
+
+bool merge_interface(int k, layer_model& model, held_marks& held, const plot_mapping& m) {
+    const int nl = model.nl;
+    if (!drawable(model) || nl <= min_layers || k < 0 || k > nl - 2)
+        return false;
+    const int upper = k + 1, lower = k + 2;  // the layers beside interface k + 1
+    const bool keep_lower =
+        lower == nl || step_right(model, m, lower) - step_left(model, m, lower) >
+                           step_right(model, m, upper) - step_left(model, m, upper);
+    const int kept = keep_lower ? lower : upper;
+    layer_model merged = model;
+    held_marks merged_held = held;
+    merged.nl = nl - 1;
+    merged.r[static_cast<std::size_t>(upper)] = model.r[static_cast<std::size_t>(kept)];
+    merged_held.r[static_cast<std::size_t>(upper)] = held.r[static_cast<std::size_t>(kept)];
+    for (int i = lower; i < nl; ++i) {
+        merged.r[static_cast<std::size_t>(i)] = model.r[static_cast<std::size_t>(i + 1)];
+        merged_held.r[static_cast<std::size_t>(i)] = held.r[static_cast<std::size_t>(i + 1)];
+    }
+    merged.r[static_cast<std::size_t>(nl)] = 0;
+    merged_held.r[static_cast<std::size_t>(nl)] = false;
+    for (int j = upper; j < nl - 1; ++j) {
+        merged.d[static_cast<std::size_t>(j)] = model.d[static_cast<std::size_t>(j + 1)];
+        merged_held.d[static_cast<std::size_t>(j)] = held.d[static_cast<std::size_t>(j + 1)];
+    }
+    merged.d[static_cast<std::size_t>(nl - 1)] = 0;  // d[NL] of the merged model
+    merged_held.d[static_cast<std::size_t>(nl - 1)] = false;
+    replace_staircase(model, held, merged, merged_held, m);
+    return true;
 }

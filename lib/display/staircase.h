@@ -53,3 +53,24 @@ void edit_to_model(layer_model& model, const layer_model& target, const plot_map
 // flips the part in its held_marks along with it.
 void toggle_resistivity_mark(int k, const layer_model& model, const plot_mapping& m);
 void toggle_depth_mark(int k, const layer_model& model, const plot_mapping& m);
+
+// Layer k + 1 (k from 0 to NL - 1) becomes two layers of its resistivity,
+// the new interface k + 1 at depth, the layers and interfaces below it
+// numbered on; a held resistivity is held in both halves, the new depth is
+// free. Refused (false, nothing changed or drawn) when the model has
+// max_layers layers or depth is not strictly inside the layer. The whole
+// staircase is redrawn as the edits redraw it.
+bool split_layer(int k, layer_model& model, held_marks& held, const plot_mapping& m, float depth);
+
+// Interface k + 1 (k from 0 to NL - 2) taken away: the two layers beside it
+// become one, with the resistivity (and the hold) of the half-space when it
+// is one of them, else of the one whose step is the longer on the plot (the
+// upper one at a tie); the deeper ones are numbered up. Refused (false,
+// nothing changed or drawn) when the model has min_layers layers.
+bool merge_interface(int k, layer_model& model, held_marks& held, const plot_mapping& m);
+
+// The staircase of model and its marks removed and that of target drawn;
+// model and held become target and target_held. For a change of the number
+// of layers, which the edits above cannot make.
+void replace_staircase(layer_model& model, held_marks& held, const layer_model& target,
+                       const held_marks& target_held, const plot_mapping& m);

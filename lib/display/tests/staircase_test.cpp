@@ -205,6 +205,93 @@ TEST_P(staircase_on, k_out_of_range_changes_nothing) {
     EXPECT_EQ(kit_framebuffer(), before);
 }
 
+held_marks held_of(std::vector<int> r, std::vector<int> d) {
+    held_marks h;
+    for (int i : r)
+        h.r[static_cast<std::size_t>(i)] = true;
+    for (int k : d)
+        h.d[static_cast<std::size_t>(k)] = true;
+    return h;
+}
+
+// A split or a merge leaves the picture of a fresh drawing of the new model
+// with its marks, the parts below renumbered with their holds; drawn again
+// it gives back the background. Refused ones change and draw nothing.
+TEST_P(staircase_on, split_and_merge_equal_a_fresh_drawing) {
+    struct row {
+        const char* what;
+        bool split;
+        int k;
+        float depth;  // split only
+        std::vector<float> d, r;  // the model after it (the same when refused)
+        std::vector<int> held_r, held_d;
+    } rows[] = {
+        // from depths 2, 5, 12, 30, resistivities 10, 200, 40, 900, 300, r3 and d3 held
+        {"split the top layer", true, 0, 1.5f, {1.5f, 2, 5, 12, 30}, {10, 10, 200, 40, 900, 300},
+         {4}, {4}},
+        {"split held layer 3", true, 2, 8, {2, 5, 8, 12, 30}, {10, 200, 40, 40, 900, 300},
+         {3, 4}, {4}},
+        {"split the half-space", true, 4, 60, {2, 5, 12, 30, 60}, {10, 200, 40, 900, 300, 300},
+         {3}, {3}},
+        {"split at an interface", true, 2, 5, {2, 5, 12, 30}, {10, 200, 40, 900, 300}, {3}, {3}},
+        {"split below the layer", true, 2, 13, {2, 5, 12, 30}, {10, 200, 40, 900, 300}, {3}, {3}},
+        {"merge interface 1, layer 2 longer", false, 0, 0, {5, 12, 30}, {200, 40, 900, 300},
+         {2}, {2}},
+        {"merge interface 2, layer 2 longer", false, 1, 0, {2, 12, 30}, {10, 200, 900, 300},
+         {}, {2}},
+        {"merge held interface 3", false, 2, 0, {2, 5, 30}, {10, 200, 900, 300}, {}, {}},
+        {"merge into the half-space", false, 3, 0, {2, 5, 12}, {10, 200, 40, 300}, {3}, {3}},
+    };
+    for (const row& e : rows) {
+        start_memory_kit(GetParam());
+        const plot_mapping m = make_plot_mapping(1, 100, 1, 10000);
+        draw_background(m);
+        const std::vector<std::uint8_t> background = kit_framebuffer();
+        layer_model model = model_of(depths5, resistivities5);
+        held_marks held = held_of({3}, {3});
+        draw_staircase(model, m, held);
+        const std::vector<std::uint8_t> before = kit_framebuffer();
+        const bool done = e.split ? split_layer(e.k, model, held, m, e.depth)
+                                  : merge_interface(e.k, model, held, m);
+        EXPECT_FALSE(kit().xor_mode) << e.what;
+        const layer_model expected = model_of(e.d, e.r);
+        EXPECT_EQ(done, expected.nl != 5) << e.what;
+        EXPECT_TRUE(same_model(model, expected)) << e.what;
+        const held_marks expected_held = held_of(e.held_r, e.held_d);
+        EXPECT_EQ(held.r, expected_held.r) << e.what;
+        EXPECT_EQ(held.d, expected_held.d) << e.what;
+        const std::vector<std::uint8_t> changed = kit_framebuffer();
+        if (!done) {
+            EXPECT_EQ(changed, before) << e.what;
+        }
+        kit().pixels = background;
+        draw_staircase(expected, m, expected_held);
+        EXPECT_EQ(first_difference(changed, kit_framebuffer()), "") << e.what;
+        kit().pixels = changed;
+        draw_staircase(model, m, held);
+        EXPECT_EQ(first_difference(kit_framebuffer(), background), "") << e.what;
+        end_graphics();
+    }
+}
+
+// No split beyond ten layers, no merge below two.
+TEST(staircase, split_and_merge_within_the_layer_counts) {
+    start_memory_kit("HERC.DEV");
+    const plot_mapping m = make_plot_mapping(1, 1000, 1, 10000);
+    layer_model ten = model_of({2, 3, 4, 5, 6, 7, 8, 9, 10}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+    layer_model two = model_of({10}, {50, 500});
+    held_marks held;
+    EXPECT_FALSE(split_layer(9, ten, held, m, 100));
+    EXPECT_EQ(ten.nl, 10);
+    EXPECT_FALSE(merge_interface(0, two, held, m));
+    EXPECT_EQ(two.nl, 2);
+    EXPECT_TRUE(split_layer(1, two, held, m, 100));
+    EXPECT_TRUE(same_model(two, model_of({10, 100}, {50, 500, 500})));
+    EXPECT_TRUE(merge_interface(0, ten, held, m));  // 1-2 m is longer on the plot than 2-3 m
+    EXPECT_TRUE(same_model(ten, model_of({3, 4, 5, 6, 7, 8, 9, 10}, {1, 3, 4, 5, 6, 7, 8, 9, 10})));
+    end_graphics();
+}
+
 // The staircase runs from the left axis to the right one, a step per layer at
 // its resistivity and a riser at each interface.
 TEST(staircase, whole_drawing_geometry) {
