@@ -19,8 +19,8 @@ bool blank(const std::string& s) { return trim_blanks(s).empty(); }
 [[noreturn]] void table_mismatch(const text_line& line, int nl)
 {
     throw_line_error(*line.file, line.number,
-                     "the layer table of the report does not have the " + std::to_string(nl) +
-                         " rows of the form file's number of layers");
+                     "the layer table of the report does not have " + std::to_string(nl) +
+                         " rows");
 }
 
 void read_layer_table(text_file& f, int nl, layer_model& model)
@@ -117,7 +117,9 @@ namespace {
 // The number of rows of the layer table, read as the reader reads them (a
 // row may go on over lines): the last row is the one with a zero depth, or
 // the tenth. A table that does not read so is counted by its lines, from
-// line 8 to the first empty one; the reader then tells what is wrong.
+// line 8 to the first empty one (a row of the half-space whose depth is not
+// zero is read as the form file's number of rows always was); the reader
+// then tells what is wrong, if anything.
 int layer_rows(const text_file& f)
 {
     text_file look = f;
@@ -153,6 +155,17 @@ void read_rms_line(text_file& f, report_contents& out)
 
 }  // namespace
 
+int report_layer_count(const text_file& f)
+{
+    const int nl = layer_rows(f);
+    if (nl < min_layers || nl > max_layers)
+        throw_line_error(f.name, 8,
+                         "the layer table of the report has " + std::to_string(nl) + " rows, a model has " +
+                             std::to_string(min_layers) + " to " + std::to_string(max_layers) +
+                             " layers");
+    return nl;
+}
+
 bool report_read_alone(text_file& f, report_contents& out)
 {
     out = report_contents{};
@@ -161,11 +174,7 @@ bool report_read_alone(text_file& f, report_contents& out)
     int array_type = int_field(type_line, 24, 25);
     if (array_type < 1 || array_type > 4) return false;
 
-    int nl = layer_rows(f);
-    if (nl < 3 || nl > max_layers)
-        throw_line_error(f.name, 8,
-                         "the layer table of the report has " + std::to_string(nl) +
-                             " rows, a model has 3 to " + std::to_string(max_layers) + " layers");
+    const int nl = report_layer_count(f);
     out.array_type = array_type;
     report_read(f, array_type, nl, out.model, out.snd);
     read_rms_line(f, out);

@@ -9,7 +9,7 @@
 #include "types.h"
 
 // Reads the report f, whose first line (the tag) has been read, with the
-// array type and number of layers nl (3..10) of the form file. Returns false,
+// array type and number of layers nl (2..10) of the form file. Returns false,
 // having read nothing, when the array type is not 1 to 4. Fills model
 // (nl, d[1..nl-1], r[1..nl]) and s (n and the measurements, the observed
 // values taken as they are, the plotting distance of type 2 set); the
@@ -20,6 +20,13 @@
 // match nl, depths that do not increase, a count outside 1..250 and a
 // measurement that no formula can use.
 bool report_read(text_file& f, int array_type, int nl, layer_model& model, sounding& s);
+
+// The number of layers of the report f, whose first line (the tag) has been
+// read: the rows of its layer table, up to the row with a zero depth, or ten.
+// The report does not hold the number otherwise; programs that continue a
+// report use this one rather than the form file's, which is the number for a
+// new sounding. Throws file_error when it is not min_layers to max_layers.
+int report_layer_count(const text_file& f);
 
 // What a report holds, read on its own.
 struct report_contents {
@@ -36,6 +43,6 @@ struct report_contents {
 // the number of rows of the layer table (up to the row with a zero depth, or
 // ten). Returns false, having read nothing more, when the array
 // type is not 1 to 4. Otherwise reads as report_read does, with the same
-// messages, and throws file_error also for a layer table of fewer than 3 or
+// messages, and throws file_error also for a layer table of fewer than 2 or
 // more than 10 rows. The RMS line is read when it is there and readable.
 bool report_read_alone(text_file& f, report_contents& out);

@@ -9,7 +9,8 @@
 step_result run_read_earlier_report(run_store& run, std::ostream& out, std::ostream& err)
 {
     try {
-        if (!report_read(run.data_file, run.set.array_type, run.set.nlayer, run.model, run.snd)) {
+        if (!report_read(run.data_file, run.set.array_type, report_layer_count(run.data_file),
+                         run.model, run.snd)) {
             out << text_type_error << '\n';
             return {false, 1};
         }

@@ -88,7 +88,7 @@ step_result run_startup(const std::vector<std::string>& args, run_store& run, st
             text_file check = run.data_file;
             layer_model model;
             sounding s;
-            if (!report_read(check, run.set.array_type, run.set.nlayer, model, s)) {
+            if (!report_read(check, run.set.array_type, report_layer_count(check), model, s)) {
                 out << text_type_error << '\n';
                 return stop;
             }

@@ -47,7 +47,7 @@ void read_data(const std::string& name, const settings& set, sounding& snd, laye
             throw run_error{name + ": " + type_problem};
     } else if (has_tag(tag.text, report_tag)) {
         from_report = true;
-        if (!report_read(f, set.array_type, set.nlayer, model, snd))
+        if (!report_read(f, set.array_type, report_layer_count(f), model, snd))
             throw run_error{name + ": " + type_problem};
     } else {
         throw_line_error(name, 1, "this is neither a sounding data file (ROVAINPT) nor a report "
@@ -63,7 +63,7 @@ layer_model read_start_report(const std::string& name, const settings& set)
         throw_line_error(name, 1, "this is not a report (no tag ROVAOUTP in columns 7-14)");
     layer_model model;
     sounding unused;
-    if (!report_read(f, set.array_type, set.nlayer, model, unused))
+    if (!report_read(f, set.array_type, report_layer_count(f), model, unused))
         throw run_error{name + ": " + type_problem};
     return model;
 }
@@ -77,7 +77,7 @@ layer_model stored_model(const settings& set, const layer_model& model, const so
     require_line(f, "the report tag");
     layer_model stored;
     sounding unused;
-    report_read(f, set.array_type, set.nlayer, stored, unused);
+    report_read(f, set.array_type, model.nl, stored, unused);
     return stored;
 }
 
@@ -143,6 +143,9 @@ int rovafit_run(const fit_options& o, std::ostream& out, std::ostream& err,
             request.start = read_start_report(o.start, request.set);
         else if (!from_report)
             initial_model(request.set, request.start);
+        // A report is continued with its own number of layers; the form
+        // file's is the number for a new sounding.
+        request.set.nlayer = request.start.nl;
 
         // 2 held parameters and the checks of the request
         const std::string held = parse_held_list(o.fix, request.set.nlayer, request.held);

@@ -234,11 +234,11 @@ TEST(report_read, strict_with_file_and_line)
         int array_type, nl;
         std::string message;
     };
-    const std::string mismatch5 = "the layer table of the report does not have the ";
+    const std::string mismatch5 = "the layer table of the report does not have ";
     const row rows[] = {
-        {nl5, 1, 4, "r.crd, line 12: " + mismatch5 + "4 rows of the form file's number of layers"},
-        {nl5, 1, 6, "r.crd, line 12: " + mismatch5 + "6 rows of the form file's number of layers"},
-        {nl10, 2, 9, "r.crd, line 17: " + mismatch5 + "9 rows of the form file's number of layers"},
+        {nl5, 1, 4, "r.crd, line 12: " + mismatch5 + "4 rows"},
+        {nl5, 1, 6, "r.crd, line 12: " + mismatch5 + "6 rows"},
+        {nl10, 2, 9, "r.crd, line 17: " + mismatch5 + "9 rows"},
         {nl5, 3, 5, "r.crd, line 2: the report is of array type 1, the form file gives array type 3"},
         {replace(nl5, "1000.00", "*******"), 1, 5,
          "r.crd, line 20: expected a number for measurement 2 of 4, found \"*******\""},
@@ -499,7 +499,7 @@ TEST(report_read_alone, refusals)
         EXPECT_NE(at, std::string::npos) << from;
         return text.replace(at, from.size(), to);
     };
-    std::string rows2 = nl5.substr(0, nl5.find("    3 ")) + nl5.substr(nl5.find("\r\n\r\n") + 2);
+    std::string rows1 = nl5.substr(0, nl5.find("    2 ")) + nl5.substr(nl5.find("\r\n\r\n") + 2);
     std::string rows11 = nl5;
     for (int k = 0; k < 6; ++k) rows11.insert(rows11.find("\r\n\r\n") + 2, "    6  1.0 1.0\r\n");
     struct row {
@@ -514,9 +514,9 @@ TEST(report_read_alone, refusals)
          "r.crd, line 10: layer 3 of 5: the depth 4.0 should be above the depth 5.0 of the layer above"},
         {nl5.substr(0, nl5.find("\r\n      10.00") + 2),
          "r.crd ended at line 21 while reading measurement 4 of 4"},
-        {rows2, "r.crd, line 8: the layer table of the report has 2 rows, a model has 3 to 10 layers"},
+        {rows1, "r.crd, line 8: the layer table of the report has 1 rows, a model has 2 to 10 layers"},
         // Rows after the one with the zero depth: the table ends there.
-        {rows11, "r.crd, line 13: the layer table of the report does not have the 5 rows of the form file's number of layers"},
+        {rows11, "r.crd, line 13: the layer table of the report does not have 5 rows"},
     };
     for (const row& r : rows) {
         text_file f = text_file_from_string("r.crd", r.text);

@@ -125,10 +125,6 @@ TEST(startup, refusals)
          "rova: TMP/data.crd, line 2: the number of measurements is 251, at most 250 can be read\n"},
         {"unusable measurement", three, form, data_text(2, "1 100\r\n0 100\r\n"), "",
          "rova: TMP/data.crd, line 9: measurement 2 of 2: the distance 0.0 should be above 0\n"},
-        {"earlier report of 5 layers, form of 4", three,
-         form_with([](settings& s) { s.nlayer = 4; }), earlier, "",
-         "rova: TMP/data.crd, line 12: the layer table of the report does not have the 4 rows of "
-         "the form file's number of layers\n"},
         {"report folder missing", {"data.crd", "no/report.crd", "form.crd"}, form, pole_pole_data, "",
          "rova: the report TMP/no/report.crd cannot be created: there is no folder TMP/no\n"},
         {"no form file", {"data.crd", "report.crd", "missing.crd"}, form, pole_pole_data, "",
@@ -261,35 +257,39 @@ TEST(startup, report_names_that_would_replace_a_file)
 
 // An earlier report is checked at start-up but read into the run only by its
 // own call, after the screen is built; the report may be written over itself.
+// An earlier report is continued with its own number of layers, whatever
+// the form file's (which is the number for a new sounding).
 TEST(startup, earlier_report_as_data_file)
 {
-    temp_folder tmp;
-    settings s = test_settings(3, 3);  // the input type is not used for a report
-    write_file(tmp.file("form.crd"), form_text(s));
-    std::string earlier = read_golden("report_schlumberger_25.crd");
-    write_file(tmp.file("r.crd"), earlier);
-    run_store run;
-    run_output o = start(tmp, {"r.crd", "r.crd", "form.crd"}, run);
-    ASSERT_TRUE(o.result.go_on) << o.err;
-    EXPECT_EQ(run.data_source, source_report);
-    EXPECT_EQ(run.data_file.next, 1);
-    EXPECT_EQ(run.snd.n, 0);
-    EXPECT_EQ(run.model.nl, 0);
+    for (int form_layers : {5, 4, 7}) {
+        temp_folder tmp;
+        settings s = test_settings(3, 3, form_layers);  // the input type is not used for a report
+        write_file(tmp.file("form.crd"), form_text(s));
+        std::string earlier = read_golden("report_schlumberger_25.crd");
+        write_file(tmp.file("r.crd"), earlier);
+        run_store run;
+        run_output o = start(tmp, {"r.crd", "r.crd", "form.crd"}, run);
+        ASSERT_TRUE(o.result.go_on) << o.err;
+        EXPECT_EQ(run.data_source, source_report);
+        EXPECT_EQ(run.data_file.next, 1);
+        EXPECT_EQ(run.snd.n, 0);
+        EXPECT_EQ(run.model.nl, 0);
 
-    std::ostringstream out, err;
-    step_result r = run_read_earlier_report(run, out, err);
-    EXPECT_TRUE(r.go_on);
-    EXPECT_EQ(out.str() + err.str(), "");
-    EXPECT_EQ(run.snd.n, 25);
-    EXPECT_EQ(run.snd.m[25].spacing, 400.0f);
-    EXPECT_EQ(run.model.nl, 5);
-    EXPECT_EQ(run.model.r[5], 1000.0f);
-    EXPECT_EQ(run.model.d[4], 30.0f);
+        std::ostringstream out, err;
+        step_result r = run_read_earlier_report(run, out, err);
+        EXPECT_TRUE(r.go_on);
+        EXPECT_EQ(out.str() + err.str(), "");
+        EXPECT_EQ(run.snd.n, 25);
+        EXPECT_EQ(run.snd.m[25].spacing, 400.0f);
+        EXPECT_EQ(run.model.nl, 5) << form_layers;
+        EXPECT_EQ(run.model.r[5], 1000.0f);
+        EXPECT_EQ(run.model.d[4], 30.0f);
 
-    // Continuing without a change writes the same report again.
-    EXPECT_EQ(run_quit(run, out, err), 0);
-    EXPECT_EQ(read_file(tmp.file("r.crd")), earlier);
-    EXPECT_EQ(tmp.names(), (std::vector<std::string>{"form.crd", "r.crd"}));
+        // Continuing without a change writes the same report again.
+        EXPECT_EQ(run_quit(run, out, err), 0);
+        EXPECT_EQ(read_file(tmp.file("r.crd")), earlier) << form_layers;
+        EXPECT_EQ(tmp.names(), (std::vector<std::string>{"form.crd", "r.crd"}));
+    }
 }
 
 TEST(console_texts, usage_box)

@@ -224,8 +224,9 @@ TEST(rovafit_run, a_stop_keeps_the_finished_work)
     EXPECT_NE(read_file(whole.table), read_file(dir.file("stopped.tsv")));
 }
 
-// An earlier report as DATA starts from its model; --start takes another
-// report's model for the sounding of DATA.
+// An earlier report as DATA starts from its model, with its number of
+// layers whatever the form file's; --start takes another report's model for
+// the sounding of DATA.
 TEST(rovafit_run, start_models)
 {
     temp_folder dir;
@@ -245,6 +246,22 @@ TEST(rovafit_run, start_models)
     const run_output b = run(with_start);
     ASSERT_EQ(b.status, 0) << b.err;
     EXPECT_EQ(read_file(from_report.report), read_file(with_start.report));
+
+    std::string form4 = read_file(form);
+    form4.replace(form4.find("    5       *"), 13, "    4       *");
+    write_file(dir.file("form4.crd"), form4);
+    fit_options four = from_report;
+    four.form = dir.file("form4.crd");
+    four.report = dir.file("four.crd");
+    const run_output c = run(four);
+    ASSERT_EQ(c.status, 0) << c.err;
+    EXPECT_EQ(read_file(four.report), read_file(from_report.report));
+    fit_options four_start = with_start;
+    four_start.form = four.form;
+    four_start.report = dir.file("four_start.crd");
+    const run_output e = run(four_start);
+    ASSERT_EQ(e.status, 0) << e.err;
+    EXPECT_EQ(read_file(four_start.report), read_file(with_start.report));
 }
 
 // Refusals: a message naming the option or the file, status 1, and no file
@@ -278,14 +295,6 @@ TEST(rovafit_run, refusals_write_nothing)
              o.start = d.file("beyond.crd");
              o.fix = "r5";
          }, "rovafit: the held resistivity r5 = 2000.0 is outside the resistivity range 1.0 to 1000.0\n"},
-        {"layer count", [](fit_options& o, const temp_folder& d) {
-             o.data = d.file("five.crd");
-             o.form = d.file("form4.crd");
-         }, nullptr},
-        {"start layers", [](fit_options& o, const temp_folder& d) {
-             o.start = d.file("five.crd");
-             o.form = d.file("form4.crd");
-         }, nullptr},
         {"no data", [](fit_options& o, const temp_folder& d) { o.data = d.file("none.crd"); }, nullptr},
         {"form as data", [](fit_options& o, const temp_folder&) { o.data = form; }, nullptr},
         {"report folder", [](fit_options& o, const temp_folder& d) { o.report = d.file("no/fit.crd"); }, nullptr},
