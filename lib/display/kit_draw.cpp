@@ -31,6 +31,9 @@ const std::vector<std::uint32_t> vga_palette{
 
 constexpr int crosshair_arm = 8;  // pixels each side of the centre
 constexpr int frame_wait_ms = 16;
+// The longest wait for the pointer of a window at rest: input wakes it at
+// once; a stop signal is noticed within this time.
+constexpr int rest_wait_ms = 250;
 
 kit_state state;
 
@@ -508,7 +511,7 @@ void take_key(int key) {
 // Shows the frame when it changed, waits for the window's events at most one
 // frame, and gives the world point under the pointer. False when the window
 // was closed or a stop signal arrived.
-bool poll_window(float& x, float& y, window_input& in) {
+bool poll_window(float& x, float& y, window_input& in, int idle_wait_ms) {
     // A figure drawn and erased again between two reads (the readouts and
     // the cross-hair at a resting pointer) leaves the frame as it was shown:
     // then nothing is sent to the window.
@@ -517,7 +520,7 @@ bool poll_window(float& x, float& y, window_input& in) {
         state.shown = state.pixels;
     }
     state.changed = false;
-    window_poll(frame_wait_ms, in);
+    window_poll(frame_wait_ms, idle_wait_ms, in);
     if (in.closed || stop_signal_arrived())
         state.window_closed = true;
     const int c = std::clamp(static_cast<int>(static_cast<long long>(in.x) * width() /
@@ -554,7 +557,7 @@ bool read_locator(float& x, float& y, int& buttons) {
         take_key(static_cast<unsigned char>(s.key));
     } else {
         window_input in;
-        poll_window(nx, ny, in);
+        poll_window(nx, ny, in, rest_wait_ms);
         nb = in.buttons & 6;
         // A hand movement too small to reach another framebuffer pixel is a
         // movement all the same: a slow drag must never read as a rest.
@@ -601,7 +604,7 @@ bool wait_while_busy() {
     }
     float x = 0, y = 0;
     window_input in;
-    if (!poll_window(x, y, in))
+    if (!poll_window(x, y, in, frame_wait_ms))
         return false;
     if (state.crosshair_shown)
         show_crosshair(x, y);

@@ -78,7 +78,10 @@ bool window_open(int width, int height, const std::string& title, bool allow_vir
                  std::string& error);
 void window_show(const std::vector<std::uint8_t>& pixels, int width, int height,
                  const std::vector<std::uint32_t>& palette);
-void window_poll(int wait_ms, window_input& input);
+// Waits for the window's events at most wait_ms, or idle_wait_ms when the
+// poll before saw no event, no pointer movement and no button held (a
+// window at rest wakes on its events and only a few times a second else).
+void window_poll(int wait_ms, int idle_wait_ms, window_input& input);
 void window_close();
 
 // SIGHUP and SIGQUIT while the display is up (kit_signals.cpp): start_graphics

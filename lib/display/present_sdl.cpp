@@ -23,6 +23,7 @@ std::vector<std::uint8_t> s_pixels;  // the framebuffer last shown, colour indic
 std::vector<std::uint32_t> s_palette;
 int s_buttons = 0;
 int s_last_x = -1, s_last_y = -1;  // pointer in window pixels at the previous poll
+bool s_quiet = false;  // the previous poll saw no event, no movement and no button held
 
 bool real_driver(const char* name) {
     return name && (std::strcmp(name, "x11") == 0 || std::strcmp(name, "wayland") == 0);
@@ -133,6 +134,13 @@ bool sdl_display_available() {
 bool window_open(int width, int height, const std::string& title, bool allow_virtual,
                  std::string& error) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // sharp pixels when stretched
+    // The window is one streaming texture: SDL's software renderer shows it
+    // without loading the OpenGL stack (much memory and many threads on a
+    // display without a GPU driver), and the window's own surface is drawn
+    // directly. SDL_RENDER_DRIVER and SDL_FRAMEBUFFER_ACCELERATION in the
+    // environment ask for others.
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (!allow_virtual && no_display_named()) {
         error = "no graphics display could be opened (neither DISPLAY nor WAYLAND_DISPLAY is set)";
         return false;
@@ -171,6 +179,7 @@ bool window_open(int width, int height, const std::string& title, bool allow_vir
     s_tex_height = height;
     s_buttons = 0;
     s_last_x = s_last_y = -1;
+    s_quiet = false;
     SDL_ShowCursor(SDL_DISABLE);  // the kit's cross-hair is the pointer
     SDL_SetRenderDrawColor(s_renderer, 0, 0, 0, 255);
     redraw();
@@ -190,10 +199,12 @@ void window_show(const std::vector<std::uint8_t>& pixels, int width, int height,
     redraw();
 }
 
-void window_poll(int wait_ms, window_input& input) {
+void window_poll(int wait_ms, int idle_wait_ms, window_input& input) {
     bool exposed = false;
     SDL_Event e;
-    int waited = SDL_WaitEventTimeout(&e, wait_ms);
+    // SDL blocks on the display's connection until an event or the time.
+    int waited = SDL_WaitEventTimeout(&e, s_quiet ? std::max(wait_ms, idle_wait_ms) : wait_ms);
+    const bool any_event = waited != 0;
     while (waited) {
         switch (e.type) {
         case SDL_QUIT: input.closed = true; break;  // also SIGINT and SIGTERM
@@ -234,6 +245,8 @@ void window_poll(int wait_ms, window_input& input) {
     input.y = y;
     if (x != s_last_x || y != s_last_y)
         input.moved = true;
+    // A button held still repeats its action every frame, as before.
+    s_quiet = !any_event && !input.moved && s_buttons == 0;
     s_last_x = x;
     s_last_y = y;
     input.buttons = s_buttons;
