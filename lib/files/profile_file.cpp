@@ -1,0 +1,215 @@
+#include "profile_file.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <filesystem>
+#include <set>
+#include <sstream>
+#include <string_view>
+
+#include "file_error.h"
+#include "number_scan.h"
+#include "text_lines.h"
+
+namespace {
+
+enum column { station, position, elevation, data, form, fix, unknown };
+
+column column_of(std::string name)
+{
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const char* const names[] = {"station", "position", "elevation", "data", "form", "fix"};
+    for (int i = 0; i < 6; ++i)
+        if (name == names[i]) return static_cast<column>(i);
+    return unknown;
+}
+
+std::vector<std::string> split(const std::string& line, char delimiter)
+{
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = line.find(delimiter, start);
+        out.emplace_back(trim_blanks(std::string_view(line).substr(start, end - start)));
+        if (end == std::string::npos) return out;
+        start = end + 1;
+    }
+}
+
+bool skipped(const std::string& text)
+{
+    const std::string_view t = trim_blanks(text);
+    return t.empty() || t.front() == '#';
+}
+
+// A number of a field: the whole field, finite.
+bool read_double(const std::string& text, double& out)
+{
+    if (text.empty()) return false;
+    std::istringstream in(text);
+    in.imbue(std::locale::classic());
+    in >> out;
+    return in && in.peek() == std::char_traits<char>::eof() && std::isfinite(out);
+}
+
+// The held list of a row: names separated by commas, semicolons or blanks.
+std::string held_list(const std::string& text)
+{
+    std::string out;
+    std::string word;
+    auto flush = [&] {
+        if (word.empty()) return;
+        if (!out.empty()) out += ',';
+        out += word;
+        word.clear();
+    };
+    for (char c : text) {
+        if (c == ',' || c == ';' || c == ' ' || c == '\t')
+            flush();
+        else
+            word += c;
+    }
+    flush();
+    return out;
+}
+
+}  // namespace
+
+std::string station_name_problem(const std::string& name)
+{
+    if (name.empty()) return "the station name is empty";
+    if (name == "." || name == "..")
+        return "the station name \"" + name + "\" cannot be a file name";
+    if (name.size() > 64) return "the station name \"" + name.substr(0, 64) + "...\" is longer than 64 characters";
+    if (name.front() == '-' || name.front() == ' ')
+        return "the station name \"" + name + "\" starts with '" + name.front() +
+               "'; a file name made of it would be taken for an option or lose its blank";
+    for (unsigned char c : name) {
+        if (c == '/' || c == '\\')
+            return "the station name \"" + name +
+                   "\" holds a path separator; station names become file names in the output folder";
+        if (c < 0x20 || c == 0x7f) return "the station name holds a control character";
+    }
+    return "";
+}
+
+profile read_profile(const std::string& name)
+{
+    text_file f = open_text_file(name);
+    profile p;
+    p.name = name;
+    p.folder = std::filesystem::path(name).parent_path().string();
+
+    text_line line;
+    bool have_header = false;
+    char delimiter = '\t';
+    std::vector<column> columns;
+    std::set<std::string> names;
+    while (read_line(f, line)) {
+        if (skipped(line.text)) continue;
+        if (!have_header) {
+            have_header = true;
+            delimiter = line.text.find('\t') != std::string::npos ? '\t' : ',';
+            bool seen[unknown] = {};
+            for (const std::string& c : split(line.text, delimiter)) {
+                const column k = column_of(c);
+                if (k == unknown)
+                    throw_line_error(name, line.number,
+                                     "the column \"" + c + "\" is not known (the columns are "
+                                     "station, position, elevation, data, form and fix)");
+                if (seen[k]) throw_line_error(name, line.number, "the column " + c + " is named twice");
+                seen[k] = true;
+                columns.push_back(k);
+            }
+            for (column k : {station, position, data})
+                if (!seen[k])
+                    throw_line_error(name, line.number,
+                                     std::string("the header names no ") +
+                                         (k == station ? "station" : k == position ? "position" : "data") +
+                                         " column (the header is the first line that is not a comment)");
+            continue;
+        }
+        const std::vector<std::string> fields = split(line.text, delimiter);
+        if (fields.size() != columns.size())
+            throw_line_error(name, line.number,
+                             "the row holds " + std::to_string(fields.size()) + " fields, the header " +
+                                 std::to_string(columns.size()));
+        profile_station s;
+        s.line = line.number;
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            const std::string& v = fields[i];
+            switch (columns[i]) {
+            case station: s.name = v; break;
+            case position:
+                if (!read_double(v, s.position))
+                    throw_line_error(name, line.number, "the position \"" + v + "\" is not a number");
+                break;
+            case elevation:
+                if (v.empty()) break;
+                if (!read_double(v, s.elevation))
+                    throw_line_error(name, line.number, "the elevation \"" + v + "\" is not a number");
+                s.has_elevation = true;
+                break;
+            case data: s.data = v; break;
+            case form: s.form = v; break;
+            case fix: s.fix = held_list(v); break;
+            case unknown: break;
+            }
+        }
+        const std::string problem = station_name_problem(s.name);
+        if (!problem.empty()) throw_line_error(name, line.number, problem);
+        if (!names.insert(s.name).second)
+            throw_line_error(name, line.number, "the station " + s.name + " is named twice");
+        if (s.data.empty())
+            throw_line_error(name, line.number, "the station " + s.name + " names no data file");
+        if (!p.stations.empty() && !(s.position > p.stations.back().position))
+            throw_line_error(name, line.number,
+                             "the position of " + s.name + " does not increase on that of " +
+                                 p.stations.back().name + " (the stations are listed along the line)");
+        p.stations.push_back(s);
+    }
+    if (!have_header) throw_file_error(name, "the profile file holds no header and no station");
+    if (p.stations.empty()) throw_file_error(name, "the profile file holds no station");
+    return p;
+}
+
+std::string profile_path(const profile& p, const std::string& file)
+{
+    const std::filesystem::path f(file);
+    if (f.is_absolute() || p.folder.empty()) return file;
+    return (std::filesystem::path(p.folder) / f).string();
+}
+
+std::string profile_text(const std::vector<profile_station>& stations)
+{
+    bool elevation = false, form = false, fix = false;
+    for (const profile_station& s : stations) {
+        elevation = elevation || s.has_elevation;
+        form = form || !s.form.empty();
+        fix = fix || !s.fix.empty();
+    }
+    auto number = [](double v) {
+        std::ostringstream o;
+        o.imbue(std::locale::classic());
+        o.precision(10);
+        o << v;
+        return o.str();
+    };
+    std::string out = "station\tposition";
+    if (elevation) out += "\televation";
+    out += "\tdata";
+    if (form) out += "\tform";
+    if (fix) out += "\tfix";
+    out += '\n';
+    for (const profile_station& s : stations) {
+        out += s.name + '\t' + number(s.position);
+        if (elevation) out += '\t' + (s.has_elevation ? number(s.elevation) : std::string());
+        out += '\t' + s.data;
+        if (form) out += '\t' + s.form;
+        if (fix) out += '\t' + s.fix;
+        out += '\n';
+    }
+    return out;
+}

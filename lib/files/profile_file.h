@@ -1,0 +1,49 @@
+// The profile file: the soundings of one line of stations, one a row of a
+// small tab- or comma-separated table with a header row naming its columns
+// (station, position, data; optionally elevation, form, fix). File names in
+// it are relative to the folder of the profile file. The table of a fitted
+// profile (station by station and layer by layer) is in profile_table.h.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct profile_station {
+    std::string name;       // a name fit to be a file name (station_name_problem)
+    double position = 0;    // along the line, m
+    bool has_elevation = false;
+    double elevation = 0;   // m
+    std::string data;       // the sounding data file or a report, as the row names it
+    std::string form;       // the row's form file ("" none)
+    std::string fix;        // held parameters, "r2,d1" ("" none)
+    int line = 0;           // the row's line in the profile file
+};
+
+struct profile {
+    std::string name;    // the profile file, as given
+    std::string folder;  // the folder its file names are relative to
+    std::vector<profile_station> stations;  // in file order, positions increasing
+};
+
+// Reads the profile file name. Throws file_error naming the file and line
+// for: a file that cannot be read, a header without station, position or
+// data or with a column named twice or not known, a row of another number of
+// fields, an empty or unfit station name or one used twice, a position or
+// elevation that is not a number, positions that do not increase, an empty
+// data file name. Lines whose first character other than a blank is '#' and
+// blank lines are skipped.
+profile read_profile(const std::string& name);
+
+// The path of a file named in the profile: as it is when absolute, else in
+// the profile's folder.
+std::string profile_path(const profile& p, const std::string& file);
+
+// Why name cannot be a station's name, which becomes a file name in an
+// output folder, or "" when it can: empty, "." or "..", a path separator
+// ('/' or '\\'), a control character, a leading '-' or blank, longer than
+// 64 bytes.
+std::string station_name_problem(const std::string& name);
+
+// The text of a profile file of these stations (tab-separated), columns
+// elevation, form and fix written only when some station has them.
+std::string profile_text(const std::vector<profile_station>& stations);

@@ -1,0 +1,140 @@
+#include "profile_table.h"
+
+#include <cmath>
+#include <sstream>
+#include <string_view>
+
+#include "file_error.h"
+#include "number_scan.h"
+#include "text_lines.h"
+
+namespace {
+
+constexpr const char* header =
+    "station\tposition\televation\tlayer\ttop\tbottom\tresistivity\tresistivity_low\t"
+    "resistivity_high\tbottom_low\tbottom_high\tat_bound\trms\treport";
+constexpr std::size_t field_count = 14;
+
+std::string number(double v)
+{
+    std::ostringstream o;
+    o.imbue(std::locale::classic());
+    o.precision(7);
+    o << v;
+    return o.str();
+}
+
+std::vector<std::string> cells(const std::string& line)
+{
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t tab = line.find('\t', start);
+        out.emplace_back(trim_blanks(std::string_view(line).substr(start, tab - start)));
+        if (tab == std::string::npos) return out;
+        start = tab + 1;
+    }
+}
+
+double read_number(const text_line& line, const std::string& text, const char* what)
+{
+    std::istringstream in(text);
+    in.imbue(std::locale::classic());
+    double v = 0;
+    in >> v;
+    if (text.empty() || !in || in.peek() != std::char_traits<char>::eof() || !std::isfinite(v))
+        throw_line_error(*line.file, line.number,
+                         std::string("expected a number as the ") + what + ", found \"" + text + "\"");
+    return v;
+}
+
+}  // namespace
+
+std::string profile_table_text(const std::vector<table_station>& stations)
+{
+    std::string out = std::string(header) + '\n';
+    for (const table_station& s : stations) {
+        for (std::size_t i = 0; i < s.layers.size(); ++i) {
+            const table_layer& l = s.layers[i];
+            const bool last = i + 1 == s.layers.size();
+            out += s.name + '\t' + number(s.position) + '\t' +
+                   (s.has_elevation ? number(s.elevation) : "") + '\t' + std::to_string(i + 1) +
+                   '\t' + number(l.top) + '\t' + (last ? "" : number(l.bottom)) + '\t' +
+                   number(l.resistivity) + '\t';
+            if (l.has_range) {
+                out += number(l.resistivity_low) + '\t' + number(l.resistivity_high) + '\t';
+                out += last ? "\t\t" : number(l.bottom_low) + '\t' + number(l.bottom_high) + '\t';
+            } else {
+                out += "\t\t\t\t";
+            }
+            out += l.at_bound + '\t' + number(s.rms) + '\t' + s.report + '\n';
+        }
+    }
+    return out;
+}
+
+std::vector<table_station> read_profile_table(const std::string& name)
+{
+    text_file f = open_text_file(name);
+    text_line line = require_line(f, "the header");
+    if (trim_blanks(line.text) != header)
+        throw_line_error(name, line.number,
+                         "this is not a profile table (the header should read: " + std::string(header) + ")");
+    std::vector<table_station> out;
+    bool open = false;  // the last station's half-space not yet read
+    while (read_line(f, line)) {
+        if (trim_blanks(line.text).empty()) continue;
+        const std::vector<std::string> c = cells(line.text);
+        if (c.size() != field_count)
+            throw_line_error(name, line.number,
+                             "the row should hold " + std::to_string(field_count) +
+                                 " tab-separated fields, found " + std::to_string(c.size()));
+        const int layer = static_cast<int>(read_number(line, c[3], "layer"));
+        if (layer == 1) {
+            if (open)
+                throw_line_error(name, line.number, "the station " + out.back().name +
+                                                        " ends without its half-space (a row with no bottom)");
+            table_station s;
+            s.name = c[0];
+            s.position = read_number(line, c[1], "position");
+            s.has_elevation = !c[2].empty();
+            if (s.has_elevation) s.elevation = read_number(line, c[2], "elevation");
+            s.rms = read_number(line, c[12], "rms");
+            s.report = c[13];
+            out.push_back(s);
+            open = true;
+        } else if (!open || out.back().name != c[0] ||
+                   static_cast<std::size_t>(layer) != out.back().layers.size() + 1) {
+            throw_line_error(name, line.number, "layer " + c[3] + " of station " + c[0] +
+                                                    " is out of order (the layers of a station follow each other from 1)");
+        }
+        table_station& s = out.back();
+        table_layer l;
+        l.top = read_number(line, c[4], "top");
+        const bool half_space = c[5].empty();
+        if (!half_space) l.bottom = read_number(line, c[5], "bottom");
+        l.resistivity = read_number(line, c[6], "resistivity");
+        if (!(l.resistivity > 0))
+            throw_line_error(name, line.number, "the resistivity " + c[6] + " should be above 0");
+        const double above = s.layers.empty() ? 0.0 : s.layers.back().bottom;
+        if (l.top != above || (!half_space && !(l.bottom > l.top)))
+            throw_line_error(name, line.number, "the depths of station " + s.name +
+                                                    " do not follow each other downwards");
+        l.has_range = !c[7].empty();
+        if (l.has_range) {
+            l.resistivity_low = read_number(line, c[7], "resistivity_low");
+            l.resistivity_high = read_number(line, c[8], "resistivity_high");
+            if (!half_space) {
+                l.bottom_low = read_number(line, c[9], "bottom_low");
+                l.bottom_high = read_number(line, c[10], "bottom_high");
+            }
+        }
+        l.at_bound = c[11];
+        s.layers.push_back(l);
+        if (half_space) open = false;
+    }
+    if (open)
+        throw_file_error(name, "the station " + out.back().name + " ends without its half-space");
+    if (out.empty()) throw_file_error(name, "the table holds no station");
+    return out;
+}

@@ -1,0 +1,43 @@
+// The table of a fitted profile, tab-separated, one row per layer of each
+// station: the header
+//   station position elevation layer top bottom resistivity
+//   resistivity_low resistivity_high bottom_low bottom_high at_bound rms report
+// then the stations in profile order, each with its layers from the top.
+// Elevation is empty when the profile gives none; bottom and its range are
+// empty for the half-space; ranges are empty when they were not computed;
+// at_bound is "no" or the ends of the ranges that reached a bound of the
+// form file's ranges, among r_low, r_high, bottom_low, bottom_high, joined by
+// commas; rms is the station's misfit in percent; report is the station's
+// report, relative to the table's folder.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct table_layer {
+    double top = 0, bottom = 0;  // depths (m); bottom 0 for the half-space
+    double resistivity = 0;
+    bool has_range = false;
+    double resistivity_low = 0, resistivity_high = 0;
+    double bottom_low = 0, bottom_high = 0;  // has_range and not the half-space
+    std::string at_bound = "no";
+};
+
+struct table_station {
+    std::string name;
+    double position = 0;
+    bool has_elevation = false;
+    double elevation = 0;
+    double rms = 0;
+    std::string report;
+    std::vector<table_layer> layers;  // from the top; the last is the half-space
+};
+
+// The text of the table, each number in a short form that reads back.
+std::string profile_table_text(const std::vector<table_station>& stations);
+
+// Reads the table file name; throws file_error naming the file and line for a
+// wrong header, a row of another number of fields, a number that is not one,
+// layers of a station out of order, depths that do not increase, a
+// resistivity that is not above 0, and a table without stations.
+std::vector<table_station> read_profile_table(const std::string& name);
