@@ -1,0 +1,29 @@
+// The command line of rovaprofile: PROFILE OUTDIR and the options, read with
+// getopt_long, options before or after the names.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+struct profile_options {
+    std::string profile, outdir;
+    std::string form;                 // --form FILE: for rows without their own ("" none)
+    double lateral = 0;               // --lateral F: ties between neighbours (0 apart)
+    bool start_from_neighbour = false;
+    double equivalence = 5.0;         // --equivalence P, percent
+    bool no_equivalence = false;
+    int max_iterations = 100;
+    int threads = 0;                  // --threads N (0: the machine's, at most 8)
+    bool quiet = false;               // --quiet: no progress lines
+};
+
+enum class profile_command { run, help, version, bad };
+
+// Reads args (without the program name); --help and --version are answered
+// before anything else (up to a "--"). For a bad line problem says why.
+profile_command parse_profile_options(const std::vector<std::string>& args, profile_options& o,
+                                      std::string& problem);
+
+void write_profile_usage(std::ostream& out);
+void write_profile_help(std::ostream& out);

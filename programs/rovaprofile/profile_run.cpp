@@ -1,0 +1,376 @@
+#include "profile_run.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <mutex>
+#include <sstream>
+
+#include "failure_message.h"
+#include "file_error.h"
+#include "file_save.h"
+#include "fit_engine.h"
+#include "lateral.h"
+#include "profile_file.h"
+#include "profile_table.h"
+#include "report_read.h"
+#include "report_write.h"
+#include "same_file.h"
+#include "station_input.h"
+#include "text_lines.h"
+#include "worker_pool.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::size_t at(int i) { return static_cast<std::size_t>(i); }
+
+struct stop {
+    std::string message;
+};
+
+// One station through the run.
+struct station_work {
+    const profile_station* row = nullptr;
+    station_input input;
+    std::string report;       // its report in the output folder
+    fit_result fit;
+    bool fitted = false;
+    equivalence_result ranges;
+    bool has_ranges = false;
+    float report_rms = 0;
+    bool written = false;
+};
+
+struct run_state {
+    const profile_options* options = nullptr;
+    std::vector<station_work>* work = nullptr;
+    std::ostream* out = nullptr;
+    std::ostream* err = nullptr;
+    std::mutex lines;  // one line at a time on out and err
+    int done = 0;
+    bool fit_in_items = true;  // the item fits the station, else it has been fitted already
+};
+
+// The model as the report stores it, so that the report is a fixed point of
+// rova's reading and writing and the table agrees with the report.
+layer_model stored_model(const settings& set, const layer_model& model, const sounding& snd)
+{
+    const std::string text = report_text(set.array_type, model, snd, 0.0f);
+    text_file f = text_file_from_string("the fitted model", text);
+    require_line(f, "the report tag");
+    layer_model stored;
+    sounding unused;
+    report_read(f, set.array_type, set.nlayer, stored, unused);
+    return stored;
+}
+
+std::string percent(double v)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.2f", v);
+    return buf;
+}
+
+std::string metres(double v)
+{
+    std::ostringstream o;
+    o.imbue(std::locale::classic());
+    o << v;
+    return o.str();
+}
+
+std::string where(const profile_station& s)
+{
+    return s.name + " at " + metres(s.position) + " m";
+}
+
+void fit_one(const profile_options& o, station_work& w)
+{
+    fit_request& r = w.input.request;
+    r.max_iterations = o.max_iterations;
+    r.threads = 1;  // the stations are spread over the threads
+    w.fit = fit_model(r);
+    w.fitted = true;
+}
+
+// Ranges, report and the station's line.
+void finish_one(run_state& s, station_work& w)
+{
+    const profile_options& o = *s.options;
+    fit_request& r = w.input.request;
+    const layer_model model = stored_model(r.set, w.fit.model, r.snd);
+    if (!o.no_equivalence) {
+        fit_request around = r;
+        around.start = w.fit.model;  // held values are the same as in the station's start
+        around.threads = 1;
+        w.ranges = equivalence_ranges(around, w.fit, o.equivalence);
+        w.has_ranges = true;
+    }
+    sounding values = r.snd;
+    report_values(r.set, model, values, w.report_rms);
+    w.fit.model = model;
+    std::string problem;
+    w.written = report_save(report_text(r.set.array_type, model, values, w.report_rms), w.report, problem);
+    std::lock_guard<std::mutex> hold(s.lines);
+    ++s.done;
+    if (!w.written) {
+        *s.err << "rovaprofile: station " << w.row->name << ": the report was not written (" << problem << ")\n";
+        return;
+    }
+    if (!o.quiet)
+        *s.out << where(*w.row) << ": RMS " << percent(w.report_rms) << " %, " << model.nl
+               << " layers, " << w.report << " (" << s.done << " of " << s.work->size() << ")\n"
+               << std::flush;
+}
+
+void run_item(void* context, int i)
+{
+    run_state& s = *static_cast<run_state*>(context);
+    station_work& w = (*s.work)[at(i)];
+    if (!w.input.problem.empty()) return;
+    try {
+        if (s.fit_in_items) fit_one(*s.options, w);
+        if (w.fitted) finish_one(s, w);
+    } catch (...) {
+        std::lock_guard<std::mutex> hold(s.lines);
+        w.input.problem = failure_message(std::current_exception());
+        w.fitted = false;
+    }
+}
+
+// Each station from the model fitted at the one before it, in turn. A
+// station that holds values or continues a report keeps its own start.
+void fit_from_neighbours(const profile_options& o, std::vector<station_work>& work)
+{
+    const layer_model* before = nullptr;
+    for (station_work& w : work) {
+        if (!w.input.problem.empty()) continue;
+        fit_request& r = w.input.request;
+        const held_parameters none;
+        const bool holds = r.held.r != none.r || r.held.d != none.d || r.held.t != none.t;
+        if (before && before->nl == r.set.nlayer && !holds && !w.input.from_report) {
+            fit_request trial = r;
+            trial.start = *before;
+            if (fit_problem(trial).empty()) r.start = *before;
+        }
+        fit_one(o, w);
+        before = &w.fit.model;
+    }
+}
+
+// The fitted stations tied together; false with the reason when they cannot be.
+bool fit_together(const profile_options& o, std::vector<station_work>& work, std::string& problem)
+{
+    std::vector<lateral_station> stations;
+    std::vector<station_work*> members;
+    for (station_work& w : work) {
+        if (!w.fitted) continue;
+        lateral_station ls;
+        ls.request = w.input.request;
+        ls.request.start = w.fit.model;
+        ls.position = w.row->position;
+        ls.noise = noise_of_rms(w.fit.rms);
+        stations.push_back(ls);
+        members.push_back(&w);
+    }
+    lateral_options lo;
+    lo.tie = o.lateral;
+    lo.max_iterations = o.max_iterations;
+    lo.threads = o.threads;
+    problem = lateral_problem(stations, lo);
+    if (!problem.empty()) return false;
+    const lateral_result r = fit_lateral(stations, lo);
+    if (!r.usable) {
+        problem = "the solver found no usable step from the stations' own fits";
+        return false;
+    }
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        fit_result& f = members[i]->fit;
+        f.model = r.models[i];
+        f.rms = r.rms[i];
+        for (std::size_t p = 0; p < f.parameters.size(); ++p)
+            f.parameters[p].value = parameter_value(f.model, static_cast<int>(p));
+    }
+    return true;
+}
+
+// The table's layers of one station.
+table_station table_row(const station_work& w)
+{
+    table_station t;
+    t.name = w.row->name;
+    t.position = w.row->position;
+    t.has_elevation = w.row->has_elevation;
+    t.elevation = w.row->elevation;
+    t.rms = w.report_rms;
+    t.report = fs::path(w.report).filename().string();
+    const layer_model& m = w.fit.model;
+    for (int l = 1; l <= m.nl; ++l) {
+        table_layer layer;
+        layer.top = l == 1 ? 0.0 : m.d[at(l - 1)];
+        layer.bottom = l < m.nl ? m.d[at(l)] : 0.0;
+        layer.resistivity = m.r[at(l)];
+        if (w.has_ranges) {
+            const parameter_range& rr = w.ranges.ranges[at(l - 1)];
+            layer.has_range = true;
+            layer.resistivity_low = rr.low;
+            layer.resistivity_high = rr.high;
+            std::string bound;
+            auto flag = [&bound](bool on, const char* name) {
+                if (!on) return;
+                if (!bound.empty()) bound += ',';
+                bound += name;
+            };
+            flag(rr.low_at_bound, "r_low");
+            flag(rr.high_at_bound, "r_high");
+            if (l < m.nl) {
+                const parameter_range& dr = w.ranges.ranges[at(m.nl + l - 1)];
+                layer.bottom_low = dr.low;
+                layer.bottom_high = dr.high;
+                flag(dr.low_at_bound, "bottom_low");
+                flag(dr.high_at_bound, "bottom_high");
+            }
+            if (!bound.empty()) layer.at_bound = bound;
+        }
+        t.layers.push_back(layer);
+    }
+    return t;
+}
+
+void make_folder(const std::string& outdir)
+{
+    std::error_code ec;
+    if (fs::exists(outdir, ec) && !fs::is_directory(outdir, ec))
+        throw stop{"the output folder " + outdir + " is a file"};
+    fs::create_directories(outdir, ec);
+    if (ec) throw stop{"the output folder " + outdir + " cannot be made: " + ec.message()};
+}
+
+// The outputs must replace none of the files read: a report may replace
+// only the earlier report its own station continues from.
+void check_outputs(const profile_options& o, const profile& p, std::vector<station_work>& work,
+                   const std::string& table)
+{
+    if (same_place(table, o.profile))
+        throw stop{"the profile table " + table + " is the profile file; give another OUTDIR"};
+    for (station_work& w : work) {
+        if (!w.input.problem.empty()) continue;
+        if (same_place(table, w.input.data_path))
+            throw stop{"the profile table " + table + " is the data file of station " + w.row->name};
+        if (same_place(w.report, o.profile))
+            w.input.problem = "its report " + w.report + " would replace the profile file";
+        for (const station_work& other : work) {
+            if (!w.input.problem.empty()) break;
+            if (&other == &w && w.input.from_report) continue;
+            if (same_place(w.report, other.input.data_path))
+                w.input.problem = "its report " + w.report + " would replace the data file of station " +
+                                  other.row->name;
+            const std::string form = other.row->form.empty() ? o.form : profile_path(p, other.row->form);
+            if (!form.empty() && same_place(w.report, form))
+                w.input.problem = "its report " + w.report + " would replace the form file " + form;
+        }
+        std::string problem;
+        if (w.input.problem.empty() && !report_can_be_created(w.report, problem)) w.input.problem = problem;
+    }
+}
+
+}  // namespace
+
+std::string station_report_name(const std::string& station) { return station + ".crd"; }
+
+int rovaprofile_run(const profile_options& o, std::ostream& out, std::ostream& err)
+{
+    try {
+        // 1 the profile, the output folder, each station's files
+        const profile p = read_profile(o.profile);
+        make_folder(o.outdir);
+        std::vector<station_work> work(p.stations.size());
+        for (std::size_t i = 0; i < work.size(); ++i) {
+            work[i].row = &p.stations[i];
+            work[i].input = read_station(p, p.stations[i], o.form);
+            work[i].report = (fs::path(o.outdir) / station_report_name(p.stations[i].name)).string();
+        }
+        const std::string table = (fs::path(o.outdir) / profile_table_name).string();
+        check_outputs(o, p, work, table);
+        for (const station_work& w : work)
+            if (!w.input.problem.empty())
+                err << "rovaprofile: station " << w.row->name << " (" << p.name << ", line "
+                    << w.row->line << "): " << w.input.problem << '\n';
+
+        // 2 the fits, 3 the ranges and the reports
+        run_state s;
+        s.options = &o;
+        s.work = &work;
+        s.out = &out;
+        s.err = &err;
+        const int threads = o.threads > 0 ? o.threads : default_pool_threads();
+        bool together_failed = false;
+        if (o.start_from_neighbour || o.lateral > 0) {
+            if (o.start_from_neighbour) {
+                fit_from_neighbours(o, work);
+            } else {
+                s.fit_in_items = true;
+                for (station_work& w : work) w.fitted = false;
+                // Fits apart first, without ranges or reports.
+                struct apart {
+                    const profile_options* o;
+                    std::vector<station_work>* work;
+                } a{&o, &work};
+                run_on_pool(static_cast<int>(work.size()), threads,
+                            [](void* c, int i) {
+                                apart& x = *static_cast<apart*>(c);
+                                station_work& w = (*x.work)[at(i)];
+                                if (w.input.problem.empty()) fit_one(*x.o, w);
+                            },
+                            &a);
+            }
+            if (o.lateral > 0) {
+                std::string problem;
+                if (!fit_together(o, work, problem)) {
+                    err << "rovaprofile: the stations were not fitted together: " << problem
+                        << "; the reports and the table hold each station fitted apart\n";
+                    together_failed = true;
+                }
+            }
+            s.fit_in_items = false;
+        }
+        run_on_pool(static_cast<int>(work.size()), threads, run_item, &s);
+
+        // 4 the profile table of the stations written
+        std::vector<table_station> rows;
+        std::vector<std::string> missing;
+        for (station_work& w : work) {
+            if (w.written)
+                rows.push_back(table_row(w));
+            else
+                missing.push_back(w.row->name);
+            if (!w.input.problem.empty() && w.fitted)
+                err << "rovaprofile: station " << w.row->name << ": " << w.input.problem << '\n';
+        }
+        bool table_written = false;
+        if (!rows.empty()) {
+            std::string problem;
+            table_written = file_save(profile_table_text(rows), table, "the profile table", problem);
+            if (!table_written) err << "rovaprofile: " << problem << '\n';
+        }
+        out << rows.size() << " of " << work.size() << " stations fitted";
+        if (!missing.empty()) {
+            out << " (not fitted:";
+            for (const std::string& m : missing) out << ' ' << m;
+            out << ')';
+        }
+        if (table_written) out << "; the profile table is " << table;
+        out << '\n';
+        return missing.empty() && table_written && !together_failed ? 0 : 1;
+    } catch (const file_error& e) {
+        err << "rovaprofile: " << e.what() << '\n';
+    } catch (const stop& e) {
+        err << "rovaprofile: " << e.message << '\n';
+    } catch (...) {
+        err << "rovaprofile: " << failure_message(std::current_exception()) << '\n';
+    }
+    return 1;
+}

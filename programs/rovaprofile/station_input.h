@@ -1,0 +1,20 @@
+// What one station of a profile brings to its fit: its form file, its
+// sounding (from a sounding data file or an earlier report), the start model
+// (the report's, else the initial model of the form's ranges) and its held
+// values; or why it cannot be fitted.
+#pragma once
+
+#include <string>
+
+#include "fit_engine.h"
+#include "profile_file.h"
+
+struct station_input {
+    fit_request request;
+    std::string data_path;   // the data file as found from the profile's folder
+    bool from_report = false;
+    std::string problem;     // "" when the station can be fitted
+};
+
+// Reads the station's files; every failure is kept in problem, never thrown.
+station_input read_station(const profile& p, const profile_station& s, const std::string& form);

@@ -1,0 +1,208 @@
+// rovaprofile on small synthetic profiles written to a temporary folder: the
+// reports, the profile table and the line per station; a station that cannot
+// be fitted is named and the others go on; held values stay held when the
+// stations are tied; the profile file's and the command line's refusals.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "file_error.h"
+#include "form_file.h"
+#include "options.h"
+#include "profile_file.h"
+#include "profile_run.h"
+#include "profile_table.h"
+#include "report_write.h"
+#include "sounding_write.h"
+#include "synthetic.h"
+#include "test_files.h"
+
+namespace {
+
+std::string replace_all(std::string text, const std::string& from, const std::string& to)
+{
+    for (std::size_t p = text.find(from); p != std::string::npos; p = text.find(from, p + to.size()))
+        text.replace(p, from.size(), to);
+    return text;
+}
+
+layer_model station_truth(int i)
+{
+    return synthetic_model({150, 20, 400}, {5, static_cast<float>(12 + 4 * (i % 3))});
+}
+
+sounding_data data_of(const sounding& s)
+{
+    sounding_data d;
+    d.title = "synthetic";
+    d.array_type = 3;
+    for (int i = 1; i <= s.n; ++i) {
+        const measurement& m = s.m[static_cast<std::size_t>(i)];
+        d.rows.push_back({m.spacing, m.inner, m.observed, 0, 0});
+    }
+    return d;
+}
+
+// n stations 25 m apart, S01.dat ... and form.crd, in the folder; the
+// profile file's text.
+std::string write_profile(const temp_folder& tmp, int n)
+{
+    write_file(tmp.file("form.crd"), form_text(synthetic_settings(3, 3)));
+    std::string text = "station\tposition\televation\tdata\tform\n";
+    for (int i = 0; i < n; ++i) {
+        const std::string name = "S0" + std::to_string(i + 1);
+        const sounding s = synthetic_sounding(3, 16, station_truth(i), 0.02, 40u + static_cast<unsigned>(i), 300.0f);
+        write_file(tmp.file(name + ".dat"), sounding_text(data_of(s)));
+        text += name + "\t" + std::to_string(25 * i) + "\t" + std::to_string(100 + i) + "\t" + name +
+                ".dat\tform.crd\n";
+    }
+    return text;
+}
+
+struct run_output {
+    int status;
+    std::string out, err;
+};
+
+run_output run(profile_options o)
+{
+    std::ostringstream out, err;
+    o.threads = 2;
+    const int status = rovaprofile_run(o, out, err);
+    return {status, out.str(), err.str()};
+}
+
+int count(const std::string& text, const std::string& word)
+{
+    int n = 0;
+    for (std::size_t p = text.find(word); p != std::string::npos; p = text.find(word, p + 1)) ++n;
+    return n;
+}
+
+TEST(rovaprofile, every_station_fitted_and_a_failing_one_named)
+{
+    temp_folder tmp;
+    std::string text = write_profile(tmp, 4);
+    text += "S05\t100\t\tmissing.dat\tform.crd\n";
+    write_file(tmp.file("line.txt"), text);
+    profile_options o;
+    o.profile = tmp.file("line.txt");
+    o.outdir = tmp.file("out");
+    o.no_equivalence = true;
+    const run_output r = run(o);
+    EXPECT_EQ(r.status, 1) << "one station was not fitted";
+    EXPECT_EQ(count(r.out, ": RMS "), 4) << r.out;
+    EXPECT_NE(r.out.find("4 of 5 stations fitted (not fitted: S05)"), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("station S05 (" + o.profile + ", line 6): "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("missing.dat"), std::string::npos) << r.err;
+
+    const std::vector<table_station> table = read_profile_table(tmp.file("out/profile.tsv"));
+    ASSERT_EQ(table.size(), 4u);
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const table_station& s = table[i];
+        EXPECT_EQ(s.name, "S0" + std::to_string(i + 1));
+        EXPECT_EQ(s.position, 25.0 * static_cast<double>(i));
+        EXPECT_TRUE(s.has_elevation);
+        ASSERT_EQ(s.layers.size(), 3u);
+        EXPECT_LT(s.rms, 4.0);
+        EXPECT_TRUE(tmp.has("out/" + s.report));
+        // The shallow interface is found within 20 %.
+        EXPECT_NEAR(s.layers[0].bottom, 5.0, 1.0) << s.name;
+    }
+}
+
+TEST(rovaprofile, tied_stations_keep_a_borehole_depth_and_give_ranges)
+{
+    temp_folder tmp;
+    std::string text = write_profile(tmp, 4);
+    // Station 2 continues a report whose first interface, at 5.5 m, a
+    // borehole found: held.
+    layer_model start = synthetic_model({100, 40, 200}, {5.5f, 25});
+    sounding s = synthetic_sounding(3, 16, station_truth(1), 0.02, 41u, 300.0f);
+    write_file(tmp.file("S02.crd"), report_text(3, start, s, 0.0f));
+    text = replace_all(text, "S02.dat\tform.crd", "S02.crd\tform.crd");
+    text = replace_all(text, "\tform\n", "\tform\tfix\n");
+    for (const char* row : {"S01.dat\tform.crd\n", "S02.crd\tform.crd\n", "S03.dat\tform.crd\n", "S04.dat\tform.crd\n"})
+        text = replace_all(text, row, std::string(row).substr(0, std::string(row).size() - 1) +
+                                          (std::string(row).starts_with("S02") ? "\td1\n" : "\t\n"));
+    write_file(tmp.file("line.txt"), text);
+    profile_options o;
+    o.profile = tmp.file("line.txt");
+    o.outdir = tmp.file("out");
+    o.lateral = 0.3;
+    const run_output r = run(o);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<table_station> table = read_profile_table(tmp.file("out/profile.tsv"));
+    ASSERT_EQ(table.size(), 4u);
+    EXPECT_EQ(static_cast<float>(table[1].layers[0].bottom), 5.5f);
+    for (const table_station& st : table)
+        for (const table_layer& l : st.layers) {
+            EXPECT_TRUE(l.has_range);
+            EXPECT_LE(l.resistivity_low, l.resistivity + 1e-3 * l.resistivity);
+            EXPECT_GE(l.resistivity_high, l.resistivity - 1e-3 * l.resistivity);
+        }
+}
+
+TEST(profile_file, refusals_name_the_line)
+{
+    struct refusal {
+        const char* text;
+        const char* message;
+    };
+    const refusal cases[] = {
+        {"station,position\nA,0\n", "line 1: the header names no data column"},
+        {"station,position,data,depth\n", "line 1: the column \"depth\" is not known"},
+        {"# a line\nstation,position,data\nA,0\n", "line 3: the row holds 2 fields, the header 3"},
+        {"station,position,data\nA,0,a.dat\nA,10,b.dat\n", "line 3: the station A is named twice"},
+        {"station,position,data\nA,10,a.dat\nB,10,b.dat\n", "line 3: the position of B does not increase"},
+        {"station,position,data\n../up,0,a.dat\n", "holds a path separator"},
+        {"station,position,data\n..,0,a.dat\n", "the station name \"..\" cannot be a file name"},
+        {"station,position,data\n-x,0,a.dat\n", "starts with '-'"},
+        {"station,position,data\nA,ten,a.dat\n", "line 2: the position \"ten\" is not a number"},
+        {"station,position,data\n", "the profile file holds no station"},
+    };
+    temp_folder tmp;
+    for (const refusal& c : cases) {
+        write_file(tmp.file("p.csv"), c.text);
+        try {
+            read_profile(tmp.file("p.csv"));
+            ADD_FAILURE() << "read: " << c.text;
+        } catch (const file_error& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+    }
+    // Tabs, blanks around fields, held lists with semicolons, files beside the profile.
+    write_file(tmp.file("p.tsv"), "Station\tPosition\tData\tFix\n A 1 \t 0.5 \t a.dat\tr2; d1\n");
+    const profile p = read_profile(tmp.file("p.tsv"));
+    ASSERT_EQ(p.stations.size(), 1u);
+    EXPECT_EQ(p.stations[0].name, "A 1");
+    EXPECT_EQ(p.stations[0].fix, "r2,d1");
+    EXPECT_EQ(profile_path(p, "a.dat"), tmp.file("a.dat"));
+    EXPECT_EQ(read_profile(tmp.file("p.tsv")).stations[0].position, 0.5);
+}
+
+TEST(rovaprofile_options, lines)
+{
+    struct line_case {
+        std::vector<std::string> args;
+        profile_command want;
+        const char* problem;
+    };
+    const line_case cases[] = {
+        {{"p.txt", "out", "--lateral", "0.3", "--threads", "4"}, profile_command::run, ""},
+        {{"p.txt", "--lateral", "-1", "out"}, profile_command::bad, "--lateral needs a relative standard deviation from 0 to 10"},
+        {{"p.txt"}, profile_command::bad, "PROFILE and OUTDIR are needed"},
+        {{"p.txt", "out", "x"}, profile_command::bad, "too many names: \"x\""},
+        {{"p.txt", "out", "--bogus"}, profile_command::bad, "unknown option '--bogus'"},
+        {{"--bogus", "--help"}, profile_command::help, ""},
+        {{"--", "--version", "out"}, profile_command::run, ""},
+    };
+    for (const line_case& c : cases) {
+        profile_options o;
+        std::string problem;
+        EXPECT_EQ(parse_profile_options(c.args, o, problem), c.want) << c.args[0];
+        EXPECT_EQ(problem.substr(0, std::string(c.problem).size()), c.problem);
+    }
+}
+
+}  // namespace
