@@ -17,8 +17,9 @@ std::size_t at(int i) { return static_cast<std::size_t>(i); }
 
 constexpr double ln10 = 2.302585092994046;
 
-// One station in the problem: its map and its solver values.
+// One station in the problem: its box, its map and its solver values.
 struct station_state {
+    settings box;
     parameter_map map;
     std::vector<double> values;
 };
@@ -37,20 +38,15 @@ bool twin_of(const parameter_map& map, const double* values, twin_model& tm)
     return true;
 }
 
-// The standard deviation of reading m's residual for RMS method `method`.
-double reading_sd(int method, const measurement& m, double noise)
-{
-    if (m.error > 0.0f) return method == 1 ? std::log10(1.0 + m.error) : m.error;
-    return noise;
-}
-
 // The readings of one station, each residual divided by its standard
-// deviation; masked readings stay at 0. Every solver value is a block of
+// deviation: the map's weight of the reading (0 when masked, else from its
+// error when the readings give errors) over the station's noise, or over
+// the error of weight 1 when they do. Every solver value is a block of
 // size 1, as in the fit of one sounding.
 class station_cost : public ceres::CostFunction {
 public:
     station_cost(const lateral_station& s, const parameter_map& map)
-        : s_(s), map_(map)
+        : s_(s), map_(map), sd_(map.weighted ? map.reference_sd : s.noise)
     {
         set_num_residuals(s.request.snd.n);
         for (std::size_t j = 0; j < map.held.size(); ++j)
@@ -71,7 +67,8 @@ public:
         for (int i = 1; i <= snd.n; ++i) {
             const measurement& m = snd.m[at(i)];
             const std::size_t row = at(i - 1);
-            if (m.masked) {
+            const double w = map_.weight[at(i)] / sd_;
+            if (w == 0.0) {
                 residuals[row] = 0.0;
                 if (jacobians)
                     for (std::size_t j = 0; j < count; ++j)
@@ -80,7 +77,6 @@ public:
             }
             twin_gradient g;
             const double calc = twin_rho(tm, set.array_type, m, jacobians ? &g : nullptr);
-            const double w = 1.0 / reading_sd(set.rms_method, m, s_.noise);
             double de = 0.0;
             if (set.rms_method == 1) {
                 if (!(calc > 0.0) || !std::isfinite(calc)) return false;
@@ -114,6 +110,7 @@ public:
 private:
     const lateral_station& s_;
     const parameter_map& map_;
+    double sd_;
 };
 
 // log d_k of a station's values and its derivatives by the values: the
@@ -281,9 +278,11 @@ lateral_result fit_lateral(const std::vector<lateral_station>& stations, const l
     po.cost_function_ownership = ceres::TAKE_OWNERSHIP;
     ceres::Problem problem(po);
     for (std::size_t i = 0; i < n; ++i) {
-        const fit_request& r = stations[i].request;
-        make_parameter_map(r.set, r.start, r.held, state[i].map);
-        state[i].values = to_values(state[i].map, start_values(state[i].map, r.set, r.start));
+        // Segments are not shifted here: the ties hold the layers alone.
+        fit_request r = stations[i].request;
+        r.shift_segments = false;
+        fit_map(r, r.start, r.held, state[i].box, state[i].map);
+        state[i].values = to_values(state[i].map, start_values(state[i].map, state[i].box, r.start));
         add_station(problem, stations[i], state[i]);
     }
     const double typical = median_spacing(stations);
@@ -325,10 +324,11 @@ lateral_result fit_lateral(const std::vector<lateral_station>& stations, const l
 
     for (std::size_t i = 0; i < n; ++i) {
         const fit_request& r = stations[i].request;
-        if (!out.usable) state[i].values = to_values(state[i].map, start_values(state[i].map, r.set, r.start));
+        if (!out.usable)
+            state[i].values = to_values(state[i].map, start_values(state[i].map, state[i].box, r.start));
         const model_values mv = from_values(state[i].map, state[i].values.data());
         out.models.push_back(to_layer_model(mv, r.start, state[i].map, r.held));
-        out.rms.push_back(rms_at(r.set, r.snd, state[i].map, state[i].values));
+        out.rms.push_back(rms_at(state[i].box, r.snd, state[i].map, state[i].values, false));
     }
     out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     return out;

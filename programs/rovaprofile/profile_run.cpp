@@ -11,6 +11,7 @@
 #include "file_error.h"
 #include "file_save.h"
 #include "fit_engine.h"
+#include "global_fit.h"
 #include "lateral.h"
 #include "profile_file.h"
 #include "profile_table.h"
@@ -87,12 +88,14 @@ std::string where(const profile_station& s)
     return s.name + " at " + metres(s.position) + " m";
 }
 
-void fit_one(const profile_options& o, station_work& w)
+// The station's fit: from its start alone when it starts from its
+// neighbour, else with the global start (its own start among many).
+void fit_one(const profile_options& o, station_work& w, bool local)
 {
     fit_request& r = w.input.request;
     r.max_iterations = o.max_iterations;
     r.threads = 1;  // the stations are spread over the threads
-    w.fit = fit_model(r);
+    w.fit = local ? fit_model(r) : global_fit(r).best;
     w.fitted = true;
 }
 
@@ -132,7 +135,7 @@ void run_item(void* context, int i)
     station_work& w = (*s.work)[at(i)];
     if (!w.input.problem.empty()) return;
     try {
-        if (s.fit_in_items) fit_one(*s.options, w);
+        if (s.fit_in_items) fit_one(*s.options, w, false);
         if (w.fitted) finish_one(s, w);
     } catch (...) {
         std::lock_guard<std::mutex> hold(s.lines);
@@ -141,7 +144,8 @@ void run_item(void* context, int i)
     }
 }
 
-// Each station from the model fitted at the one before it, in turn. A
+// Each station from the model fitted at the one before it, in turn (the
+// first with the global start). A
 // station that holds values or continues a report keeps its own start.
 void fit_from_neighbours(const profile_options& o, std::vector<station_work>& work)
 {
@@ -156,7 +160,7 @@ void fit_from_neighbours(const profile_options& o, std::vector<station_work>& wo
             trial.start = *before;
             if (fit_problem(trial).empty()) r.start = *before;
         }
-        fit_one(o, w);
+        fit_one(o, w, before != nullptr);
         before = &w.fit.model;
     }
 }
@@ -323,7 +327,7 @@ int rovaprofile_run(const profile_options& o, std::ostream& out, std::ostream& e
                             [](void* c, int i) {
                                 apart& x = *static_cast<apart*>(c);
                                 station_work& w = (*x.work)[at(i)];
-                                if (w.input.problem.empty()) fit_one(*x.o, w);
+                                if (w.input.problem.empty()) fit_one(*x.o, w, false);
                             },
                             &a);
             }
