@@ -1,7 +1,7 @@
 // Speed of the fit engine: a 5-layer fit of the bundled 25-reading
 // Schlumberger sounding from the initial model, a 10-layer fit of a
 // 250-reading four-pole sounding (a known model, 3 % noise) from the initial
-// model, and the equivalence ranges of the 5-layer fit. Each reports the
+// model, and the equivalence ranges of both fits. Each reports the
 // forward evaluations of the whole sounding it used.
 #include <benchmark/benchmark.h>
 
@@ -75,5 +75,21 @@ void bm_equivalence_5_layers(benchmark::State& state)
     report(state, e.evaluations, 0, e.threshold_rms);
 }
 BENCHMARK(bm_equivalence_5_layers)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// rovafit's default ranges (5 percent) of the 10-layer fit of 250 readings:
+// tens of thousands of evaluations, seconds a run, so one run per repetition.
+void bm_equivalence_10_layers_four_pole(benchmark::State& state)
+{
+    const fit_request r = four_pole_request();
+    const fit_result f = fit_model(r);
+    equivalence_result e;
+    for (auto _ : state) e = equivalence_ranges(r, f, 5.0);
+    state.SetLabel("19 parameters, both directions");
+    report(state, e.evaluations, 0, e.threshold_rms);
+}
+BENCHMARK(bm_equivalence_10_layers_four_pole)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 }  // namespace
