@@ -204,14 +204,15 @@ figure_data make_figure_data(const report_contents& report, const plot_options& 
     // Room above and below, so that no layer's line runs on the frame; a
     // reading on the first or last decade of the distances is fine, its
     // marker is drawn whole. A range widens the axes by at most a decade
-    // beyond the readings and the model (the table gives it whole), so a
-    // range that runs to a fit's bound does not squeeze the plot.
+    // beyond those of the readings and the model (the table gives it
+    // whole), so a range that runs to a fit's bound does not squeeze the plot.
     const double room = 1.12;
-    double y_lo = y.lo / room, y_hi = y.hi * room;
-    if (bands_y.hi > 0) y_lo = std::min(y_lo, std::max(bands_y.lo, y_lo / 10)), y_hi = std::max(y_hi, std::min(bands_y.hi, y_hi * 10));
-    double x_lo = x.lo, x_hi = x.hi;
-    if (bands_x.hi > 0) x_lo = std::min(x_lo, std::max(bands_x.lo, x_lo / 10)), x_hi = std::max(x_hi, std::min(bands_x.hi, x_hi * 10));
-    f.x = options.x.given ? options.x : decade_range(x_lo, x_hi);
-    f.y = options.y.given ? options.y : decade_range(y_lo, y_hi);
+    auto widen = [](axis_range own, const extent& bands) {
+        if (!(bands.hi > 0)) return own;
+        return decade_range(std::min(own.min, std::max(bands.lo, own.min / 10)),
+                            std::max(own.max, std::min(bands.hi, own.max * 10)));
+    };
+    f.x = options.x.given ? options.x : widen(decade_range(x.lo, x.hi), bands_x);
+    f.y = options.y.given ? options.y : widen(decade_range(y.lo / room, y.hi * room), bands_y);
     return f;
 }

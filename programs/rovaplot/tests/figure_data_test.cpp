@@ -17,9 +17,10 @@ sounding with_observed(sounding s, float factor)
     return s;
 }
 
-figure_data data_of(const std::string& report, const plot_options& o = {})
+figure_data data_of(const std::string& report, const plot_options& o = {},
+                    const sounding_caption* caption = nullptr)
 {
-    return make_figure_data(read_report_text(report), o, nullptr);
+    return make_figure_data(read_report_text(report), o, nullptr, caption);
 }
 
 }  // namespace
@@ -108,4 +109,125 @@ TEST(figure_data, decades_and_table_numbers)
         const char* text;
     } numbers[] = {{0.5, "0.500"}, {2.5, "2.50"}, {12, "12.0"}, {120.6, "121"}, {1500, "1500"}, {99.96, "100.0"}};
     for (const number_row& n : numbers) EXPECT_EQ(short_number(n.v), n.text) << n.v;
+}
+
+namespace {
+
+sounding general_readings(std::initializer_list<std::pair<float, float>> rows)
+{
+    sounding s;
+    for (auto [ab2, mn2] : rows) {
+        measurement& m = s.m[static_cast<std::size_t>(++s.n)];
+        m.spacing = ab2, m.inner = mn2, m.observed = 100;
+    }
+    return s;
+}
+
+}  // namespace
+
+// Where each array's readings go on the x axis and what the axis is titled:
+// a Wenner sounding against a (or AB/2 when asked), dipole-dipole at its
+// plotting distance, (outer + inner) / 2, where the plot tables put it too.
+TEST(figure_data, x_axis_by_array)
+{
+    sounding wenner = general_readings({{1.5f, 0.5f}, {3, 1}, {15, 5}, {150, 50}});
+    sounding schlumberger = general_readings({{1.5f, 0.5f}, {3, 0.5f}, {15, 0.5f}});
+    sounding dipole = general_readings({{7.5f, 2.5f}, {10, 5}, {25, 20}});
+    struct row {
+        const char* name;
+        int array_type;
+        sounding s;
+        x_axis_choice choice;
+        const char *array, *x_title;
+        double first_x;  // where reading 1 is drawn
+    } rows[] = {
+        {"Wenner against a", 3, wenner, x_axis_choice::automatic, "Wenner", "a (m)", 1},
+        {"Wenner against AB/2", 3, wenner, x_axis_choice::ab2, "Wenner", "AB/2 (m)", 1.5},
+        {"Schlumberger", 3, schlumberger, x_axis_choice::a, "Schlumberger", "AB/2 (m)", 1.5},
+        {"dipole-dipole", 2, dipole, x_axis_choice::automatic, "dipole-dipole", "(n+1)a/2 (m)", 5},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        plot_options o;
+        o.x_axis = r.choice;
+        figure_data f = data_of(make_report(r.array_type, model3, r.s), o);
+        EXPECT_EQ(f.array_name, r.array);
+        EXPECT_EQ(f.x_title, r.x_title);
+        EXPECT_NEAR(plotted_x(f, f.snd.m[1]), r.first_x, 1e-6);
+        // The curve passes through every calculated value where its reading is drawn.
+        for (int i = 1; i <= f.snd.n; ++i) {
+            const measurement& m = f.snd.m[static_cast<std::size_t>(i)];
+            bool on_curve = false;
+            for (const auto& piece : f.curve)
+                for (const curve_point_xy& p : piece)
+                    on_curve = on_curve || (std::fabs(p.x - plotted_x(f, m)) < 1e-9 && p.rho == m.calculated);
+            EXPECT_TRUE(on_curve) << "reading " << i;
+        }
+    }
+}
+
+// Masked readings are counted apart and left out of the misfit shown; the
+// caption names the sounding, the array and the readings used and masked.
+TEST(figure_data, caption_and_masked_readings)
+{
+    sounding s = schlumberger_readings(model3, 4);  // reading 4 an outlier
+    std::string all = make_report(3, model3, s);
+    s.m[4].masked = true;
+    std::string masked = make_report(3, model3, s);
+    sounding_caption from{"VES 12, line 7", {"Field sheet 7/12", "crew B, 2026-05-02"}};
+    figure_data f = data_of(masked, {}, &from);
+    EXPECT_EQ(f.used, 16);
+    EXPECT_EQ(f.masked, 1);
+    EXPECT_EQ(f.title, "VES 12, line 7");
+    EXPECT_EQ(f.caption, (std::vector<std::string>{"Field sheet 7/12", "crew B, 2026-05-02",
+                                                   "Schlumberger array; readings: 16 used, 1 masked", f.misfit}));
+    // The report's misfit is over the 16 readings, and so is the figure's:
+    // the outlier no longer weighs in.
+    EXPECT_EQ(f.misfit.find("as reported"), std::string::npos) << f.misfit;
+    EXPECT_LT(std::stof(f.misfit.substr(11)), std::stof(data_of(all).misfit.substr(11)) / 5);
+
+    plot_options titled;
+    titled.has_title = true;
+    titled.title = "Figure 3";
+    figure_data g = data_of(all, titled, &from);
+    EXPECT_EQ(g.title, "Figure 3");
+    EXPECT_EQ(g.caption.front(), "VES 12, line 7") << "the sounding's title, when it is not the figure's";
+    EXPECT_EQ(g.caption[3], "Schlumberger array; readings: 17 used, 0 masked");
+}
+
+// The depth of investigation: the deepest over the readings in use of the
+// median depth of investigation of each array over a uniform earth.
+TEST(figure_data, depth_of_investigation)
+{
+    auto one = [](int array_type, measurement m, bool masked = false) {
+        sounding s;
+        m.masked = masked;
+        s.m[1] = m;
+        s.m[2] = m;
+        s.m[2].spacing /= 2, s.m[2].inner /= 2;
+        s.n = 2;
+        return investigation_depth(array_type, s);
+    };
+    measurement pole, schlumberger, wenner, dipole1, dipole6, dipole20, four;
+    pole.spacing = 100;
+    schlumberger.spacing = 100, schlumberger.inner = 5;
+    wenner.spacing = 150, wenner.inner = 50;
+    dipole1.spacing = 15, dipole1.inner = 5;    // a = 10, n = 0.5: the n = 1 fraction
+    dipole6.spacing = 40, dipole6.inner = 30;   // a = 10, n = 3
+    dipole20.spacing = 110, dipole20.inner = 100;  // a = 10, n = 10: the n = 6 fraction
+    four.c_plus = 0, four.c_minus = 100, four.p_plus = 40, four.p_minus = 60, four.spacing = 50;
+    struct row {
+        const char* name;
+        double got, want;
+    } rows[] = {
+        {"pole-pole", one(1, pole), 35},
+        {"Schlumberger", one(3, schlumberger), 0.190 * 200},
+        {"Wenner", one(3, wenner), 0.173 * 300},
+        {"dipole-dipole n below 1", one(2, dipole1), 0.139 * 30},
+        {"dipole-dipole n = 3", one(2, dipole6), 0.192 * 80},
+        {"dipole-dipole n = 10", one(2, dipole20), 0.216 * 220},
+        {"four-pole", one(4, four), 19},
+        {"every reading masked", one(3, schlumberger, true), 0},
+    };
+    for (const row& r : rows) EXPECT_NEAR(r.got, r.want, 1e-3) << r.name;
 }

@@ -3,6 +3,8 @@
 // interface depths.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "picture_file.h"
 #include "picture_probe.h"
 
@@ -20,17 +22,14 @@ struct rendered {
     png_pixels png;
 };
 
-rendered render(const std::string& report_text, int width = 800, int height = 600,
-                const std::string& title = "")
+// The figure of data drawn as a PNG of width x height pixels, units_per_point
+// of them a point.
+rendered render_data(const figure_data& data, int width, int height, double units_per_point = 1)
 {
     temp_folder tmp;
     rendered r;
-    plot_options o;
-    o.report = "test.crd";
-    o.has_title = !title.empty();
-    o.title = title;
-    r.data = make_figure_data(read_report_text(report_text), o, nullptr);
-    r.layout = layout_figure(r.data, width, height);
+    r.data = data;
+    r.layout = layout_figure(r.data, width, height, units_per_point);
     std::string problem;
     EXPECT_TRUE(save_picture(tmp.file("f.png"), picture_format::png, width, height,
                              [&](cairo_t* cr) { draw_figure(cr, r.data, r.layout); }, problem))
@@ -39,6 +38,22 @@ rendered render(const std::string& report_text, int width = 800, int height = 60
     EXPECT_TRUE(png.has_value());
     if (png) r.png = *png;
     return r;
+}
+
+figure_data data_of(const std::string& report_text, const std::string& title = "",
+                    const model_ranges* ranges = nullptr)
+{
+    plot_options o;
+    o.report = "test.crd";
+    o.has_title = !title.empty();
+    o.title = title;
+    return make_figure_data(read_report_text(report_text), o, ranges);
+}
+
+rendered render(const std::string& report_text, int width = 800, int height = 600,
+                const std::string& title = "")
+{
+    return render_data(data_of(report_text, title), width, height);
 }
 
 // The row halfway (on the log scale) between the resistivities either side
@@ -159,4 +174,183 @@ TEST(figure_png, layout_beside_or_below_and_nothing_cut_off)
                 ASSERT_TRUE(c.r == 255 && c.g == 255 && c.b == 255) << "drawn at the edge: " << x << "," << y;
             }
     }
+}
+
+namespace {
+
+// The ink of the black marks (not the grid's or the bands' greys) in the
+// rows y0..y1 and columns x0..x1.
+double ink_in(const png_pixels& p, double x0, double x1, double y0, double y1)
+{
+    double sum = 0;
+    for (int y = static_cast<int>(y0); y <= static_cast<int>(y1); ++y)
+        for (int x = static_cast<int>(x0); x <= static_cast<int>(x1); ++x) sum += blackness(p.at(x, y));
+    return sum;
+}
+
+// The hatch below the depth of investigation: its mid grey, darker than the
+// grid and the ranges' bands, lighter than the black marks' cores.
+bool hatch_grey(rgb c) { return std::abs(c.r - c.g) < 4 && std::abs(c.g - c.b) < 4 && c.r >= 120 && c.r <= 185; }
+
+const layer_model marks_model = model_of({3, 25}, {150, 15, 800});
+
+// Readings 5 and 12 far above the curve (5 masked, 12 with an error of
+// 50 %), so that nothing else is drawn near them.
+sounding marked_readings(bool masked, bool with_error)
+{
+    sounding s = schlumberger_readings(marks_model, 0);
+    s.m[5].observed *= 4;
+    s.m[12].observed *= 4;
+    s.m[5].masked = masked;
+    s.m[12].error = with_error ? 0.5f : 0;
+    return s;
+}
+
+}  // namespace
+
+// A masked reading is a cross (ink at its centre, none where the circle's
+// ring would be), an unmasked one an open circle (a white centre, a ring);
+// an error bar runs from observed / (1 + e) to observed * (1 + e) with a cap,
+// and only where the reading carries an error.
+TEST(figure_png, masked_readings_and_error_bars)
+{
+    const double ppt = 2;  // 144 dpi
+    rendered r = render_data(data_of(make_report(3, marks_model, marked_readings(true, true))), 900, 700, ppt);
+    rendered plain = render_data(data_of(make_report(3, marks_model, marked_readings(false, false))), 900, 700, ppt);
+    ASSERT_EQ(r.data.masked, 1);
+    ASSERT_EQ(r.data.with_error, 1);
+    auto centre = [](const rendered& p, int i) {
+        const measurement& m = p.data.snd.m[static_cast<std::size_t>(i)];
+        return std::pair{expected_column(p.layout, p.data, m.spacing), expected_row(p.layout, p.data, m.observed)};
+    };
+    const double ring = 2.3 * ppt;
+    struct row {
+        const rendered* picture;
+        int reading;
+        bool cross;
+    } rows[] = {{&r, 5, true}, {&plain, 5, false}, {&r, 12, false}};
+    for (const row& w : rows) {
+        SCOPED_TRACE("reading " + std::to_string(w.reading) + (w.cross ? ", masked" : ""));
+        auto [x, y] = centre(*w.picture, w.reading);
+        double middle = ink_in(w.picture->png, x - 1, x, y - 1, y);
+        double on_ring = ink_in(w.picture->png, x + ring - 1, x + ring, y - 1, y) +
+                         ink_in(w.picture->png, x - ring - 1, x - ring, y - 1, y);
+        if (w.cross) {
+            EXPECT_GT(middle, 150);
+            EXPECT_LT(on_ring, 40);
+        } else {
+            EXPECT_EQ(middle, 0);
+            EXPECT_GT(on_ring, 150);
+        }
+    }
+    // The bar of reading 12: ink on its line half way to its end, a cap at
+    // its end, nothing beyond; none on the plain figure.
+    const measurement& m = r.data.snd.m[12];
+    auto [x, y] = centre(r, 12);
+    double half_way = expected_row(r.layout, r.data, m.observed * 1.25), end = expected_row(r.layout, r.data, m.observed * 1.5);
+    double low_end = expected_row(r.layout, r.data, m.observed / 1.5);
+    EXPECT_GT(ink_in(r.png, x - 1, x, half_way - 1, half_way), 60);
+    EXPECT_GT(ink_in(r.png, x - 3, x + 2, end - 1, end), 150) << "the cap";
+    EXPECT_GT(ink_in(r.png, x - 3, x + 2, low_end - 1, low_end), 150) << "the lower cap";
+    EXPECT_EQ(ink_in(r.png, x - 4, x + 4, end - 12, end - 4), 0) << "nothing beyond the cap";
+    auto [px, py] = centre(plain, 12);
+    double plain_half_way = expected_row(plain.layout, plain.data, m.observed * 1.25);
+    EXPECT_EQ(ink_in(plain.png, px - 1, px, plain_half_way - 1, plain_half_way), 0) << "no bar without an error";
+    (void)py;
+}
+
+// A value at a bound of the fit: a triangle over (upper bound) or under
+// (lower bound) the middle of its step, beside its riser for a depth; in the
+// table the same triangle after the value. Nothing there without the mark.
+TEST(figure_png, values_at_a_bound)
+{
+    const double ppt = 2;
+    figure_data f = data_of(make_report(3, marks_model, schlumberger_readings(marks_model, 0)));
+    rendered plain = render_data(f, 900, 700, ppt);
+    f.r_bound[2] = at_bound::high;
+    f.r_bound[3] = at_bound::low;
+    f.d_bound[1] = at_bound::low;
+    rendered r = render_data(f, 900, 700, ppt);
+    const figure_layout& l = r.layout;
+    const double side = 3.6 * ppt, gap = 1.2 * ppt;
+    // Step 2 runs from 3 m to 25 m at 15 ohm-m; step 3 from 25 m to the
+    // plot's right edge at 800 ohm-m.
+    double x2 = (map_x(l, 3) + map_x(l, 25)) / 2, y2 = map_y(l, 15);
+    double x3 = (map_x(l, 25) + l.right) / 2, y3 = map_y(l, 800);
+    double xd = map_x(l, 3), yd = (map_y(l, 150) + map_y(l, 15)) / 2;
+    struct row {
+        const char* name;
+        double x0, x1, y0, y1;  // the triangle's box
+    } rows[] = {
+        {"resistivity 2 at its upper bound", x2 - side / 3, x2 + side / 3, y2 - gap - side * 0.7, y2 - gap - side * 0.3},
+        {"resistivity 3 at its lower bound", x3 - side / 3, x3 + side / 3, y3 + gap + side * 0.3, y3 + gap + side * 0.7},
+        {"depth 1 at its lower bound", xd - gap - side * 0.7, xd - gap - side * 0.3, yd - side / 3, yd + side / 3},
+    };
+    for (const row& w : rows) {
+        SCOPED_TRACE(w.name);
+        EXPECT_GT(ink_in(r.png, w.x0, w.x1, w.y0, w.y1), 1000);
+        EXPECT_LT(ink_in(plain.png, w.x0, w.x1, w.y0, w.y1), 100);
+    }
+
+    // The table, read back from a PDF of the same figure.
+    temp_folder tmp;
+    figure_layout pl = layout_figure(f, 450, 350);
+    std::string problem;
+    ASSERT_TRUE(save_picture(tmp.file("f.pdf"), picture_format::pdf, 450, 350,
+                             [&](cairo_t* cr) { draw_figure(cr, f, pl); }, problem)) << problem;
+    ASSERT_EQ(std::system(("pdftotext -raw '" + tmp.file("f.pdf") + "' '" + tmp.file("f.txt") + "'").c_str()), 0);
+    std::string text = read_file(tmp.file("f.txt"));
+    for (const char* want : {"1 3.00 \u25c0 3.00 150", "2 25.0 22.0 15.0 \u25b2", "3 \u221e 800 \u25bc", "value at a bound of the fit"})
+        EXPECT_NE(text.find(want), std::string::npos) << want << " in\n" << text;
+}
+
+// Beyond the depth of investigation (Schlumberger: 0.19 AB of the longest
+// spread, 0.38 x 300 m) the plot is hatched, not before it.
+TEST(figure_png, depth_of_investigation_band)
+{
+    const double ppt = 2;
+    figure_data f = data_of(make_report(3, marks_model, schlumberger_readings(marks_model, 0)));
+    EXPECT_NEAR(f.depth_of_investigation, 114, 0.01);
+    rendered r = render_data(f, 900, 700, ppt);
+    f.depth_of_investigation = 0;
+    rendered none = render_data(f, 900, 700, ppt);
+    const figure_layout& l = r.layout;
+    double doi = map_x(l, 114);
+    // Rows just inside the top of the frame, below its ticks, above every
+    // line of the plot.
+    double y0 = l.top + 4.2 * ppt, y1 = l.top + 5 * ppt;
+    auto share = [&](const png_pixels& p, double x0, double x1) {
+        int grey = 0, all = 0;
+        for (int y = static_cast<int>(y0); y <= static_cast<int>(y1); ++y)
+            for (int x = static_cast<int>(x0); x <= static_cast<int>(x1); ++x) grey += hatch_grey(p.at(x, y)), ++all;
+        return static_cast<double>(grey) / all;
+    };
+    EXPECT_GT(share(r.png, doi + 3, l.right - 3), 0.1);
+    EXPECT_LT(share(r.png, l.left + 3, doi - 3), 0.01);
+    EXPECT_EQ(share(none.png, doi + 3, l.right - 3), 0);
+}
+
+// The demo's fitted figure: ranges that run to the fit's bounds (1 ohm-m
+// under a half-space of 10.9 ohm-m) widen the axes by no more than a decade;
+// at 16 x 12 cm and 150 dpi the plot keeps equal decades, takes a quarter of
+// the picture and the text fits beside it.
+TEST(figure_png, layout_of_the_demo_fitted_figure)
+{
+    const layer_model model = model_of({1.878f, 9.168f, 15.463f, 65.133f}, {121.017f, 27.657f, 1000, 66.779f, 10.895f});
+    model_ranges ranges;
+    ranges.nl = 5;
+    const float r_low[] = {116.85f, 19.10f, 202.49f, 12.43f, 1.0f}, r_high[] = {125.33f, 31.28f, 1000, 374.01f, 12.72f};
+    const float d_low[] = {1.73f, 6.23f, 7.80f, 32.84f}, d_high[] = {2.11f, 10.44f, 56.94f, 938.92f};
+    for (int i = 1; i <= 5; ++i) {
+        ranges.r[static_cast<std::size_t>(i)] = {model.r[static_cast<std::size_t>(i)], r_low[i - 1], r_high[i - 1], false};
+        if (i < 5) ranges.d[static_cast<std::size_t>(i)] = {model.d[static_cast<std::size_t>(i)], d_low[i - 1], d_high[i - 1], false};
+    }
+    figure_data f = data_of(make_report(3, model, schlumberger_readings(model, 0)), "Schlumberger example, fitted", &ranges);
+    EXPECT_DOUBLE_EQ(f.y.min, 1);
+    EXPECT_DOUBLE_EQ(f.y.max, 10000);
+    figure_layout l = layout_figure(f, 945, 709, 150 / 72.0, 9);
+    EXPECT_TRUE(l.fits);
+    EXPECT_NEAR((l.right - l.left) / (l.log_x1 - l.log_x0), (l.bottom - l.top) / (l.log_y1 - l.log_y0), 1e-9);
+    double share = (l.right - l.left) * (l.bottom - l.top) / (945.0 * 709.0);
+    EXPECT_GT(share, 0.24) << share;
 }

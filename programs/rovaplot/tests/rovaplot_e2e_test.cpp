@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "picture_probe.h"
@@ -257,4 +258,101 @@ TEST(rovaplot_e2e, help_version_and_unknown_options)
     EXPECT_EQ(bad.err.substr(0, bad.err.find('\n') + 1), "rovaplot: unknown option '--bogus'\n");
     EXPECT_NE(bad.err.find("\nUsage: rovaplot REPORT OUTPUT"), std::string::npos) << bad.err;
     EXPECT_TRUE(tmp.names().empty());
+}
+
+namespace {
+
+struct pdf_word {
+    double x0, y0, x1, y1;
+    std::string text;
+};
+
+// The words of a PDF with their boxes, as pdftotext -bbox gives them.
+std::vector<pdf_word> pdf_words(const temp_folder& tmp, const std::string& pdf)
+{
+    EXPECT_EQ(run(tmp, "pdftotext -bbox " + pdf + " words.html").status, 0);
+    std::string html = read_file(tmp.file("words.html"));
+    std::filesystem::remove(tmp.file("words.html"));
+    std::vector<pdf_word> words;
+    for (std::size_t at = 0; (at = html.find("<word ", at)) != std::string::npos;) {
+        pdf_word w{};
+        auto value = [&](const char* name) {
+            std::size_t k = html.find(std::string(name) + "=\"", at) + std::strlen(name) + 2;
+            return std::stod(html.substr(k, html.find('"', k) - k));
+        };
+        w.x0 = value("xMin"), w.y0 = value("yMin"), w.x1 = value("xMax"), w.y1 = value("yMax");
+        std::size_t open = html.find('>', at) + 1;
+        w.text = html.substr(open, html.find("</word>", open) - open);
+        words.push_back(w);
+        at = open;
+    }
+    return words;
+}
+
+// The size in points of the font a word is set in: its box spans the font's
+// ascent and descent (1.163 times the size for the figure's font) across
+// the line, whichever way it runs; words shorter than three characters are
+// left out, their box may be narrower than high.
+double word_size(const pdf_word& w) { return std::min(w.x1 - w.x0, w.y1 - w.y0) / 1.163; }
+
+}  // namespace
+
+// Text is set in points whatever the size of the picture: the smallest text
+// is the body size asked for, the title larger, and every word inside the
+// page; the caption, the axis titles and the legend say what is drawn.
+TEST(rovaplot_e2e, text_in_points_at_any_size)
+{
+    temp_folder tmp;
+    write_file(tmp.file("r.crd"), golden_report("report_schlumberger_25.crd"));
+    struct row {
+        const char* args;
+        double body, width, height;  // points
+    } rows[] = {
+        {"--size 8x7cm --font-size 7", 7, 226.8, 198.4},
+        {"--size 80x60mm --font-size 6", 6, 226.8, 170.1},
+        {"", 9, 453.5, 340.2},
+        {"--size 453x340", 9, 453, 340},
+        {"--size 6x4.5in --font-size 10", 10, 432, 324},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.args);
+        ASSERT_EQ(rovaplot(tmp, std::string("r.crd f.pdf ") + r.args).status, 0);
+        std::vector<pdf_word> words = pdf_words(tmp, "f.pdf");
+        ASSERT_GT(words.size(), 40u);
+        double smallest = HUGE_VAL, largest = 0;
+        for (const pdf_word& w : words) {
+            EXPECT_GE(w.x0, 0) << w.text;
+            EXPECT_GE(w.y0, 0) << w.text;
+            EXPECT_LE(w.x1, r.width + 0.5) << w.text;
+            EXPECT_LE(w.y1, r.height + 0.5) << w.text;
+            std::size_t characters = 0;
+            for (unsigned char c : w.text) characters += (c & 0xc0) != 0x80;
+            if (characters < 3) continue;
+            smallest = std::min(smallest, word_size(w));
+            largest = std::max(largest, word_size(w));
+        }
+        EXPECT_NEAR(smallest, r.body, 0.05);
+        EXPECT_NEAR(largest, 1.3 * r.body, 0.1) << "the title";
+    }
+
+    // What the axes, the caption and the legend say, as the PDF's text.
+    write_file(tmp.file("s.crd"), "******ROVAINPT******\r\nVES 12, line 7, 2026-05-02             25\r\n"
+                                  "Field sheet 7/12, crew B\r\n\r\n\r\n AB/2 MN/2 rho\r\n (m) (m) (ohm-m)\r\n");
+    ASSERT_EQ(rovaplot(tmp, "r.crd f.pdf --sounding s.crd").status, 0);
+    ASSERT_EQ(run(tmp, "pdftotext -raw f.pdf f.txt").status, 0);
+    // The words in order, one blank between them (turned text comes a word
+    // a line).
+    std::string text;
+    for (char c : read_file(tmp.file("f.txt"))) {
+        bool blank = c == '\n' || c == ' ';
+        if (!blank) text += c;
+        else if (!text.empty() && text.back() != ' ') text += ' ';
+    }
+    for (const char* want : {"VES 12, line 7, 2026-05-02", "Field sheet 7/12, crew B", "AB/2 (m)", "depth (m)",
+                             "apparent resistivity (ohm-m)", "resistivity (ohm-m)", "Schlumberger array; readings: 25 used, 0 masked",
+                             "observed apparent resistivity", "layer model: resistivity", "model curve",
+                             "beyond investigation depth"})
+        EXPECT_NE(text.find(want), std::string::npos) << want << " in\n" << text;
+    EXPECT_EQ(text.find("Field sheet", text.find("Field sheet") + 1), std::string::npos) << "the notes once";
+    EXPECT_EQ(text.find("AB/2 MN/2 rho"), std::string::npos) << "the sounding's column headings are not a caption";
 }
