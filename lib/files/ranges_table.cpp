@@ -10,7 +10,16 @@
 
 namespace {
 
-constexpr const char* header = "parameter\tvalue\tlow\thigh\theld";
+constexpr const char* old_header = "parameter\tvalue\tlow\thigh\theld";
+constexpr const char* header = "parameter\tvalue\tlow\thigh\theld\tat bound";
+
+const char* bound_word(const table_range& p)
+{
+    if (p.low_at_bound && p.high_at_bound) return "both";
+    if (p.low_at_bound) return "low";
+    if (p.high_at_bound) return "high";
+    return p.value_at_bound ? "value" : "no";
+}
 
 std::vector<std::string> cells(const std::string& line)
 {
@@ -24,13 +33,13 @@ std::vector<std::string> cells(const std::string& line)
     }
 }
 
-table_range read_row(const text_line& line, const std::string& name)
+table_range read_row(const text_line& line, const std::string& name, std::size_t fields)
 {
     std::vector<std::string> c = cells(line.text);
-    if (c.size() != 5)
+    if (c.size() != fields)
         throw_line_error(*line.file, line.number,
-                         "the row of " + name + " should hold 5 tab-separated fields, found " +
-                             std::to_string(c.size()));
+                         "the row of " + name + " should hold " + std::to_string(fields) +
+                             " tab-separated fields, found " + std::to_string(c.size()));
     table_range p;
     const char* columns[] = {"value", "low", "high"};
     float* values[] = {&p.value, &p.low, &p.high};
@@ -44,6 +53,16 @@ table_range read_row(const text_line& line, const std::string& name)
                          "the held field of " + name + " should be yes or no, found \"" + c[4] +
                              "\"");
     p.held = c[4] == "yes";
+    if (fields == 6) {
+        const std::string& b = c[5];
+        if (b != "no" && b != "low" && b != "high" && b != "both" && b != "value")
+            throw_line_error(*line.file, line.number,
+                             "the at bound field of " + name +
+                                 " should be no, low, high, both or value, found \"" + b + "\"");
+        p.low_at_bound = b == "low" || b == "both";
+        p.high_at_bound = b == "high" || b == "both";
+        p.value_at_bound = b == "value";
+    }
     // The range is drawn as it is; it need not be centred on the value, but
     // it must be a range on a log scale.
     if (!(p.value > 0))
@@ -59,7 +78,7 @@ table_range read_row(const text_line& line, const std::string& name)
 std::string row_text(const std::string& name, const table_range& p)
 {
     return name + "\t" + free_number(p.value) + "\t" + free_number(p.low) + "\t" +
-           free_number(p.high) + "\t" + (p.held ? "yes" : "no") + "\n";
+           free_number(p.high) + "\t" + (p.held ? "yes" : "no") + "\t" + bound_word(p) + "\n";
 }
 
 }  // namespace
@@ -71,6 +90,12 @@ std::string ranges_table_text(const model_ranges& r)
         t += row_text("r" + std::to_string(i), r.r[static_cast<std::size_t>(i)]);
     for (int i = 1; i < r.nl; ++i)
         t += row_text("d" + std::to_string(i), r.d[static_cast<std::size_t>(i)]);
+    if (r.derived) {
+        for (int i = 1; i < r.nl; ++i)
+            t += row_text("S" + std::to_string(i), r.s[static_cast<std::size_t>(i)]);
+        for (int i = 1; i < r.nl; ++i)
+            t += row_text("T" + std::to_string(i), r.t[static_cast<std::size_t>(i)]);
+    }
     return t;
 }
 
@@ -78,17 +103,33 @@ model_ranges read_ranges_table(const std::string& name, int nl)
 {
     text_file f = open_text_file(name);
     text_line line = require_line(f, "the header");
-    if (line.text != header)
+    if (line.text != header && line.text != old_header)
         throw_line_error(f.name, line.number,
-                         "expected the header \"parameter<TAB>value<TAB>low<TAB>high<TAB>held\"");
+                         "expected the header "
+                         "\"parameter<TAB>value<TAB>low<TAB>high<TAB>held<TAB>at bound\"");
+    const std::size_t fields = line.text == header ? 6 : 5;
 
     // The rows in order: r1, r2, ... then d1, d2, ...; the first d row tells
     // how many layers the table is of.
     model_ranges out;
-    int layers = 0, depths = 0;
+    int layers = 0, depths = 0, derived = 0;
     while (read_line(f, line)) {
         if (trim_blanks(line.text).empty()) continue;
         std::string param = cells(line.text)[0];
+        if (param == "reading") break;
+        // S1.. then T1.., after the depths, in a table of the new form.
+        if (fields == 6 && layers > 1 && depths == layers - 1 && !param.empty() &&
+            (param[0] == 'S' || param[0] == 'T')) {
+            const int k = derived % (layers - 1) + 1;
+            const std::string expected = (derived < layers - 1 ? "S" : "T") + std::to_string(k);
+            if (param != expected || derived >= 2 * (layers - 1))
+                throw_line_error(f.name, line.number,
+                                 "expected the row " + expected + ", found \"" + param + "\"");
+            (derived < layers - 1 ? out.s : out.t)[static_cast<std::size_t>(k)] =
+                read_row(line, param, fields);
+            ++derived;
+            continue;
+        }
         bool depth_row = layers > 0 && param == "d" + std::to_string(depths + 1);
         bool rho_row = depths == 0 && param == "r" + std::to_string(layers + 1);
         if (!depth_row && !rho_row)
@@ -104,14 +145,14 @@ model_ranges read_ranges_table(const std::string& name, int nl)
                 throw_line_error(f.name, line.number,
                                  "more than " + std::to_string(max_layers) + " resistivities");
             ++layers;
-            out.r[static_cast<std::size_t>(layers)] = read_row(line, param);
+            out.r[static_cast<std::size_t>(layers)] = read_row(line, param, fields);
         } else {
             if (depths + 1 >= layers)
                 throw_line_error(f.name, line.number,
                                  "more depths than the " + std::to_string(layers - 1) +
                                      " interfaces of " + std::to_string(layers) + " layers");
             ++depths;
-            out.d[static_cast<std::size_t>(depths)] = read_row(line, param);
+            out.d[static_cast<std::size_t>(depths)] = read_row(line, param, fields);
         }
     }
     if (layers != nl || depths != nl - 1)
@@ -124,6 +165,12 @@ model_ranges read_ranges_table(const std::string& name, int nl)
         if (!(out.d[static_cast<std::size_t>(i)].value > out.d[static_cast<std::size_t>(i - 1)].value))
             throw_file_error(f.name, "the depths d" + std::to_string(i - 1) + " and d" +
                                          std::to_string(i) + " do not increase");
+    if (derived != 0 && derived != 2 * (nl - 1))
+        throw_line_error(f.name, last_line_number(f),
+                         "the table holds " + std::to_string(derived) +
+                             " rows of S and T; a model of " + std::to_string(nl) + " layers needs " +
+                             std::to_string(2 * (nl - 1)));
+    out.derived = derived > 0;
     out.nl = nl;
     return out;
 }

@@ -1,6 +1,11 @@
 // The equivalence ranges of a layer model, as a tab-separated table: the
-// header "parameter	value	low	high	held", then one row per resistivity
-// (r1 .. rN) and per interface depth (d1 .. dN-1), held being yes or no.
+// header "parameter	value	low	high	held	at bound", then one row per
+// resistivity (r1 .. rN) and per interface depth (d1 .. dN-1), then the
+// conductance (S1 .. SN-1) and transverse resistance (T1 .. TN-1) of each
+// layer above the half-space; held is yes or no, at bound no, low, high,
+// both or value. The reader also reads the older table of five columns
+// without S and T rows, and ends at a line whose first field is "reading"
+// (the per-reading block rovafit writes after the ranges).
 #pragma once
 
 #include <array>
@@ -11,12 +16,20 @@
 struct table_range {
     float value = 0, low = 0, high = 0;
     bool held = false;
+    // The "at bound" column: the range reaches the fit's low bound, its
+    // high bound, or (value) the fitted value itself sits on a bound.
+    bool low_at_bound = false, high_at_bound = false, value_at_bound = false;
 };
 
 struct model_ranges {
     int nl = 0;
     std::array<table_range, max_layers + 1> r{};  // r[1..nl]
     std::array<table_range, max_layers> d{};      // d[1..nl-1]
+    // The conductance S = h/rho and transverse resistance T = h rho of each
+    // layer above the half-space, when the table has them (derived).
+    bool derived = false;
+    std::array<table_range, max_layers> s{};      // s[1..nl-1]
+    std::array<table_range, max_layers> t{};      // t[1..nl-1]
 };
 
 // Reads the table from the file name; throws file_error naming the file and
@@ -26,6 +39,7 @@ struct model_ranges {
 // another number of layers than nl, the report's.
 model_ranges read_ranges_table(const std::string& name, int nl);
 
-// The text of the table of r.nl layers, a line end being "\n", each number
-// in its shortest form that reads back as the same single-precision value.
+// The text of the table of r.nl layers (with S and T rows when r.derived),
+// a line end being "\n", each number in its shortest form that reads back
+// as the same single-precision value.
 std::string ranges_table_text(const model_ranges& r);

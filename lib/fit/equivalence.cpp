@@ -7,6 +7,7 @@
 
 #include "fit_engine.h"
 #include "fit_solve.h"
+#include "global_fit.h"
 #include "worker_pool.h"
 
 namespace {
@@ -16,8 +17,11 @@ std::size_t at(int i) { return static_cast<std::size_t>(i); }
 constexpr int profile_steps = 24;    // steps outwards before giving up
 constexpr double first_step = 0.04;  // in natural log units (4 %)
 constexpr double step_growth = 1.6;  // each step 1.6 times the one before
-constexpr int bisections = 4;        // narrowing of the crossing
+constexpr double crossing = 0.015;   // the crossing narrowed to this (log units, 1.5 %)
+constexpr double beyond = 0.035;     // an end is checked by refits this far beyond it
+constexpr int checks = 4;            // ends moved outwards by a check, at most
 constexpr int refit_iterations = 50;
+constexpr int most_valleys = 5;      // other valleys a refit may start from
 
 // What every profile shares.
 struct profile_context {
@@ -25,6 +29,7 @@ struct profile_context {
     const parameter_map* map = nullptr;  // of the fit itself
     const settings* box = nullptr;       // the fit's box in the settings' ranges
     double threshold = 0;
+    std::vector<model_values> valleys;  // the best model, then other minima of the global start
     std::atomic<long>* evaluations = nullptr;
     std::atomic<bool>* stop = nullptr;  // set when the profiles are to end
 
@@ -92,6 +97,7 @@ double refit(const profile_context& c, int p, double value, const model_values& 
     setup.function_tolerance = 1e-6;  // a profile needs the RMS, not the last digits
     setup.threads = 1;
     setup.cancel = r.cancel;
+    setup.stop_below = c.threshold;  // showing one model inside is enough
     const solve_outcome s = solve_values(setup, values);
     *c.evaluations += s.evaluations;
     if (!s.usable) return -1.0;
@@ -103,11 +109,37 @@ struct profile_end {
     double value = 0;     // the parameter at the end of the range
     model_values model;   // the refitted model there
     bool at_bound = false;
+    std::vector<model_values> inside;  // every refitted model found within the threshold
 };
 
+bool within(const profile_context& c, double rms) { return rms >= 0.0 && rms <= c.threshold; }
+
+// The refit with p held at value that is inside the threshold, started from
+// the model reached so far and, while none is inside, from each valley in
+// turn; else the lowest of them. Models inside are kept in end.inside.
+double refit_any(const profile_context& c, int p, double value, const model_values& from,
+                 model_values& fitted, profile_end& end)
+{
+    model_values m;
+    double best = refit(c, p, value, from, m);
+    if (best >= 0.0) fitted = m;
+    for (const model_values& v : c.valleys) {
+        if (within(c, best) || c.stopped()) break;
+        const double rms = refit(c, p, value, v, m);
+        if (rms >= 0.0 && (best < 0.0 || rms < best)) {
+            best = rms;
+            fitted = m;
+        }
+    }
+    if (within(c, best)) end.inside.push_back(fitted);
+    return best;
+}
+
 // One side of the profile of parameter p: stepped in direction dir (+1 or
-// -1) in log steps that grow, until the RMS passes the threshold, then the
-// crossing narrowed by bisection in log.
+// -1) in log steps that grow, until no refit is within the threshold, then
+// the crossing narrowed by bisection in log to 1.5 %, then checked by a
+// refit 3.5 % beyond it: when that one is inside (another valley), the
+// profile goes on from there.
 profile_end walk(const profile_context& c, const model_values& best, int p, int dir)
 {
     const settings& set = *c.box;
@@ -119,32 +151,39 @@ profile_end walk(const profile_context& c, const model_values& best, int p, int 
     end.value = best_value;
     end.model = best;
     double inside = std::log(best_value);
-    double offset = 0.0;
-    double step = first_step;
-    for (int k = 0; k < profile_steps; ++k) {
-        if (c.stopped()) break;
-        offset += step;
-        step *= step_growth;
-        double target = std::log(best_value) + dir * offset;
-        const bool bound = dir > 0 ? target >= limit : target <= limit;
-        if (bound) target = limit;
-        model_values fitted;
-        const double rms = refit(c, p, std::exp(target), end.model, fitted);
-        if (rms >= 0.0 && rms <= c.threshold) {
-            inside = target;
-            end.value = std::exp(target);
-            end.model = fitted;
-            if (bound) {
-                end.at_bound = true;
-                break;
+    for (int check = 0; check <= checks && !end.at_bound; ++check) {
+        double offset = 0.0;
+        double step = first_step;
+        const double from = inside;
+        double outside = 0.0;
+        bool crossed = false;
+        for (int k = 0; k < profile_steps && !c.stopped(); ++k) {
+            offset += step;
+            step *= step_growth;
+            double target = from + dir * offset;
+            const bool bound = dir > 0 ? target >= limit : target <= limit;
+            if (bound) target = limit;
+            model_values fitted;
+            const double rms = refit_any(c, p, std::exp(target), end.model, fitted, end);
+            if (within(c, rms)) {
+                inside = target;
+                end.value = std::exp(target);
+                end.model = fitted;
+                if (bound) {
+                    end.at_bound = true;
+                    break;
+                }
+                continue;
             }
-            continue;
+            outside = target;
+            crossed = true;
+            break;
         }
-        double outside = target;
-        for (int b = 0; b < bisections; ++b) {
+        if (!crossed || c.stopped()) break;
+        while (std::fabs(outside - inside) > crossing && !c.stopped()) {
             const double mid = 0.5 * (inside + outside);
-            const double r = refit(c, p, std::exp(mid), end.model, fitted);
-            if (r >= 0.0 && r <= c.threshold) {
+            model_values fitted;
+            if (within(c, refit_any(c, p, std::exp(mid), end.model, fitted, end))) {
                 inside = mid;
                 end.value = std::exp(mid);
                 end.model = fitted;
@@ -152,7 +191,14 @@ profile_end walk(const profile_context& c, const model_values& best, int p, int 
                 outside = mid;
             }
         }
-        break;
+        // The check beyond the end.
+        double target = inside + dir * beyond;
+        if (dir > 0 ? target >= limit : target <= limit) break;
+        model_values fitted;
+        if (!within(c, refit_any(c, p, std::exp(target), end.model, fitted, end))) break;
+        inside = target;
+        end.value = std::exp(target);
+        end.model = fitted;
     }
     return end;
 }
@@ -189,7 +235,16 @@ double equivalence_threshold(double best_rms, double percent)
 equivalence_result equivalence_ranges(const fit_request& r, const fit_result& best,
                                       double percent, const equivalence_progress_fn& progress)
 {
+    global_fit_result g;
+    g.best = best;
+    return equivalence_ranges(r, g, percent, progress);
+}
+
+equivalence_result equivalence_ranges(const fit_request& r, const global_fit_result& g,
+                                      double percent, const equivalence_progress_fn& progress)
+{
     const auto t0 = std::chrono::steady_clock::now();
+    const fit_result& best = g.best;
     equivalence_result out;
     parameter_map map;
     settings box;
@@ -197,8 +252,21 @@ equivalence_result equivalence_ranges(const fit_request& r, const fit_result& be
     out.threshold_rms = equivalence_threshold(best.rms, percent);
     std::atomic<long> evaluations{0};
     std::atomic<bool> stop{false};
-    profile_context c{&r, &map, &box, out.threshold_rms, &evaluations, &stop};
-    const model_values best_model = model_values_of(best.model);
+    profile_context c{&r, &map, &box, out.threshold_rms, {}, &evaluations, &stop};
+    model_values best_model = model_values_of(best.model);
+    for (double f : best.segment_factors) best_model.factors.push_back(-std::log(f));
+
+    // The valleys a refit may start from: the best model and the other
+    // minima the global start found (one of each misfit), lowest first.
+    c.valleys.push_back(best_model);
+    double last = best.rms;
+    for (std::size_t e = 0; e < g.ends.size() && c.valleys.size() <= most_valleys; ++e) {
+        if (g.end_rms[e] <= last * 1.01 || g.ends[e].nl != best.model.nl) continue;
+        model_values v = model_values_of(g.ends[e]);
+        v.factors = best_model.factors;
+        c.valleys.push_back(v);
+        last = g.end_rms[e];
+    }
 
     // Tasks: each free parameter in both directions, on a pool of threads.
     std::vector<int> free_parameters;
@@ -226,6 +294,32 @@ equivalence_result equivalence_ranges(const fit_request& r, const fit_result& be
         pr.low_at_bound = ends[t].at_bound;
         pr.high_at_bound = ends[t + 1].at_bound;
     }
+
+    // Conductance and transverse resistance of each layer above the
+    // half-space: their extent over every model the profiles found inside.
+    const int nl = best.model.nl;
+    out.conductance.resize(at(nl));
+    out.transverse.resize(at(nl));
+    auto take = [&](const model_values& m, bool first) {
+        for (int k = 1; k < nl; ++k) {
+            const double h = m.d[at(k)] - (k > 1 ? m.d[at(k - 1)] : 0.0);
+            const double values[2] = {h / m.r[at(k)], h * m.r[at(k)]};
+            derived_range* ranges[2] = {&out.conductance[at(k)], &out.transverse[at(k)]};
+            for (int q = 0; q < 2; ++q) {
+                derived_range& d = *ranges[q];
+                if (first) {
+                    d.value = d.low = d.high = values[q];
+                } else {
+                    d.low = std::min(d.low, values[q]);
+                    d.high = std::max(d.high, values[q]);
+                }
+            }
+        }
+    };
+    take(model_values_of(best.model), true);
+    for (const profile_end& e : ends)
+        for (const model_values& m : e.inside) take(m, false);
+
     out.evaluations = evaluations.load();
     out.cancelled = c.stopped();
     out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();

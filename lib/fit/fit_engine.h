@@ -95,9 +95,19 @@ struct parameter_range {
     bool low_at_bound = false, high_at_bound = false;  // the range reached a bound
 };
 
+// A quantity derived from a layer (its conductance or transverse
+// resistance): its value in the fit and its extent over every model the
+// profiles found within the threshold.
+struct derived_range {
+    double value = 0, low = 0, high = 0;
+};
+
 struct equivalence_result {
     double threshold_rms = 0;             // the RMS that bounds the ranges
     std::vector<parameter_range> ranges;  // in the order of parameter_names
+    // Per layer k = 1..nl-1 (element 0 unused): S = h/rho (siemens) and
+    // T = h rho (ohm m^2).
+    std::vector<derived_range> conductance, transverse;
     long evaluations = 0;
     bool cancelled = false;
     double seconds = 0;
@@ -115,9 +125,20 @@ using equivalence_progress_fn = std::function<bool(int done, int total)>;
 // The ranges of every free parameter of a fit by profiles: the parameter is
 // stepped away from its fitted value in both directions, held, and the other
 // free parameters refitted, until the RMS passes the threshold or a bound is
-// reached; the crossing is then narrowed by bisection. The profiles run on
+// reached; the crossing is then narrowed by bisection to 1.5 % and checked
+// by a refit 3.5 % beyond it (inside: the profile goes on). The profiles run on
 // the request's threads in parallel; request.cancel and progress stop them
 // (the ranges then hold what was reached).
 equivalence_result equivalence_ranges(const fit_request& request, const fit_result& best,
+                                      double percent,
+                                      const equivalence_progress_fn& progress = {});
+
+// The same after a global start: a refit that the model reached so far
+// cannot bring inside the threshold is started again from the best model
+// and from the other minima the global start found, so that the ranges take
+// in every valley within the threshold, not one; each end is checked by a
+// refit just beyond it. Refits end as soon as they are inside.
+struct global_fit_result;
+equivalence_result equivalence_ranges(const fit_request& request, const global_fit_result& fit,
                                       double percent,
                                       const equivalence_progress_fn& progress = {});

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "fit_engine.h"
+#include "global_fit.h"
+#include "layer_count.h"
 
 // "iteration   3   RMS   12.3456 %   step 0.1234"
 std::string progress_line(const fit_progress& p);
@@ -15,6 +17,9 @@ std::string progress_line(const fit_progress& p);
 struct fit_summary {
     layer_model model;               // the stored model (report digits)
     const fit_result* fit = nullptr;
+    const global_fit_result* global = nullptr;   // the starts (may be null)
+    const sounding* snd = nullptr;               // the readings (for their residuals)
+    int array_type = 0;
     const equivalence_result* ranges = nullptr;  // null: not computed
     double percent = 0;              // of the ranges
     float report_rms = 0;            // the report's RMS (single precision)
@@ -26,6 +31,16 @@ struct fit_summary {
 // "held"), then the RMS, readings, iterations and time.
 std::string console_table(const fit_summary& s);
 
-// The --table file: "parameter\tvalue\tlow\thigh\theld", then r1..rN and
-// d1..dN-1; a range that was not computed is the value twice.
+// The --table file: "parameter\tvalue\tlow\thigh\theld\tat bound", then
+// r1..rN, d1..dN-1 and, with ranges, S1..SN-1 and T1..TN-1; a range that
+// was not computed is the value twice. Then, after an empty line, the
+// readings: "reading\tspacing\tobserved\tresidual\tflag".
 std::string parameter_table(const fit_summary& s);
+
+// Each reading's residual with its spacing, flagged "masked" or, beyond 3
+// times the RMS, "large" (console form; tab-separated when tabs).
+std::string residual_list(const fit_summary& s, bool tabs);
+
+// The table of --layers A-B: count, RMS, information criterion, the
+// starts that reached the best, the model, and the recommended count.
+std::string layer_count_table(const layer_count_result& counts);

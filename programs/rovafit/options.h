@@ -15,7 +15,23 @@ struct fit_options {
     bool quiet = false;              // --quiet: no progress lines
     std::string table;               // --table FILE ("" none)
     std::string start;               // --start FILE: the start model's report ("" none)
+    int layers_low = 0, layers_high = 0;  // --layers N or A-B (0: the form's count)
+    std::string mask;                // --mask LIST: reading numbers left out ("" none)
+    std::string bounds;              // --bounds LIST: narrower bounds ("" the physical ones)
+    bool plot_bounds = false;        // --plot-bounds: the form's ranges as the bounds
+    bool shift_segments = false;     // --segments shift
+    float reference_mn2 = 0;         // --reference MN2 (0: the segment of the most readings)
+    bool single_start = false;       // --single-start: no global start
 };
+
+// Marks the readings of a list such as "3,7-9" (numbers 1..n) as masked in
+// snd; "" or why the list cannot be read.
+std::string mask_readings(const std::string& list, struct sounding& snd);
+
+struct fit_bounds;
+// Narrows bounds by a list such as "rho=5:2000,depth=0.5:150" (either
+// part, either end may be left empty: "rho=:2000"); "" or why not.
+std::string narrow_bounds(const std::string& list, fit_bounds& bounds);
 
 // What the command line asks for.
 enum class command { run, help, version, bad };

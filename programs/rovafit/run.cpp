@@ -5,6 +5,8 @@
 #include "file_error.h"
 #include "file_tags.h"
 #include "fit_engine.h"
+#include "global_fit.h"
+#include "layer_count.h"
 #include "fit_table.h"
 #include "file_save.h"
 #include "form_file.h"
@@ -147,16 +149,45 @@ int rovafit_run(const fit_options& o, std::ostream& out, std::ostream& err,
         // file's is the number for a new sounding.
         request.set.nlayer = request.start.nl;
 
-        // 2 held parameters and the checks of the request
+        // 2 masks, bounds, segments, held parameters and the checks of the request
+        if (!o.mask.empty()) {
+            const std::string masked = mask_readings(o.mask, request.snd);
+            if (!masked.empty()) throw run_error{masked};
+        }
+        const bool count_range = o.layers_low > 0 && o.layers_high > o.layers_low;
+        if (count_range && !o.fix.empty())
+            throw run_error{"--fix and a range of --layers do not go together: a held value "
+                            "belongs to one layer count"};
+        if (o.layers_low > 0 && !count_range && o.layers_low != request.set.nlayer) {
+            if (from_report || !o.start.empty())
+                throw run_error{"--layers " + std::to_string(o.layers_low) +
+                                ": the start model has " + std::to_string(request.set.nlayer) +
+                                " layers"};
+            request.set.nlayer = o.layers_low;
+            initial_model(request.set, request.start);
+        }
         const std::string held = parse_held_list(o.fix, request.set.nlayer, request.held);
         if (!held.empty()) throw run_error{"--fix " + o.fix + ": " + held};
+        if (!o.plot_bounds)
+            request.bounds = physical_bounds(request.set, request.snd, request.start, request.held);
+        if (!o.bounds.empty()) {
+            if (o.plot_bounds)
+                request.bounds = {request.set.ymin, request.set.ymax, request.set.xmin, request.set.xmax};
+            const std::string narrowed = narrow_bounds(o.bounds, request.bounds);
+            if (!narrowed.empty()) throw run_error{narrowed};
+        }
+        request.shift_segments = o.shift_segments;
+        request.reference_mn2 = o.reference_mn2;
+        if (o.reference_mn2 > 0 && !o.shift_segments)
+            throw run_error{"--reference needs --segments shift"};
         const std::string problem = fit_problem(request);
         if (!problem.empty()) throw run_error{problem};
 
         // 3 the files to write, before the work
         check_outputs(o, from_report);
 
-        // 4 the fit; a stop signal ends it with the best model reached
+        // 4 the fit (of each layer count asked for); a stop signal ends it
+        // with the best model reached
         request.max_iterations = o.max_iterations;
         request.cancel = stop;
         if (!o.quiet)
@@ -164,13 +195,41 @@ int rovafit_run(const fit_options& o, std::ostream& out, std::ostream& err,
                 out << progress_line(p) << '\n' << std::flush;
                 return true;
             };
-        const fit_result fit = fit_model(request);
+        global_fit_result global;
+        if (count_range) {
+            const settings form = request.set;
+            const layer_count_result counts = choose_layer_count(
+                request, o.layers_low, o.layers_high, [&](int nl) {
+                    settings s = form;
+                    s.nlayer = nl;
+                    layer_model m;
+                    initial_model(s, m);
+                    return m;
+                });
+            out << layer_count_table(counts) << std::flush;
+            for (const layer_count_row& row : counts.rows)
+                if (row.nl == counts.recommended) global = row.fit;
+            request.set.nlayer = counts.recommended;
+            initial_model(request.set, request.start);
+        } else if (o.single_start) {
+            global.best = fit_model(request);
+            global.local_rms = global.best.rms;
+            global.starts = global.reached_best = 1;
+            global.ends = {global.best.model};
+            global.end_rms = {global.best.rms};
+        } else {
+            global = global_fit(request);
+        }
+        const fit_result& fit = global.best;
         fitted = fit.model;
 
         // 5 the report and the table of the fit, as soon as it ends
         fit_summary summary;
         summary.model = stored_model(request.set, fit.model, request.snd);
         summary.fit = &fit;
+        summary.global = &global;
+        summary.snd = &request.snd;
+        summary.array_type = request.set.array_type;
         summary.percent = o.equivalence;
         summary.readings = request.snd.n;
         sounding values = request.snd;
@@ -201,7 +260,7 @@ int rovafit_run(const fit_options& o, std::ostream& out, std::ostream& err,
         bool stopped_in_ranges = false;
         if (!o.no_equivalence && !stopped_in_fit) {
             if (!o.quiet) out << "computing the ranges...\n" << std::flush;
-            ranges = equivalence_ranges(request, fit, o.equivalence);
+            ranges = equivalence_ranges(request, global, o.equivalence);
             stopped_in_ranges = ranges.cancelled;
             if (!stopped_in_ranges) {
                 summary.ranges = &ranges;

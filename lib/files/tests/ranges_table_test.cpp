@@ -58,12 +58,13 @@ TEST(ranges_table, written_text_reads_back)
     write_file(tmp.file("t.tsv"), good);
     const model_ranges r = read_ranges_table(tmp.file("t.tsv"), 3);
     const std::string text = ranges_table_text(r);
-    EXPECT_EQ(text, header +
-                        "r1\t100.0\t90.0\t115.0\tno\n"
-                        "r2\t20.0\t20.0\t20.0\tyes\n"
-                        "r3\t1000.0\t700.0\t1500.0\tno\n"
-                        "d1\t2.0\t1.8\t2.3\tno\n"
-                        "d2\t12.5\t10.0\t16.0\tno\n");
+    // The older table read, the table of today written: an at bound column.
+    EXPECT_EQ(text, "parameter\tvalue\tlow\thigh\theld\tat bound\n"
+                        "r1\t100.0\t90.0\t115.0\tno\tno\n"
+                        "r2\t20.0\t20.0\t20.0\tyes\tno\n"
+                        "r3\t1000.0\t700.0\t1500.0\tno\tno\n"
+                        "d1\t2.0\t1.8\t2.3\tno\tno\n"
+                        "d2\t12.5\t10.0\t16.0\tno\tno\n");
     write_file(tmp.file("back.tsv"), text);
     const model_ranges back = read_ranges_table(tmp.file("back.tsv"), 3);
     for (int i = 1; i <= 3; ++i) {
@@ -71,6 +72,29 @@ TEST(ranges_table, written_text_reads_back)
         EXPECT_EQ(back.r[static_cast<std::size_t>(i)].held, r.r[static_cast<std::size_t>(i)].held);
     }
     EXPECT_EQ(back.d[2].high, r.d[2].high);
+
+    // At-bound words, S and T rows, and the readings block after them.
+    model_ranges d = r;
+    d.r[3].high_at_bound = true;
+    d.d[1].low_at_bound = d.d[1].high_at_bound = true;
+    d.r[1].value_at_bound = true;
+    d.derived = true;
+    d.s[1] = {0.02f, 0.01f, 0.03f};
+    d.s[2] = {0.5f, 0.4f, 0.6f};
+    d.t[1] = {200, 150, 250};
+    d.t[2] = {10, 5, 20};
+    const std::string derived = ranges_table_text(d);
+    EXPECT_NE(derived.find("r3\t1000.0\t700.0\t1500.0\tno\thigh\n"), std::string::npos) << derived;
+    EXPECT_NE(derived.find("d1\t2.0\t1.8\t2.3\tno\tboth\n"), std::string::npos) << derived;
+    EXPECT_NE(derived.find("r1\t100.0\t90.0\t115.0\tno\tvalue\n"), std::string::npos) << derived;
+    write_file(tmp.file("derived.tsv"), derived + "\nreading\tspacing\tobserved\tresidual\tflag\n1\t1.0\t100\t0.01\t-\n");
+    const model_ranges again = read_ranges_table(tmp.file("derived.tsv"), 3);
+    EXPECT_TRUE(again.derived);
+    EXPECT_TRUE(again.r[3].high_at_bound);
+    EXPECT_TRUE(again.d[1].low_at_bound && again.d[1].high_at_bound);
+    EXPECT_TRUE(again.r[1].value_at_bound);
+    EXPECT_FLOAT_EQ(again.s[2].high, 0.6f);
+    EXPECT_FLOAT_EQ(again.t[1].low, 150);
 }
 
 TEST(ranges_table, refusals_name_the_line)
@@ -84,7 +108,7 @@ TEST(ranges_table, refusals_name_the_line)
         std::string message;
     } rows[] = {
         {"", 3, ": is empty"},
-        {replace(good, "held", "fixed"), 3, ", line 1: expected the header \"parameter<TAB>value<TAB>low<TAB>high<TAB>held\""},
+        {replace(good, "held", "fixed"), 3, ", line 1: expected the header \"parameter<TAB>value<TAB>low<TAB>high<TAB>held<TAB>at bound\""},
         {good, 4, ", line 6: the table holds 3 resistivities and 2 depths; the report's model of 4 layers needs 4 and 3"},
         {replace(good, "r2\t", "r3\t"), 3, ", line 3: expected the row r2 or d1, found \"r3\""},
         {replace(good, "d1\t", "d2\t"), 3, ", line 5: expected the row r4 or d1, found \"d2\""},

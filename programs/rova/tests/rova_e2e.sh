@@ -73,7 +73,7 @@ session "$work/drag.crd" drag:1:520,30,242 drag:3:520,30,200 quit
 # report holds the fitted model and an RMS below the hand model's.
 rms_of() { sed -n 's/^     RMS VALUE: *\([0-9.]*\)\r$/\1/p' "$1"; }
 session "$work/fit.crd" key:f@300,200 quit
-"$rovafit" --quiet --no-equivalence "$src/examples/schlumberger.crd" "$work/rovafit.crd" \
+"$rovafit" --quiet --no-equivalence --plot-bounds --single-start "$src/examples/schlumberger.crd" "$work/rovafit.crd" \
   "$src/examples/form_schlumberger.crd" >/dev/null
 [ "$(sed -n 8,12p "$work/fit.crd")" = "$(sed -n 8,12p "$work/rovafit.crd")" ] ||
   fail "F: not the fitted model: $(sed -n 8,12p "$work/fit.crd")"

@@ -273,6 +273,8 @@ TEST(fitting_keys, fit_reaches_the_model_of_rovafit)
     o.form = form;
     o.no_equivalence = true;
     o.quiet = true;
+    o.plot_bounds = true;   // what the window can draw
+    o.single_start = true;  // F refines the model on the screen
     std::ostringstream out, err;
     ASSERT_EQ(rovafit_run(o, out, err), 0) << err.str();
 

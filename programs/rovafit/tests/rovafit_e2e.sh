@@ -38,8 +38,8 @@ grep -q '^Usage: rovafit' "$work/bad.err" || fail "unknown option: no usage line
 "$rovafit" "$data" "$work/fit.crd" "$form" --fix r1 --table "$work/fit.tsv" >"$work/fit.out" 2>"$work/fit.err" \
   || fail "rovafit status $?: $(cat "$work/fit.err")"
 [ -s "$work/fit.crd" ] || fail "no report"
-[ "$(head -1 "$work/fit.tsv")" = $'parameter\tvalue\tlow\thigh\theld' ] || fail "table header"
-grep -q $'^r1\t.*\tyes$' "$work/fit.tsv" || fail "r1 not held in the table"
+[ "$(head -1 "$work/fit.tsv")" = $'parameter\tvalue\tlow\thigh\theld\tat bound' ] || fail "table header"
+grep -q $'^r1\t.*\tyes\t' "$work/fit.tsv" || fail "r1 not held in the table"
 grep -q '^ranges: ' "$work/fit.out" || fail "no ranges in the console table"
 
 # A console nobody reads (| head) costs console lines, never the files.

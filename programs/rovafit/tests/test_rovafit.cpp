@@ -120,7 +120,7 @@ TEST(rovafit_run, report_is_a_fixed_point_of_rova)
     EXPECT_NE(r.out.find("iteration   0   RMS"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("layer      depth"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("   held"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find(" 25 readings, "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(" 25 readings used of 25, "), std::string::npos) << r.out;
 
     const std::string report = read_file(o.report);
     EXPECT_EQ(rova_continues(o.report, dir.file("next.crd")), report)
@@ -132,10 +132,14 @@ TEST(rovafit_run, report_is_a_fixed_point_of_rova)
     EXPECT_LT(std::stod(rms_line.substr(10)), 10.0) << rms_line;
 
     const std::string table = read_file(o.table);
-    EXPECT_EQ(table.substr(0, table.find('\n')), "parameter\tvalue\tlow\thigh\theld");
-    EXPECT_NE(table.find("\nd1\t3.981\t3.981\t3.981\tyes\n"), std::string::npos) << table;
+    EXPECT_EQ(table.substr(0, table.find('\n')), "parameter\tvalue\tlow\thigh\theld\tat bound");
+    EXPECT_NE(table.find("\nd1\t3.981\t3.981\t3.981\tyes\tno\n"), std::string::npos) << table;
     EXPECT_NE(table.find("\nr5\t"), std::string::npos) << table;
-    EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 10);
+    // the header, r1-r5, d1-d4 (no ranges, so no S and T); an empty line,
+    // the header and the 25 readings
+    const std::string ranges = table.substr(0, table.find("\n\n") + 1);
+    EXPECT_EQ(std::count(ranges.begin(), ranges.end(), '\n'), 10);
+    EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 10 + 27);
 }
 
 // A sounding whose far end reads 1.3e5 ohm-m, too wide for the report's F8.2
@@ -213,7 +217,7 @@ TEST(rovafit_run, a_stop_keeps_the_finished_work)
         std::istringstream table(read_file(o.table));
         std::string line;
         std::getline(table, line);
-        while (std::getline(table, line)) {
+        while (std::getline(table, line) && !line.empty()) {
             std::istringstream row(line);
             std::string name, value, low, high;
             row >> name >> value >> low >> high;
@@ -294,6 +298,7 @@ TEST(rovafit_run, refusals_write_nothing)
         {"held outside", [](fit_options& o, const temp_folder& d) {
              o.start = d.file("beyond.crd");
              o.fix = "r5";
+             o.plot_bounds = true;
          }, "rovafit: the held resistivity r5 = 2000.0 is outside the resistivity range 1.0 to 1000.0\n"},
         {"no data", [](fit_options& o, const temp_folder& d) { o.data = d.file("none.crd"); }, nullptr},
         {"form as data", [](fit_options& o, const temp_folder&) { o.data = form; }, nullptr},
