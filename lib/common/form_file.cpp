@@ -170,10 +170,10 @@ bool form_read(text_file& f, settings& out)
 
 void form_check_usable(const std::string& form_name, const settings& s)
 {
-    if (s.nlayer < 3 || s.nlayer > max_layers)
+    if (s.nlayer < min_layers || s.nlayer > max_layers)
         throw_line_error(form_name, form_line_layers,
                          "the number of layers is " + std::to_string(s.nlayer) +
-                             ", it should be 3 to " + std::to_string(max_layers));
+                             ", it should be " + std::to_string(min_layers) + " to " + std::to_string(max_layers));
     check_range(form_name, form_line_distance_range, "distance", s.xmin, s.xmax);
     check_range(form_name, form_line_resistivity_range, "resistivity", s.ymin, s.ymax);
 }

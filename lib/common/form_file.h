@@ -53,7 +53,7 @@ std::string form_range_problem(const char* name, float lo, float hi);
 bool form_read(text_file& f, settings& out);
 
 // Settings a form file can hold but no run can use: a number of layers
-// outside 3..10 and a distance or resistivity range that form_range_problem
+// outside 2..10 and a distance or resistivity range that form_range_problem
 // refuses. Throws file_error naming the form file form_name and the line of
 // the setting.
 void form_check_usable(const std::string& form_name, const settings& s);

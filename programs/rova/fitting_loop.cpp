@@ -32,7 +32,8 @@ bool layer_holds(const run_store& run, int k, float D)
 
 // The search of a right-button rest: interface k + 1 (k from 0 to NL - 2) is
 // the nearest to D on the log scale; the catchment areas meet at the
-// geometric means of neighbouring depths.
+// geometric means of neighbouring depths. The one interface of a two-layer
+// model moves to any depth of the plot.
 bool interface_catches(const run_store& run, int k, float D)
 {
     const int nl = run.model.nl;
@@ -40,6 +41,8 @@ bool interface_catches(const run_store& run, int k, float D)
         const auto& d = run.model.d;
         return std::sqrt(d[static_cast<std::size_t>(i)] * d[static_cast<std::size_t>(i + 1)]);
     };
+    // A model of two layers has one interface: it catches the whole range.
+    if (nl == 2) return k == 0 && D >= run.set.xmin && D < run.set.xmax;
     if (k == 0) return D >= run.set.xmin && D < mean(1);
     if (k == nl - 2) return mean(nl - 2) <= D && D < run.set.xmax;
     return mean(k) <= D && D < mean(k + 1);

@@ -12,7 +12,7 @@
 // the form file's tag and its settings; the data file's tag (data source 0
 // or 1); for a sounding data file the input and array types and the
 // measurements; the monitor selection. Then the checks that keep the run
-// sound: the number of layers 3..10 and ranges with 0 < min < max; for an
+// sound: the number of layers 2..10 and ranges with 0 < min < max; for an
 // earlier report a check read of all of it (its real read comes after the
 // screen is built, run_read_earlier_report), so that a bad report ends the
 // run before the display starts; and that the report can be created.

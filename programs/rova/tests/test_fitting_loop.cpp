@@ -107,6 +107,45 @@ TEST(fitting_loop, depth_edit_moves_the_nearest_interface)
     }
 }
 
+// Models of two and three layers: the one interface of two layers moves to
+// any depth of the plot, the resistivity edit finds each layer, and the
+// report holds the edited model.
+TEST(fitting_loop, two_and_three_layers)
+{
+    plot_mapping map = make_plot_mapping(1, 1000, 1, 10000);
+    struct row { int nl; float depth; int moved; float rho_depth; int layer; } rows[] = {
+        {2, 1.5f, 1, 3, 2},  {2, 700, 1, 50, 1}, {2, 20, 1, 900, 2},
+        {3, 1.5f, 1, 30, 3}, {3, 20, 2, 3, 1},
+    };
+    for (const row& r : rows) {
+        run_store run = model_run();
+        run.set.nlayer = r.nl;
+        layer_model& m = run.model;
+        m = layer_model{};
+        m.nl = r.nl;
+        m.d[1] = 4;
+        if (r.nl == 3) m.d[2] = 10;
+        m.r[1] = 100, m.r[2] = 20, m.r[3] = 300;
+        if (r.nl == 2) m.r[3] = 0;
+        layer_model before = m;
+        loop_state st;
+        float px = px_for_depth(map, r.depth), rx = px_for_depth(map, r.rho_depth);
+        start_screen(run, st, {at(px, 200, button_right), at(px, 200, button_right),
+                               at(rx, 150, button_left), at(rx, 150, button_left)});
+        ASSERT_TRUE(passes(run, st, 4));
+        for (int i = 1; i < r.nl; ++i) {
+            if (i == r.moved) EXPECT_NEAR(m.d[static_cast<std::size_t>(i)], r.depth, r.depth * 1e-5f) << r.nl << " " << r.depth;
+            else EXPECT_EQ(m.d[static_cast<std::size_t>(i)], before.d[static_cast<std::size_t>(i)]);
+        }
+        EXPECT_EQ(m.d[static_cast<std::size_t>(r.nl)], 0.0f);
+        for (int i = 1; i <= r.nl; ++i) {
+            if (i == r.layer) EXPECT_FLOAT_EQ(m.r[static_cast<std::size_t>(i)], resistivity_at(map, 150));
+            else EXPECT_EQ(m.r[static_cast<std::size_t>(i)], before.r[static_cast<std::size_t>(i)]) << r.nl << " " << i;
+        }
+        end_graphics();
+    }
+}
+
 // A left-button rest sets the resistivity of the layer holding the depth.
 TEST(fitting_loop, resistivity_edit_finds_the_layer)
 {

@@ -88,9 +88,9 @@ TEST(startup, refusals)
          " Check Your Monitor Selection\n", ""},
         // The run's own checks, after those above.
         {"12 layers", three, form_with([](settings& s) { s.nlayer = 12; }), pole_pole_data, "",
-         "rova: TMP/form.crd, line 18: the number of layers is 12, it should be 3 to 10\n"},
-        {"2 layers", three, form_with([](settings& s) { s.nlayer = 2; }), pole_pole_data, "",
-         "rova: TMP/form.crd, line 18: the number of layers is 2, it should be 3 to 10\n"},
+         "rova: TMP/form.crd, line 18: the number of layers is 12, it should be 2 to 10\n"},
+        {"1 layer", three, form_with([](settings& s) { s.nlayer = 1; }), pole_pole_data, "",
+         "rova: TMP/form.crd, line 18: the number of layers is 1, it should be 2 to 10\n"},
         {"distance minimum 0", three, form_with([](settings& s) { s.xmin = 0; }), pole_pole_data, "",
          "rova: TMP/form.crd, line 13: the distance range 0.0 to 1000.0 cannot be used; its minimum "
          "should be above 0 and below its maximum\n"},

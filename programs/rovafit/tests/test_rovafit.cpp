@@ -228,6 +228,36 @@ TEST(rovafit_run, a_stop_keeps_the_finished_work)
     EXPECT_NE(read_file(whole.table), read_file(dir.file("stopped.tsv")));
 }
 
+// Two and three layers, the counts most field soundings need: the fit
+// writes a report of that many layers, which rova continues byte for byte.
+TEST(rovafit_run, two_and_three_layers)
+{
+    for (int nl : {2, 3}) {
+        temp_folder dir;
+        std::string text = read_file(form);
+        text.replace(text.find("                       5       *"), 31,
+                     "                       " + std::to_string(nl) + "       *");
+        write_file(dir.file("form.crd"), text);
+        fit_options o = options(dir);
+        o.form = dir.file("form.crd");
+        o.table = dir.file("fit.tsv");
+        const run_output r = run(o);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string report = read_file(o.report);
+        EXPECT_NE(report.find("\n    " + std::to_string(nl) + "         0.000"), std::string::npos) << report;
+        EXPECT_EQ(report.find("\n    " + std::to_string(nl + 1) + " "), std::string::npos) << report;
+        EXPECT_NE(read_file(o.table).find("\nr" + std::to_string(nl) + "\t"), std::string::npos);
+        {
+            run_store store;
+            std::ostringstream out, err;
+            ASSERT_TRUE(run_startup({o.report, dir.file("next.crd"), o.form}, store, out, err).go_on) << err.str();
+            ASSERT_TRUE(run_read_earlier_report(store, out, err).go_on) << err.str();
+            ASSERT_EQ(run_write_report(store, out, err), 0) << err.str();
+            EXPECT_EQ(read_file(dir.file("next.crd")), report);
+        }
+    }
+}
+
 // An earlier report as DATA starts from its model, with its number of
 // layers whatever the form file's; --start takes another report's model for
 // the sounding of DATA.

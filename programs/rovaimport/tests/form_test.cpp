@@ -43,6 +43,8 @@ TEST(rovaimport_form, ranges_enclose_every_reading_and_rova_accepts_the_form)
         {"Wenner resistances", "a;V;I\n2;5;1\n150;0,05;2\n", {}, 1, 3, 5, 1, 1000, 1, 1000},
         {"pole-pole", "a,rhoa\n0.5,2000\n300,50\n", {"--array", "pole-pole", "--layers", "6"}, 2, 1, 6, 0.1f,
          1000, 1, 1e5f},
+        {"two layers", "ab2,mn2,rhoa\n10,1,100\n100,10,1000\n", {"--layers", "2"}, 2, 3, 2, 10, 100, 10, 1e4f},
+        {"three layers", "ab2,mn2,rhoa\n10,1,100\n100,10,1000\n", {"--layers", "3"}, 2, 3, 3, 10, 100, 10, 1e4f},
     };
     for (const form_case& c : cases) {
         temp_folder tmp;

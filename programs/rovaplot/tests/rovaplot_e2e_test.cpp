@@ -120,6 +120,9 @@ TEST(rovaplot_e2e, every_array_type_and_report_size)
         {"four-pole, 5 layers", golden_report("report_four_pole_nl5.crd"), "--size 300x200", 300, 200, true},
         {"Schlumberger, 25 readings", golden_report("report_schlumberger_25.crd"), "--x-range 0.5 2000 --y-range 5 5000 --size 6x4.5in --dpi 100", 600, 450},
         {"pole-pole, 250 readings", make_report(1, model_of({2, 10}, {40, 90, 20}), many), "", 945, 709},
+        {"Schlumberger, 2 layers, values in exponent form, annotations",
+         read_file(std::string(ROVA_SOURCE_DIR) + "/programs/rovagrf/tests/golden/type3_2layers_marks.crd"), "",
+         945, 709},
         // A title that is not UTF-8, axes shorter than two decades.
         {"Schlumberger, a Latin-1 title", golden_report("report_schlumberger_25.crd"),
          "--title \"$(printf 'Caf\\351 7')\" --x-range 3 40 --y-range 30 200", 945, 709},
