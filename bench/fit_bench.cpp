@@ -6,7 +6,9 @@
 #include <benchmark/benchmark.h>
 
 #include "file_tags.h"
+#include "examples.h"
 #include "fit_engine.h"
+#include "layer_count.h"
 #include "form_file.h"
 #include "initial_model.h"
 #include "sounding_file.h"
@@ -91,5 +93,74 @@ BENCHMARK(bm_equivalence_10_layers_four_pole)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);
+
+// rovafit's defaults: the global start (16 starts on all threads) with the
+// physical bounds, the layer counts 2-6, and the honest ranges from every
+// valley the global start found.
+void bm_global_fit_5_layers_schlumberger(benchmark::State& state)
+{
+    const fit_request r = example_request("schlumberger.crd", "form_schlumberger.crd");
+    global_fit_result g;
+    for (auto _ : state) g = global_fit(r);
+    state.SetLabel("25 readings, 16 starts");
+    report(state, g.best.evaluations, g.best.iterations, g.best.rms);
+}
+BENCHMARK(bm_global_fit_5_layers_schlumberger)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void bm_layer_counts_2_to_6_schlumberger(benchmark::State& state)
+{
+    const fit_request r = example_request("schlumberger.crd", "form_schlumberger.crd");
+    layer_count_result c;
+    for (auto _ : state)
+        c = choose_layer_count(r, 2, 6, [&](int nl) {
+            settings s = r.set;
+            s.nlayer = nl;
+            layer_model m;
+            initial_model(s, m);
+            return m;
+        });
+    state.SetLabel("25 readings, 5 counts of 16 starts");
+    state.counters["recommended"] = c.recommended;
+}
+BENCHMARK(bm_layer_counts_2_to_6_schlumberger)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void bm_honest_ranges_5_layers_schlumberger(benchmark::State& state)
+{
+    const fit_request r = example_request("schlumberger.crd", "form_schlumberger.crd");
+    const global_fit_result g = global_fit(r);
+    equivalence_result e;
+    for (auto _ : state) e = equivalence_ranges(r, g, 5.0);
+    state.SetLabel("9 parameters from every valley");
+    report(state, e.evaluations, 0, e.threshold_rms);
+}
+BENCHMARK(bm_honest_ranges_5_layers_schlumberger)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+fit_request four_pole_physical()
+{
+    fit_request r = four_pole_request();
+    r.bounds = physical_bounds(r.set, r.snd, r.start, r.held);
+    return r;
+}
+
+void bm_global_fit_10_layers_four_pole(benchmark::State& state)
+{
+    const fit_request r = four_pole_physical();
+    global_fit_result g;
+    for (auto _ : state) g = global_fit(r);
+    state.SetLabel("250 readings, 16 starts");
+    report(state, g.best.evaluations, g.best.iterations, g.best.rms);
+}
+BENCHMARK(bm_global_fit_10_layers_four_pole)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+void bm_honest_ranges_10_layers_four_pole(benchmark::State& state)
+{
+    const fit_request r = four_pole_physical();
+    const global_fit_result g = global_fit(r);
+    equivalence_result e;
+    for (auto _ : state) e = equivalence_ranges(r, g, 5.0);
+    state.SetLabel("19 parameters from every valley");
+    report(state, e.evaluations, 0, e.threshold_rms);
+}
+BENCHMARK(bm_honest_ranges_10_layers_four_pole)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace

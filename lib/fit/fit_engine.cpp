@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "fit_solve.h"
+#include "fit_stages.h"
 #include "fortran_write.h"
 
 namespace {
@@ -155,33 +156,35 @@ fit_result finish_fit(const fit_request& r, const settings& box, const parameter
 
 }  // namespace
 
-fit_result fit_model(const fit_request& r)
+staged_fit run_fit(const fit_request& r, bool two_stage)
 {
-    const auto t0 = std::chrono::steady_clock::now();
-    settings box;
-    parameter_map map;
-    fit_map(r, r.start, r.held, box, map);
-    const std::vector<double> begin = to_values(map, start_values(map, box, r.start));
+    staged_fit f;
+    fit_map(r, r.start, r.held, f.box, f.map);
+    const std::vector<double> begin = to_values(f.map, start_values(f.map, f.box, r.start));
     solve_setup setup;
-    setup.set = &box;
+    setup.set = &f.box;
     setup.snd = &r.snd;
-    setup.map = &map;
+    setup.map = &f.map;
     setup.max_iterations = r.max_iterations;
     setup.threads = solve_threads(r.threads);
     setup.progress = &r.progress;
     setup.cancel = r.cancel;
+    f.values = begin;
+    solve_outcome& s = f.outcome;
+    if (!two_stage) {
+        s = solve_values(setup, f.values);
+        return f;
+    }
     // First the resistivities alone under the start depths, which moves the
     // model towards the data without squeezing layers; then everything.
-    std::vector<double> values = begin;
-    solve_outcome s = {};
     {
         solve_setup first = setup;
-        first.extra_held.assign(values.size(), false);
-        for (std::size_t j = at(map.nl); j < values.size(); ++j) first.extra_held[j] = true;
+        first.extra_held.assign(f.values.size(), false);
+        for (std::size_t j = at(f.map.nl); j < f.values.size(); ++j) first.extra_held[j] = true;
         first.progress = nullptr;
         first.max_iterations = std::min(r.max_iterations, 20);
-        const solve_outcome pre = solve_values(first, values);
-        s = solve_values(setup, values);
+        const solve_outcome pre = solve_values(first, f.values);
+        s = solve_values(setup, f.values);
         s.start_rms = pre.start_rms;
         s.evaluations += pre.evaluations;
     }
@@ -196,13 +199,30 @@ fit_result fit_model(const fit_request& r)
         d.evaluations += s.evaluations;
         if (d.usable && d.rms < s.rms) {
             d.start_rms = s.start_rms;
-            values = direct;
+            f.values = direct;
             s = d;
         } else {
             s.evaluations = d.evaluations;
         }
     }
-    fit_result out = finish_fit(r, box, map, values, s, setup);
+    return f;
+}
+
+fit_result finish_staged(const fit_request& r, staged_fit& f)
+{
+    solve_setup setup;
+    setup.set = &f.box;
+    setup.snd = &r.snd;
+    setup.map = &f.map;
+    setup.threads = solve_threads(r.threads);
+    return finish_fit(r, f.box, f.map, f.values, f.outcome, setup);
+}
+
+fit_result fit_model(const fit_request& r)
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    staged_fit f = run_fit(r, true);
+    fit_result out = finish_staged(r, f);
     out.seconds = seconds_since(t0);
     return out;
 }

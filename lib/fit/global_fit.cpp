@@ -8,6 +8,7 @@
 #include <random>
 
 #include "fit_solve.h"
+#include "fit_stages.h"
 #include "worker_pool.h"
 
 namespace {
@@ -74,10 +75,15 @@ void keep_held(const fit_request& r, layer_model& start)
         }
 }
 
+// Starts fitted in both stages: the request's own and the data's; the
+// spread ones are fitted once, from the start itself.
+constexpr int staged_starts = 2;
+
 struct start_task {
     const fit_request* request;
     const std::vector<layer_model>* starts;
-    std::vector<fit_result> results;
+    std::vector<fit_request> requests;
+    std::vector<staged_fit> results;
     std::vector<char> fitted;
     std::atomic<bool> stop{false};
 };
@@ -86,7 +92,8 @@ void fit_start(void* context, int s)
 {
     start_task& t = *static_cast<start_task*>(context);
     const fit_request& r = *t.request;
-    fit_request one = r;
+    fit_request& one = t.requests[at(s)];
+    one = r;
     one.start = (*t.starts)[at(s)];
     one.threads = 1;
     one.cancel = nullptr;
@@ -100,8 +107,8 @@ void fit_start(void* context, int s)
         }
         return true;
     };
-    t.results[at(s)] = fit_model(one);
-    t.fitted[at(s)] = 1;
+    t.results[at(s)] = run_fit(one, s < staged_starts);
+    t.fitted[at(s)] = t.results[at(s)].outcome.usable ? 1 : 0;
 }
 
 }  // namespace
@@ -207,6 +214,7 @@ global_fit_result global_fit(const fit_request& r, const global_options& o)
     start_task t;
     t.request = &r;
     t.starts = &starts;
+    t.requests.resize(starts.size());
     t.results.resize(starts.size());
     t.fitted.assign(starts.size(), 0);
     run_on_pool(static_cast<int>(starts.size()), solve_threads(r.threads), fit_start, &t);
@@ -214,22 +222,26 @@ global_fit_result global_fit(const fit_request& r, const global_options& o)
     global_fit_result out;
     std::vector<std::size_t> order;
     for (std::size_t s = 0; s < starts.size(); ++s)
-        if (t.fitted[s] && !t.results[s].parameters.empty()) order.push_back(s);
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return t.results[a].rms < t.results[b].rms;
-    });
-    out.best = t.results[order.front()];
-    out.local_rms = t.results[0].rms;
+        if (t.fitted[s]) order.push_back(s);
+    if (order.empty()) order.push_back(0);  // the request's start always has a result
+    auto rms_of = [&](std::size_t s) { return t.results[s].outcome.rms; };
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return rms_of(a) < rms_of(b); });
+    const std::size_t best = order.front();
+    out.best = finish_staged(t.requests[best], t.results[best]);
+    out.local_rms = rms_of(0);
     out.starts = static_cast<int>(order.size());
-    long evaluations = 0;
+    long evaluations = out.best.evaluations - t.results[best].outcome.evaluations;
     for (std::size_t s : order) {
-        evaluations += t.results[s].evaluations;
-        out.ends.push_back(t.results[s].model);
-        out.end_rms.push_back(t.results[s].rms);
-        if (t.results[s].rms <= out.best.rms * 1.01) ++out.reached_best;
+        evaluations += t.results[s].outcome.evaluations;
+        const staged_fit& f = t.results[s];
+        out.ends.push_back(to_layer_model(from_values(f.map, f.values.data()), t.requests[s].start,
+                                          f.map, t.requests[s].held));
+        out.end_rms.push_back(rms_of(s));
+        if (rms_of(s) <= out.best.rms * 1.01) ++out.reached_best;
     }
     out.best.evaluations = evaluations;
-    out.best.start_rms = t.results[0].start_rms;
+    out.best.start_rms = t.results[0].outcome.start_rms;
     out.best.cancelled = t.stop.load() || (r.cancel && r.cancel->load());
     out.local_missed = out.local_rms > equivalence_threshold(out.best.rms, o.threshold_percent);
     out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
