@@ -181,7 +181,148 @@ float hankel_j0(kernel_block_fn kernel, const void* context, float r, hankel_sta
     return blocked_hankel_j0(kernel, context, r, kernel_block_max, stats);
 }
 
+namespace {
+
+// Points of a sweep per block pair: two registers of the kernel.
+constexpr int sweep_width = 2 * kernel_block_max;
+
+// The backward sweep computed ahead, alongside the forward one: its values
+// in the order of the visit.
+struct backward_ahead {
+    double y = 0;                      // abscissa of the next point to compute
+    int next = span_first - 1;         // next point to compute
+    float value[span_first - first_point];
+    int count = 0;                     // values computed
+    int checked = 0;                   // values tested against the sweep's end
+    bool ended = false;                // a computed value ends the sweep
+};
+
+// The next count points of the backward sweep into lambda, in order.
+int backward_points(backward_ahead& b, float* lambda)
+{
+    const int count = std::min(b.next - first_point + 1, sweep_width);
+    for (int p = 0; p < count; ++p) {
+        lambda[p] = static_cast<float>(b.y);
+        b.y = b.y * step_down;
+    }
+    b.next -= count;
+    return count;
+}
+
+// Whether the computed values reach the backward sweep's end: the first term
+// of at most cmax, unless the span was all zero, or point 1.
+void check_backward_end(backward_ahead& b, float cmax, bool allzero)
+{
+    for (; b.checked < b.count && !b.ended; ++b.checked) {
+        const int point = span_first - 1 - b.checked;
+        if ((std::fabs(weight(point) * b.value[b.checked]) <= cmax && !allzero) ||
+            point == first_point)
+            b.ended = true;
+    }
+    if (b.next < first_point)
+        b.ended = true;
+}
+
+// The forward sweep (fixed span included) a pair of blocks at a time, each
+// call of the kernel also computing the backward sweep's next pair while it
+// may still be needed: before the span is summed one pair only, after it
+// until a computed value ends that sweep.
+struct forward_cursor {
+    kernel_block_fn kernel = nullptr;
+    const void* context = nullptr;
+    double y = 0;
+    int next = span_first;
+    float value[kernel_wide_max];
+    int ready = 0, taken = 0, computed = 0;
+};
+
+float next_forward_term(forward_cursor& f, backward_ahead& b, bool span_known, int& point)
+{
+    if (f.taken == f.ready) {
+        float lambda[kernel_wide_max];
+        const int count = std::min(last_point - f.next + 1, sweep_width);
+        for (int p = 0; p < count; ++p) {
+            lambda[p] = static_cast<float>(f.y);
+            f.y = f.y * step_up;
+        }
+        int total = count;
+        int back = 0;
+        if (!b.ended && (span_known || b.count == 0)) {
+            // The backward points in registers of their own: the forward
+            // group padded with its last point.
+            for (int p = count; p < sweep_width; ++p)
+                lambda[p] = lambda[count - 1];
+            back = backward_points(b, lambda + sweep_width);
+            total = sweep_width + back;
+        }
+        f.kernel(f.context, lambda, f.value, total);
+        for (int p = 0; p < back; ++p)
+            b.value[b.count + p] = f.value[sweep_width + p];
+        b.count += back;
+        f.ready = count;
+        f.taken = 0;
+        f.computed += count + back;
+        f.next += count;
+    }
+    point = f.next - (f.ready - f.taken);
+    return weight(point) * f.value[f.taken++];
+}
+
+}  // namespace
+
 float hankel_j0_wide(kernel_block_fn kernel, const void* context, float r, hankel_stats* stats)
 {
-    return blocked_hankel_j0(kernel, context, r, kernel_wide_max, stats);
+    assert(r > 0.0f);
+    filter_sum s;
+    const double y1 = abscissa_c / r;
+    forward_cursor up;
+    up.kernel = kernel;
+    up.context = context;
+    up.y = y1 * step_up;
+    backward_ahead down;
+    down.y = y1;
+
+    float cmax = 0.0f;
+    int point = 0;
+    for (int i = span_first; i <= span_last; ++i) {
+        const float c = next_forward_term(up, down, false, point);
+        add_term(s, c);
+        cmax = std::max(cmax, std::fabs(c));
+    }
+    const bool allzero = cmax == 0.0f;
+    cmax = cmax * tolerance;
+
+    int forward_end = 0;
+    do {
+        check_backward_end(down, cmax, allzero);
+        const float c = next_forward_term(up, down, true, point);
+        add_term(s, c);
+        forward_end = point;
+        if (std::fabs(c) <= cmax)
+            break;
+    } while (point < last_point);
+
+    // The backward sweep from its values computed ahead, then a pair of
+    // blocks at a time.
+    int backward_end = 0;
+    int computed = up.computed;
+    for (int k = 0;; ++k) {
+        if (k == down.count) {
+            float lambda[sweep_width];
+            const int count = backward_points(down, lambda);
+            kernel(context, lambda, down.value + down.count, count);
+            down.count += count;
+            computed += count;
+        }
+        point = span_first - 1 - k;
+        const float c = weight(point) * down.value[k];
+        add_term(s, c);
+        backward_end = point;
+        if ((std::fabs(c) <= cmax && !allzero) || point == first_point)
+            break;
+    }
+
+    if (stats)
+        *stats = {s.evaluations, computed, forward_end, backward_end, allzero};
+    return s.sum / r;
 }

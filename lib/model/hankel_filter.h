@@ -23,9 +23,10 @@ constexpr int kernel_block_max = 8;
 using kernel_block_fn = void (*)(const void* context, const float* lambda, float* value,
                                  int count);
 
-// The most points a wide kernel is asked for in one call: two blocks, so
-// that a kernel can overlap the computations of two independent registers.
-constexpr int kernel_wide_max = 2 * kernel_block_max;
+// The most points a wide kernel is asked for in one call: four blocks, so
+// that a kernel can overlap the computations of four independent registers
+// (two blocks of each sweep, see hankel_j0_wide).
+constexpr int kernel_wide_max = 4 * kernel_block_max;
 
 // What one transform did, for tests and benchmarks.
 struct hankel_stats {
@@ -49,8 +50,10 @@ float hankel_j0(kernel_fn kernel, const void* context, float r, hankel_stats* st
 float hankel_j0(kernel_block_fn kernel, const void* context, float r,
                 hankel_stats* stats = nullptr);
 
-// The same with up to kernel_wide_max points computed ahead per call of the
-// kernel (which must accept counts up to kernel_wide_max); bit for bit the
-// same result again.
+// The same with the points of both sweeps computed ahead together: each
+// call of the kernel (which must accept counts up to kernel_wide_max) takes
+// the next two blocks of the forward sweep and, while the backward sweep has
+// not ended, its next two blocks, whose values wait until the forward sweep
+// is summed. Bit for bit the same result again.
 float hankel_j0_wide(kernel_block_fn kernel, const void* context, float r,
                      hankel_stats* stats = nullptr);

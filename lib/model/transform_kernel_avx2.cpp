@@ -45,12 +45,14 @@ struct lane_block {
     bool cut;           // W is exactly 1 below start
     __m256 w;
     __m256 e[max_layers + 1];
+    unsigned ones;    // bit m: the exponential of layer m is 1.0f in every lane
     int exact_lanes;  // lanes taken over by exact_from_layer
     float surface[8]; // their W at the surface
 };
 
-// The decisions and the exponentials of one register, from the top layer
-// down until the recurrence needs no more.
+// The decisions of one register, from the top layer down until the
+// recurrence needs no more; the exponentials are computed by
+// layer_exponential as the recurrence comes to them.
 [[gnu::always_inline]] inline void prepare_block(const kernel_model& km, const float* lane,
                                                  lane_block& b)
 {
@@ -67,6 +69,7 @@ struct lane_block {
     b.w = _mm256_set1_ps(1.0f);
     b.start = n - 1;
     b.cut = false;
+    b.ones = 0;
     if (km.homogeneous && b.finite) {
         b.settled = true;
         b.value = _mm256_setzero_ps();
@@ -84,7 +87,7 @@ struct lane_block {
     for (int m = 1; m <= n - 1; ++m) {
         const __m256 x = _mm256_mul_ps(b.two_lambda, _mm256_set1_ps(fm.thk[m]));
         if (all_lanes(_mm256_cmp_ps(x, one_bound, _CMP_GE_OQ))) {
-            b.e[m] = _mm256_set1_ps(1.0f);
+            b.ones |= 1u << m;
             continue;
         }
         // The exponential is at most 2^-25 exactly where x <= exp_cut_bound:
@@ -94,8 +97,16 @@ struct lane_block {
             b.cut = true;
             return;
         }
-        b.e[m] = exp8(x);
     }
+}
+
+// The exponential of layer m of a register that takes part in step m.
+[[gnu::always_inline]] inline void layer_exponential(const forward_model& fm, int m,
+                                                     lane_block& b)
+{
+    b.e[m] = (b.ones >> m) & 1u
+                 ? _mm256_set1_ps(1.0f)
+                 : exp8(_mm256_mul_ps(b.two_lambda, _mm256_set1_ps(fm.thk[m])));
 }
 
 // Lanes whose step m has 1 + u zero (bits of zero_lanes) leave the
@@ -139,21 +150,37 @@ struct lane_block {
 }
 
 // The registers' recurrences side by side, layer by layer, so that their
-// chains of divisions overlap.
+// chains of divisions overlap; the exponentials of the layer above are
+// computed between one layer's steps and the next, so that they overlap the
+// divisions too.
 template <int R>
 bool kernel_registers(const kernel_model& km, const float* lane, float* out)
 {
     lane_block b[R];
+    for (lane_block& one : b)
+        one.two_lambda = _mm256_setzero_ps();  // set by prepare_block; told to the compiler
     int top = 0;
     for (int r = 0; r < R; ++r) {
         prepare_block(km, lane + 8 * r, b[r]);
         if (!b[r].settled)
             top = std::max(top, b[r].start);
     }
-    for (int m = top; m >= 1; --m)
+    const auto takes_part = [&](int r, int m) { return !b[r].settled && m <= b[r].start; };
+    // A cut register's first step sets W = 1 without its exponential.
+    const auto needs_exponential = [&](int r, int m) {
+        return takes_part(r, m) && !(b[r].cut && m == b[r].start);
+    };
+    for (int r = 0; r < R; ++r)
+        if (needs_exponential(r, top))
+            layer_exponential(km.fm, top, b[r]);
+    for (int m = top; m >= 1; --m) {
         for (int r = 0; r < R; ++r)
-            if (!b[r].settled && m <= b[r].start)
+            if (m > 1 && needs_exponential(r, m - 1))
+                layer_exponential(km.fm, m - 1, b[r]);
+        for (int r = 0; r < R; ++r)
+            if (takes_part(r, m))
                 block_step(km.fm, m, b[r]);
+    }
     bool any_exact = false;
     for (int r = 0; r < R; ++r) {
         float* o = out + 8 * r;
@@ -182,14 +209,19 @@ bool transform_kernel_block_avx2(const kernel_model& km, const float* lambda, fl
                                  int count)
 {
     assert(count >= 1 && count <= kernel_wide_max);
-    static_assert(kernel_block_max == 8, "one register of eight points");
+    static_assert(kernel_block_max == 8 && kernel_wide_max == 32, "one to four registers of eight points");
     alignas(32) float lane[kernel_wide_max];
     alignas(32) float out[kernel_wide_max];
-    const int registers = count > 8 ? 2 : 1;
+    const int registers = (count + 7) / 8;
     for (int p = 0; p < 8 * registers; ++p)
         lane[p] = lambda[p < count ? p : count - 1];
-    const bool any_exact =
-        registers == 2 ? kernel_registers<2>(km, lane, out) : kernel_registers<1>(km, lane, out);
+    bool any_exact = false;
+    switch (registers) {
+    case 1: any_exact = kernel_registers<1>(km, lane, out); break;
+    case 2: any_exact = kernel_registers<2>(km, lane, out); break;
+    case 3: any_exact = kernel_registers<3>(km, lane, out); break;
+    default: any_exact = kernel_registers<4>(km, lane, out); break;
+    }
     for (int p = 0; p < count; ++p)
         value[p] = out[p];
     return any_exact;
