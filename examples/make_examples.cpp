@@ -177,6 +177,34 @@ void four_pole()
     write_form("form_four_pole.crd", 1, 4, 1, 1000, 1, 1000, 5);
 }
 
+// A profile of 15 Schlumberger soundings 25 m apart over sand on clay on
+// bedrock, the clay thinning and thickening along the line, as a
+// spreadsheet holds it: one row per reading, the station, its position and
+// its elevation in every row.
+void profile()
+{
+    const float ab2[] = {1.5f, 2.0f, 3.0f, 4.0f, 5.0f, 7.0f, 10.0f, 15.0f,
+                         20.0f, 30.0f, 40.0f, 50.0f, 70.0f, 100.0f, 150.0f};
+    std::ofstream out("profile.csv", std::ios::binary);
+    out << "Station,Position (m),Elevation (m),AB/2 (m),MN/2 (m),App. Res. (ohm-m)\n";
+    for (int k = 0; k < 15; ++k) {
+        const float x = 25.0f * static_cast<float>(k);
+        const float clay = 8.0f + 5.0f * std::sin(x / 60.0f);
+        const float elevation = 212.0f - 0.02f * x + 1.5f * std::cos(x / 90.0f);
+        use_earth({{180, 18, 600}, {3.0f + 0.5f * std::sin(x / 40.0f), clay}});
+        char station[8];
+        std::snprintf(station, sizeof station, "P%02d", k + 1);
+        for (float a : ab2) {
+            const float mn2 = a < 10 ? 0.5f : 2.5f;
+            const float rho = noisy(general_rho(calc_model, a, mn2), 3);
+            char row[160];
+            std::snprintf(row, sizeof row, "%s,%.0f,%.1f,%g,%g,%.2f\n", station, x, elevation, a, mn2, rho);
+            out << row;
+        }
+    }
+    std::printf("profile.csv: 15 stations\n");
+}
+
 }  // namespace
 
 int main()
@@ -186,4 +214,5 @@ int main()
     pole_pole();
     dipole_dipole();
     four_pole();
+    profile();
 }

@@ -29,6 +29,14 @@ const char* const import_help =
     "                    (by default it is left out with a warning)\n"
     "  --title TEXT      the sounding's title (default: a title row above the\n"
     "                    header, else the CSV file's name)\n"
+    "  --profile         the CSV holds a profile, its soundings told apart by a\n"
+    "                    station column: DATA is then a profile file for\n"
+    "                    rovaprofile, and each station's readings go to its own\n"
+    "                    sounding data file STATION.crd beside it (one --form for all)\n"
+    "  --position NAME   with --profile: the column of the stations' positions along\n"
+    "                    the line in m (default: a column named position)\n"
+    "  --spacing M       with --profile: the stations M metres apart in the order\n"
+    "                    they first appear, instead of a position column\n"
     "  --help            show this help and exit\n"
     "  --version         show the version and exit\n"
     "  --                end of the options: a file name after it may start with '-'\n"
@@ -78,6 +86,9 @@ const option long_options[] = {
     {"merge-repeats", no_argument, nullptr, 'M'},
     {"strict", no_argument, nullptr, 'S'},
     {"title", required_argument, nullptr, 't'},
+    {"profile", no_argument, nullptr, 'p'},
+    {"position", required_argument, nullptr, 'x'},
+    {"spacing", required_argument, nullptr, 'g'},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
@@ -131,6 +142,17 @@ std::string option_value(int c, const char* value, import_options& out)
     case 'M': out.request.merge_repeats = true; return "";
     case 'S': out.request.strict = true; return "";
     case 't': out.request.title = v; return "";
+    case 'p': out.profile = true; return "";
+    case 'x':
+        if (v.empty()) return "--position needs a column name";
+        out.position_column = v;
+        return "";
+    case 'g': {
+        float g = 0;
+        if (!scan_real(v, 0, g) || !(g > 0)) return "--spacing " + v + ": the distance between stations should be a number above 0";
+        out.spacing = g;
+        return "";
+    }
     }
     return "";
 }

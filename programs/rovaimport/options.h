@@ -11,6 +11,9 @@ struct import_options {
     std::string csv, data, form;  // form "" when no form file is asked for
     import_request request;
     int nlayer = 5;
+    bool profile = false;         // --profile: DATA is a profile file, a sounding file per station
+    std::string position_column;  // --position NAME: the column of the stations' positions
+    double spacing = 0;           // --spacing M: stations this far apart instead
     bool help = false, version = false;
 };
 

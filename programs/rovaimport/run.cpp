@@ -11,6 +11,7 @@
 #include "form_ranges.h"
 #include "import_table.h"
 #include "options.h"
+#include "profile_import.h"
 #include "same_file.h"
 #include "sounding_write.h"
 #include "standard_options.h"
@@ -62,6 +63,7 @@ void save_files(const import_options& o, const std::string& data_text, const std
 
 int import(const import_options& o, std::ostream& out, std::ostream& err)
 {
+    if (o.profile) return import_profile(o, out, err);
     // 1 the table  2 the readings  3 the form  4 the files  5 what was written
     check_names(o);
     check_targets(o);

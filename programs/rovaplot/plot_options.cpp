@@ -20,6 +20,7 @@ const option long_options[] = {
     {"y-range", required_argument, nullptr, 'y'},
     {"title", required_argument, nullptr, 't'},
     {"ranges", required_argument, nullptr, 'r'},
+    {"section", no_argument, nullptr, 'P'},
     {"dpi", required_argument, nullptr, 'd'},
     {"font-size", required_argument, nullptr, 'f'},
     {"x-axis", required_argument, nullptr, 'a'},
@@ -136,7 +137,9 @@ const char* plot_usage()
 {
     return "Usage: rovaplot REPORT OUTPUT [--size WxH[UNIT]] [--dpi N] [--font-size PT]\n"
            "                [--x-range MIN MAX] [--y-range MIN MAX] [--x-axis ab2|a]\n"
-           "                [--title TEXT] [--sounding FILE] [--ranges FILE]\n";
+           "                [--title TEXT] [--sounding FILE] [--ranges FILE]\n"
+           "       rovaplot --section PROFILE_TABLE OUTPUT [--size WxH[UNIT]] [--dpi N]\n"
+           "                [--font-size PT] [--title TEXT]\n";
 }
 
 const char* plot_help()
@@ -166,6 +169,10 @@ const char* plot_help()
            "                       title (station) and note lines go into the caption\n"
            "  --ranges FILE        equivalence ranges of the layers, the table that\n"
            "                       rovafit --table writes, shaded around the model\n"
+           "  --section            draw the profile table of rovaprofile (with the reports\n"
+           "                       it names) as a geoelectric section: the stations' layer\n"
+           "                       models side by side, coloured by resistivity, below\n"
+           "                       them the pseudo-section of the observed values\n"
            "  --help               show this help and exit\n"
            "  --version            show the version and exit\n"
            "  --                   end of the options: a file name after it may start with '-'\n"
@@ -222,6 +229,9 @@ options_result read_plot_options(int argc, char** argv)
         case 'S':
             o.sounding_file = optarg;
             if (o.sounding_file.empty()) keep("--sounding takes a file name");
+            break;
+        case 'P':
+            o.section = true;
             break;
         case 'r':
             o.ranges_file = optarg;

@@ -28,6 +28,7 @@ struct plot_options {
     bool has_title = false;
     std::string title;
     std::string ranges_file;  // "" without --ranges
+    bool section = false;     // --section: REPORT is a profile table
     bool help = false, version = false;
 };
 

@@ -9,6 +9,7 @@
 #include "plot_options.h"
 #include "ranges_table.h"
 #include "same_file.h"
+#include "section_run.h"
 #include "sounding_caption.h"
 #include "report_read.h"
 #include "standard_options.h"
@@ -55,6 +56,7 @@ int rovaplot_run(int argc, char** argv, std::ostream& out, std::ostream& err)
         write_try_help("rovaplot", err);
         return 1;
     }
+    if (o.section) return section_run(o, err);
     try {
         // 2 the picture's format
         picture_format format = picture_format_of(o.output);

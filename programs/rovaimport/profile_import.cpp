@@ -1,0 +1,230 @@
+#include "profile_import.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <sstream>
+
+#include "column_names.h"
+#include "file_error.h"
+#include "file_save.h"
+#include "form_file.h"
+#include "form_ranges.h"
+#include "import_table.h"
+#include "profile_file.h"
+#include "same_file.h"
+#include "sounding_write.h"
+#include "text_lines.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string lower(std::string s)
+{
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+// The column whose name, without a unit in brackets, is name; -1 if none.
+int column_named(const csv_row& header, const std::string& name)
+{
+    for (std::size_t i = 0; i < header.fields.size(); ++i) {
+        std::string n = header.fields[i].text;
+        const std::size_t bracket = n.find_first_of("([");
+        if (bracket != std::string::npos) n = n.substr(0, bracket);
+        while (!n.empty() && n.back() == ' ') n.pop_back();
+        if (lower(n) == lower(name)) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+bool read_value(const std::string& text, double& out)
+{
+    std::istringstream in(text);
+    in.imbue(std::locale::classic());
+    in >> out;
+    return !text.empty() && in && in.peek() == std::char_traits<char>::eof() && std::isfinite(out);
+}
+
+std::string field(const csv_row& row, int column)
+{
+    return column >= 0 && static_cast<std::size_t>(column) < row.fields.size()
+               ? row.fields[static_cast<std::size_t>(column)].text
+               : "";
+}
+
+}  // namespace
+
+std::vector<station_rows> split_stations(const std::string& name, const csv_table& t,
+                                         const std::string& position_column, double spacing)
+{
+    // The header: the first row that names a station column.
+    std::size_t header = t.rows.size();
+    int station_col = -1;
+    for (std::size_t r = 0; r < t.rows.size() && station_col < 0; ++r)
+        for (std::size_t i = 0; i < t.rows[r].fields.size(); ++i)
+            if (role_of_name(t.rows[r].fields[i].text) == column_role::station) {
+                header = r;
+                station_col = static_cast<int>(i);
+                break;
+            }
+    if (station_col < 0)
+        throw_file_error(name, "no column names the station (a header such as Station); a profile needs one");
+    const csv_row& head = t.rows[header];
+    int position_col = -1;
+    if (spacing <= 0) {
+        const std::string wanted = position_column.empty() ? "position" : position_column;
+        position_col = column_named(head, wanted);
+        if (position_col < 0)
+            throw_line_error(name, head.line,
+                             "no column is named " + wanted +
+                                 "; name the column of the positions with --position, or give --spacing");
+    }
+    const int elevation_col = column_named(head, "elevation");
+
+    std::vector<station_rows> out;
+    std::map<std::string, std::size_t> index;
+    for (std::size_t r = header + 1; r < t.rows.size(); ++r) {
+        const csv_row& row = t.rows[r];
+        const std::string station = field(row, station_col);
+        auto [it, added] = index.try_emplace(station, out.size());
+        if (added) {
+            const std::string problem = station_name_problem(station);
+            if (!problem.empty()) throw_line_error(name, row.line, problem);
+            station_rows s;
+            s.name = station;
+            s.line = row.line;
+            s.table.delimiter = t.delimiter;
+            s.table.rows.assign(t.rows.begin(), t.rows.begin() + static_cast<long>(header) + 1);
+            if (spacing > 0) s.position = spacing * static_cast<double>(out.size());
+            out.push_back(s);
+        }
+        station_rows& s = out[it->second];
+        s.table.rows.push_back(row);
+        if (position_col >= 0) {
+            double v = 0;
+            const std::string text = field(row, position_col);
+            if (!read_value(text, v))
+                throw_line_error(name, row.line, "the position \"" + text + "\" is not a number");
+            if (added)
+                s.position = v;
+            else if (v != s.position)
+                throw_line_error(name, row.line, "station " + station + " is at " + text +
+                                                     " here and elsewhere at another position");
+        }
+        if (elevation_col >= 0 && !field(row, elevation_col).empty()) {
+            double v = 0;
+            const std::string text = field(row, elevation_col);
+            if (!read_value(text, v))
+                throw_line_error(name, row.line, "the elevation \"" + text + "\" is not a number");
+            if (s.has_elevation && v != s.elevation)
+                throw_line_error(name, row.line, "station " + station + " has two elevations");
+            s.has_elevation = true;
+            s.elevation = v;
+        }
+    }
+    if (out.empty()) throw_file_error(name, "no station has a row below the header");
+    std::stable_sort(out.begin(), out.end(),
+                     [](const station_rows& a, const station_rows& b) { return a.position < b.position; });
+    for (std::size_t i = 1; i < out.size(); ++i)
+        if (out[i].position == out[i - 1].position)
+            throw_line_error(name, out[i].line, "stations " + out[i - 1].name + " and " + out[i].name +
+                                                    " are at the same position");
+    return out;
+}
+
+int import_profile(const import_options& o, std::ostream& out, std::ostream& err)
+{
+    if (same_place(o.csv, o.data))
+        throw file_error("the profile file " + o.data + " is the CSV file itself; it would be overwritten");
+    const csv_table table = csv_read(o.csv, read_text_file(o.csv));
+    const std::vector<station_rows> stations = split_stations(o.csv, table, o.position_column, o.spacing);
+    const fs::path folder = fs::path(o.data).parent_path();
+
+    // 1 every station's readings, 2 one form for all, 3 every file prepared
+    // before any is renamed into place.
+    struct output {
+        std::string name, text, what;
+    };
+    std::vector<output> outputs;
+    std::vector<profile_station> rows;
+    settings form;
+    bool first = true;
+    for (const station_rows& s : stations) {
+        import_request request = o.request;
+        if (request.title.empty()) request.title = s.name;
+        const import_result r = import_table(o.csv, s.table, request);
+        for (const std::string& w : r.warnings) err << "rovaimport: warning: " << w << "\n";
+        const std::string file = s.name + ".crd";
+        outputs.push_back({(folder / file).string(), sounding_text(r.data), "the data file of station " + s.name});
+        profile_station p;
+        p.name = s.name;
+        p.position = s.position;
+        p.has_elevation = s.has_elevation;
+        p.elevation = s.elevation;
+        p.data = file;
+        rows.push_back(p);
+        if (!o.form.empty()) {
+            settings one;
+            std::string problem;
+            if (!import_form_settings(r.data, o.nlayer, one, problem))
+                throw file_error(o.csv + ": no form file written: station " + s.name + ": " + problem);
+            if (first) {
+                form = one;
+            } else {
+                if (one.array_type != form.array_type || one.input_type != form.input_type)
+                    throw file_error(o.csv + ": station " + s.name +
+                                     " has another array or unit than the stations before it; one form file cannot serve them all");
+                form.xmin = std::min(form.xmin, one.xmin);
+                form.xmax = std::max(form.xmax, one.xmax);
+                form.ymin = std::min(form.ymin, one.ymin);
+                form.ymax = std::max(form.ymax, one.ymax);
+            }
+            first = false;
+        }
+        out << (folder / file).string() << ": " << r.data.rows.size() << " readings from "
+            << line_span(r.first_line, r.last_line) << " of " << o.csv << ", station " << s.name
+            << " at " << s.position << " m\n";
+    }
+    if (!o.form.empty()) {
+        const std::string form_file = fs::path(o.form).lexically_relative(folder.empty() ? "." : folder).string();
+        for (profile_station& p : rows) p.form = form_file.empty() ? o.form : form_file;
+        outputs.push_back({o.form, form_text(form), "the form file"});
+    }
+    outputs.push_back({o.data, profile_text(rows), "the profile file"});
+
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        if (same_place(outputs[i].name, o.csv))
+            throw file_error(outputs[i].what + " " + outputs[i].name + " is the CSV file itself; it would be overwritten");
+        for (std::size_t j = 0; j < i; ++j)
+            if (same_place(outputs[i].name, outputs[j].name))
+                throw file_error(outputs[j].what + " and " + outputs[i].what + " are both " + outputs[i].name);
+        std::string problem;
+        if (!file_can_be_created(outputs[i].name, outputs[i].what, problem)) throw file_error(problem);
+    }
+    std::vector<pending_file> pending(outputs.size());
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        std::string problem;
+        if (!file_prepare(outputs[i].text, outputs[i].name, outputs[i].what, pending[i], problem)) {
+            for (std::size_t j = 0; j < i; ++j) file_discard(pending[j]);
+            throw file_error(outputs[i].what + " " + outputs[i].name + " was not written: " + problem);
+        }
+    }
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        std::string problem;
+        if (!file_commit(pending[i], problem)) {
+            for (std::size_t j = i + 1; j < outputs.size(); ++j) file_discard(pending[j]);
+            throw file_error(outputs[i].what + " " + outputs[i].name + " was not written: " + problem +
+                             (i > 0 ? " (the files before it were)" : ""));
+        }
+    }
+    out << o.data << ": a profile of " << rows.size() << " stations from " << rows.front().position
+        << " to " << rows.back().position << " m\n";
+    if (!o.form.empty())
+        out << o.form << ": distances " << form.xmin << " to " << form.xmax << " m, apparent resistivities "
+            << form.ymin << " to " << form.ymax << " ohm-m, " << o.nlayer << " layers\n";
+    return 0;
+}

@@ -1,0 +1,377 @@
+#include "section_draw.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "colour_map.h"
+
+namespace {
+
+const char* const font_family = "DejaVu Sans";
+
+void use_font(cairo_t* cr, double size, bool bold = false)
+{
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_set_font_options(cr, options);
+    cairo_font_options_destroy(options);
+    cairo_select_font_face(cr, font_family, CAIRO_FONT_SLANT_NORMAL,
+                           bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr, size);
+}
+
+double text_width(cairo_t* cr, const std::string& s, double size)
+{
+    use_font(cr, size);
+    cairo_text_extents_t e;
+    cairo_text_extents(cr, s.c_str(), &e);
+    return e.x_advance;
+}
+
+enum class align { left, centre, right };
+
+// Text with its baseline at y, placed against x, turned by angle (radians,
+// counter-clockwise) about that point.
+void put_text(cairo_t* cr, const std::string& s, double x, double y, double size, align how,
+              double angle = 0, bool bold = false)
+{
+    use_font(cr, size, bold);
+    cairo_text_extents_t e;
+    cairo_text_extents(cr, s.c_str(), &e);
+    const double dx = how == align::left ? 0 : how == align::centre ? -e.x_advance / 2 : -e.x_advance;
+    cairo_save(cr);
+    cairo_translate(cr, x, y);
+    cairo_rotate(cr, -angle);
+    cairo_move_to(cr, dx, 0);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_show_text(cr, s.c_str());
+    cairo_restore(cr);
+}
+
+void set_colour(cairo_t* cr, const section_data& d, double rho)
+{
+    const double t = (std::log10(rho) - d.log_rho0) / (d.log_rho1 - d.log_rho0);
+    const map_colour c = colour_at(t);
+    cairo_set_source_rgb(cr, c.r, c.g, c.b);
+}
+
+std::string plain(double v)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", v);
+    return text;
+}
+
+// The ticks of a linear axis from a to b: steps of 1, 2 or 5 times a power of
+// ten, about six of them.
+std::vector<double> linear_ticks(double a, double b)
+{
+    const double lo = std::min(a, b), hi = std::max(a, b);
+    const double raw = (hi - lo) / 6;
+    const double p = std::pow(10.0, std::floor(std::log10(raw)));
+    const double step = raw / p < 1.5 ? p : raw / p < 3.5 ? 2 * p : raw / p < 7.5 ? 5 * p : 10 * p;
+    std::vector<double> out;
+    for (double v = std::ceil(lo / step - 1e-9) * step; v <= hi + 1e-9 * step; v += step)
+        out.push_back(std::fabs(v) < 1e-9 * step ? 0.0 : v);
+    return out;
+}
+
+// 1, 2 and 5 times the powers of ten within log10 range a..b (only the
+// powers when the range spans more than two decades).
+std::vector<double> log_ticks(double a, double b)
+{
+    std::vector<double> out;
+    const bool dense = b - a <= 2;
+    for (int e = static_cast<int>(std::floor(a)); e <= static_cast<int>(std::ceil(b)); ++e)
+        for (double m : {1.0, 2.0, 5.0}) {
+            if (!dense && m != 1.0) continue;
+            const double v = m * std::pow(10.0, e);
+            if (std::log10(v) >= a - 1e-9 && std::log10(v) <= b + 1e-9) out.push_back(v);
+        }
+    return out;
+}
+
+void line(cairo_t* cr, double x0, double y0, double x1, double y1)
+{
+    cairo_move_to(cr, x0, y0);
+    cairo_line_to(cr, x1, y1);
+    cairo_stroke(cr);
+}
+
+double bottom_of(const section_layout& l, const section_data& d, const section_station& s,
+                 const table_layer& layer, bool last)
+{
+    return last ? l.section_bottom : std::min(l.section_bottom, section_y(l, d, s, layer.bottom));
+}
+
+void draw_columns(cairo_t* cr, const section_data& d, const section_layout& l)
+{
+    const double half = column_half_width(l, d);
+    const double thin = std::max(0.06 * l.em, 1.0);  // never below a pixel of a PNG
+    for (const section_station& s : d.stations) {
+        const double x = section_x(l, d, s.table.position);
+        for (std::size_t i = 0; i < s.table.layers.size(); ++i) {
+            const table_layer& layer = s.table.layers[i];
+            const double y0 = section_y(l, d, s, layer.top);
+            const double y1 = bottom_of(l, d, s, layer, i + 1 == s.table.layers.size());
+            if (y1 <= y0) continue;
+            set_colour(cr, d, layer.resistivity);
+            cairo_rectangle(cr, x - half, y0, 2 * half, y1 - y0);
+            cairo_fill(cr);
+        }
+        // Below the depth of investigation: veiled, and a dashed line at it.
+        if (s.investigation > 0) {
+            const double yi = section_y(l, d, s, s.investigation);
+            if (yi < l.section_bottom) {
+                cairo_set_source_rgba(cr, 1, 1, 1, 0.6);
+                cairo_rectangle(cr, x - half, yi, 2 * half, l.section_bottom - yi);
+                cairo_fill(cr);
+                const double dash[] = {0.4 * l.em, 0.3 * l.em};
+                cairo_set_dash(cr, dash, 2, 0);
+                cairo_set_source_rgb(cr, 0.25, 0.25, 0.25);
+                cairo_set_line_width(cr, thin);
+                line(cr, x - half, yi, x + half, yi);
+                cairo_set_dash(cr, nullptr, 0, 0);
+            }
+        }
+        // The blocks' edges: the column's sides and each interface.
+        cairo_set_source_rgb(cr, 0, 0, 0);
+        cairo_set_line_width(cr, thin);
+        const double top = section_y(l, d, s, 0);
+        cairo_rectangle(cr, x - half, top, 2 * half, l.section_bottom - top);
+        cairo_stroke(cr);
+        for (std::size_t i = 0; i + 1 < s.table.layers.size(); ++i) {
+            const double y = section_y(l, d, s, s.table.layers[i].bottom);
+            if (y < l.section_bottom) line(cr, x - half, y, x + half, y);
+        }
+    }
+    // Each interface joined to the same interface of the next station.
+    cairo_set_line_width(cr, 1.5 * thin);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    for (std::size_t i = 1; i < d.stations.size(); ++i) {
+        const section_station& a = d.stations[i - 1];
+        const section_station& b = d.stations[i];
+        const std::size_t n = std::min(a.table.layers.size(), b.table.layers.size());
+        for (std::size_t k = 0; k + 1 < n; ++k) {
+            if (k + 1 == a.table.layers.size() || k + 1 == b.table.layers.size()) continue;
+            line(cr, section_x(l, d, a.table.position) + half, section_y(l, d, a, a.table.layers[k].bottom),
+                 section_x(l, d, b.table.position) - half, section_y(l, d, b, b.table.layers[k].bottom));
+        }
+    }
+}
+
+void draw_pseudo(cairo_t* cr, const section_data& d, const section_layout& l)
+{
+    const double half = column_half_width(l, d);
+    for (const section_station& s : d.stations) {
+        std::vector<section_reading> r = s.readings;
+        std::sort(r.begin(), r.end(), [](const section_reading& a, const section_reading& b) {
+            return a.distance < b.distance;
+        });
+        const double x = section_x(l, d, s.table.position);
+        for (std::size_t i = 0; i < r.size(); ++i) {
+            if (!(r[i].distance > 0) || !(r[i].observed > 0)) continue;
+            const double lg = std::log10(r[i].distance);
+            const double up = i > 0 ? 0.5 * (lg + std::log10(r[i - 1].distance)) : lg - 0.05;
+            const double down = i + 1 < r.size() ? 0.5 * (lg + std::log10(r[i + 1].distance)) : lg + 0.05;
+            const double y0 = pseudo_y(l, d, std::pow(10.0, up));
+            const double y1 = pseudo_y(l, d, std::pow(10.0, down));
+            if (r[i].masked)
+                cairo_set_source_rgb(cr, 0.8, 0.8, 0.8);
+            else
+                set_colour(cr, d, r[i].observed);
+            // Each cell reaches a little into the next, so that no seam of
+            // paper shows between them where their edges fall within a pixel.
+            const double overlap = i + 1 < r.size() ? 0.05 * l.em : 0.0;
+            cairo_rectangle(cr, x - half, y0, 2 * half, y1 - y0 + overlap);
+            cairo_fill(cr);
+        }
+    }
+}
+
+void frame(cairo_t* cr, const section_layout& l, double top, double bottom)
+{
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_set_line_width(cr, 0.08 * l.em);
+    cairo_rectangle(cr, l.left, top, l.right - l.left, bottom - top);
+    cairo_stroke(cr);
+}
+
+void x_axis(cairo_t* cr, const section_data& d, const section_layout& l, double bottom, bool labels)
+{
+    cairo_set_line_width(cr, 0.08 * l.em);
+    for (double v : linear_ticks(d.x0, d.x1)) {
+        const double x = section_x(l, d, v);
+        if (x < l.left - 0.5 || x > l.right + 0.5) continue;
+        line(cr, x, bottom, x, bottom + 0.4 * l.em);
+        if (labels) put_text(cr, plain(v), x, bottom + 1.5 * l.em, l.em, align::centre);
+    }
+    if (labels)
+        put_text(cr, "position along the line (m)", 0.5 * (l.left + l.right), bottom + 2.9 * l.em,
+                 l.em, align::centre);
+}
+
+void section_axis(cairo_t* cr, const section_data& d, const section_layout& l)
+{
+    const section_station flat{};  // depth mode: depths below 0; elevation mode: elevations
+    cairo_set_line_width(cr, 0.08 * l.em);
+    for (double v : linear_ticks(d.top, d.bottom)) {
+        const double y = d.elevations
+                             ? l.section_top + (d.top - v) / (d.top - d.bottom) * (l.section_bottom - l.section_top)
+                             : section_y(l, d, flat, v);
+        if (y < l.section_top - 0.5 || y > l.section_bottom + 0.5) continue;
+        line(cr, l.left - 0.4 * l.em, y, l.left, y);
+        put_text(cr, plain(v), l.left - 0.6 * l.em, y + 0.35 * l.em, l.em, align::right);
+    }
+    put_text(cr, d.elevations ? "elevation (m)" : "depth (m)", l.left - 4.2 * l.em,
+             0.5 * (l.section_top + l.section_bottom), l.em, align::centre, M_PI / 2);
+}
+
+void pseudo_axis(cairo_t* cr, const section_data& d, const section_layout& l)
+{
+    cairo_set_line_width(cr, 0.08 * l.em);
+    for (double v : log_ticks(d.log_ab0, d.log_ab1)) {
+        const double y = pseudo_y(l, d, v);
+        line(cr, l.left - 0.4 * l.em, y, l.left, y);
+        put_text(cr, plain(v), l.left - 0.6 * l.em, y + 0.35 * l.em, l.em, align::right);
+    }
+    put_text(cr, "AB/2 (m)", l.left - 4.2 * l.em, 0.5 * (l.pseudo_top + l.pseudo_bottom), l.em,
+             align::centre, M_PI / 2);
+}
+
+void colour_bar(cairo_t* cr, const section_data& d, const section_layout& l)
+{
+    const double top = l.section_top, bottom = l.pseudo_bottom;
+    const int steps = 128;
+    for (int i = 0; i < steps; ++i) {
+        const map_colour c = colour_at((i + 0.5) / steps);
+        cairo_set_source_rgb(cr, c.r, c.g, c.b);
+        const double y0 = bottom - (bottom - top) * (i + 1) / steps;
+        const double y1 = bottom - (bottom - top) * i / steps;
+        cairo_rectangle(cr, l.bar_left, y0, l.bar_right - l.bar_left, y1 - y0 + 0.05 * l.em);
+        cairo_fill(cr);
+    }
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_set_line_width(cr, 0.08 * l.em);
+    cairo_rectangle(cr, l.bar_left, top, l.bar_right - l.bar_left, bottom - top);
+    cairo_stroke(cr);
+    for (double v : log_ticks(d.log_rho0, d.log_rho1)) {
+        const double y = bottom - (std::log10(v) - d.log_rho0) / (d.log_rho1 - d.log_rho0) * (bottom - top);
+        line(cr, l.bar_right, y, l.bar_right + 0.4 * l.em, y);
+        put_text(cr, plain(v), l.bar_right + 0.6 * l.em, y + 0.35 * l.em, l.em, align::left);
+    }
+    put_text(cr, "resistivity (ohm-m)", l.bar_left - 0.5 * l.em, 0.5 * (top + bottom), l.em,
+             align::centre, M_PI / 2);
+}
+
+void station_labels(cairo_t* cr, const section_data& d, const section_layout& l)
+{
+    const double rms_y = l.section_top - 0.5 * l.em;
+    put_text(cr, "RMS %", l.left - 0.6 * l.em, rms_y, 0.85 * l.em, align::right);
+    for (const section_station& s : d.stations) {
+        const double x = section_x(l, d, s.table.position);
+        char rms[32];
+        std::snprintf(rms, sizeof rms, "%.1f", s.table.rms);
+        put_text(cr, rms, x, rms_y, 0.85 * l.em, align::centre);
+        if (l.names_turned)
+            put_text(cr, s.table.name, x + 0.35 * l.em, rms_y - 1.3 * l.em, l.em, align::left, M_PI / 2);
+        else
+            put_text(cr, s.table.name, x, rms_y - 1.3 * l.em, l.em, align::centre);
+    }
+}
+
+}  // namespace
+
+section_layout layout_section(const section_data& d, double width, double height,
+                              double units_per_point, double font_points, const std::string& title)
+{
+    section_layout l;
+    l.width = width;
+    l.height = height;
+    l.em = font_points * units_per_point;
+    l.title = title;
+    l.left = 6 * l.em;
+    l.bar_right = width - 5 * l.em;
+    l.bar_left = l.bar_right - 1.2 * l.em;
+    l.right = l.bar_left - 3 * l.em;
+
+    // Names side by side when the widest fits the distance between columns.
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
+    cairo_t* cr = cairo_create(s);
+    double widest = 0;
+    for (const section_station& st : d.stations) widest = std::max(widest, text_width(cr, st.table.name, l.em));
+    cairo_destroy(cr);
+    cairo_surface_destroy(s);
+    double least_gap = l.right - l.left;
+    for (std::size_t i = 1; i < d.stations.size(); ++i)
+        least_gap = std::min(least_gap, section_x(l, d, d.stations[i].table.position) -
+                                            section_x(l, d, d.stations[i - 1].table.position));
+    l.names_turned = widest + 0.4 * l.em > least_gap;
+    const double names = l.names_turned ? widest + 0.5 * l.em : 1.3 * l.em;
+
+    l.section_top = 2.2 * l.em + names + 1.6 * l.em;
+    const double bottom_room = 3.6 * l.em;
+    const double gap = 2.4 * l.em;
+    const double panels = std::max(2.0 * l.em, height - l.section_top - bottom_room - gap);
+    l.section_bottom = l.section_top + 0.6 * panels;
+    l.pseudo_top = l.section_bottom + gap;
+    l.pseudo_bottom = l.pseudo_top + 0.4 * panels;
+    return l;
+}
+
+double section_x(const section_layout& l, const section_data& d, double position)
+{
+    return l.left + (position - d.x0) / (d.x1 - d.x0) * (l.right - l.left);
+}
+
+double section_y(const section_layout& l, const section_data& d, const section_station& s,
+                 double depth)
+{
+    const double h = l.section_bottom - l.section_top;
+    if (d.elevations)
+        return l.section_top + (d.top - (s.table.elevation - depth)) / (d.top - d.bottom) * h;
+    return l.section_top + (depth - d.top) / (d.bottom - d.top) * h;
+}
+
+double pseudo_y(const section_layout& l, const section_data& d, double distance)
+{
+    return l.pseudo_top + (std::log10(distance) - d.log_ab0) / (d.log_ab1 - d.log_ab0) *
+                              (l.pseudo_bottom - l.pseudo_top);
+}
+
+double column_half_width(const section_layout& l, const section_data& d)
+{
+    return 0.5 * d.column_width / (d.x1 - d.x0) * (l.right - l.left);
+}
+
+void draw_section(cairo_t* cr, const section_data& d, const section_layout& l)
+{
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    put_text(cr, l.title, 0.5 * (l.left + l.right), 1.5 * l.em, 1.2 * l.em, align::centre, 0, true);
+
+    cairo_save(cr);
+    cairo_rectangle(cr, l.left, l.section_top, l.right - l.left, l.section_bottom - l.section_top);
+    cairo_clip(cr);
+    draw_columns(cr, d, l);
+    cairo_restore(cr);
+    frame(cr, l, l.section_top, l.section_bottom);
+    station_labels(cr, d, l);
+    section_axis(cr, d, l);
+    x_axis(cr, d, l, l.section_bottom, false);
+
+    cairo_save(cr);
+    cairo_rectangle(cr, l.left, l.pseudo_top, l.right - l.left, l.pseudo_bottom - l.pseudo_top);
+    cairo_clip(cr);
+    draw_pseudo(cr, d, l);
+    cairo_restore(cr);
+    frame(cr, l, l.pseudo_top, l.pseudo_bottom);
+    put_text(cr, "observed apparent resistivity", l.left + 0.4 * l.em, l.pseudo_top - 0.5 * l.em,
+             0.9 * l.em, align::left);
+    pseudo_axis(cr, d, l);
+    x_axis(cr, d, l, l.pseudo_bottom, true);
+
+    colour_bar(cr, d, l);
+}

@@ -1,0 +1,42 @@
+// The geoelectric section on any cairo surface: above, each station's layer
+// model as a column of blocks under the station's position, coloured by log
+// resistivity, the interfaces joined from station to station, the names and
+// misfits of the stations on top and what lies below the depth of
+// investigation shaded; below, the pseudo-section of the observed apparent
+// resistivities (position against log AB/2) in the same colours; the colour
+// bar beside them. Sizes are in the surface's units.
+#pragma once
+
+#include <cairo.h>
+
+#include <string>
+
+#include "section_data.h"
+
+struct section_layout {
+    double width = 0, height = 0;
+    double em = 9;  // the body text's size in surface units
+    double left = 0, right = 0;             // the panels' sides
+    double section_top = 0, section_bottom = 0;
+    double pseudo_top = 0, pseudo_bottom = 0;
+    double bar_left = 0, bar_right = 0;     // the colour bar, as high as the section
+    std::string title;
+    bool names_turned = false;  // station names written upwards (too wide side by side)
+};
+
+// The layout of a picture width x height with text of font_points points,
+// units_per_point units each.
+section_layout layout_section(const section_data& d, double width, double height,
+                              double units_per_point, double font_points, const std::string& title);
+
+// A position along the line (m) on the picture.
+double section_x(const section_layout& l, const section_data& d, double position);
+// A depth below station s (m) on the section panel.
+double section_y(const section_layout& l, const section_data& d, const section_station& s,
+                 double depth);
+// A distance (AB/2, m) on the pseudo-section panel.
+double pseudo_y(const section_layout& l, const section_data& d, double distance);
+// Half the width of a station's column on the picture.
+double column_half_width(const section_layout& l, const section_data& d);
+
+void draw_section(cairo_t* cr, const section_data& d, const section_layout& l);

@@ -1,0 +1,59 @@
+#include "section_run.h"
+
+#include <filesystem>
+
+#include "failure_message.h"
+#include "figure_draw.h"
+#include "file_error.h"
+#include "picture_file.h"
+#include "same_file.h"
+#include "section_data.h"
+#include "section_draw.h"
+
+namespace {
+
+struct stop {
+    std::string message;
+};
+
+}  // namespace
+
+int section_run(const plot_options& o, std::ostream& err)
+{
+    try {
+        const picture_format format = picture_format_of(o.output);
+        if (format == picture_format::none)
+            throw stop{"the picture " + o.output +
+                       " has an unknown extension; the supported ones are .png, .svg and .pdf"};
+        if (same_place(o.output, o.report))
+            throw stop{"the picture " + o.output + " is the profile table " + o.report +
+                       "; writing it would replace the table"};
+        picture_size size;
+        std::string problem = resolve_picture_size(o, format == picture_format::png, size);
+        if (!problem.empty()) throw stop{problem};
+        if (!picture_can_be_created(o.output, problem)) throw stop{problem};
+
+        const section_data d = read_section_data(o.report);
+        for (const section_station& s : d.stations)
+            if (same_place(o.output, (std::filesystem::path(o.report).parent_path() / s.table.report).string()))
+                throw stop{"the picture " + o.output + " is the report of station " + s.table.name +
+                           "; writing it would replace the report"};
+        const std::string title = o.has_title ? o.title : std::filesystem::path(o.report).filename().string();
+        const section_layout l =
+            layout_section(d, size.width, size.height, size.units_per_point, o.font_size, title);
+        const bool saved = save_picture(o.output, format, size.width, size.height,
+                                        [&](cairo_t* cr) { draw_section(cr, d, l); }, problem);
+        release_font_caches();
+        if (!saved) throw stop{problem};
+    } catch (const file_error& e) {
+        err << "rovaplot: " << e.what() << '\n';
+        return 1;
+    } catch (const stop& s) {
+        err << "rovaplot: " << s.message << '\n';
+        return 1;
+    } catch (...) {
+        err << "rovaplot: " << failure_message(std::current_exception()) << '\n';
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,12 @@
+// rovaplot --section PROFILE_TABLE OUTPUT: the profile table that
+// rovaprofile writes, with the reports it names, drawn as a geoelectric
+// section and saved as PNG, SVG or PDF.
+#pragma once
+
+#include <ostream>
+
+#include "plot_options.h"
+
+// o.report is the profile table. Returns the exit status (0: the picture is
+// complete; 1 with one line on err).
+int section_run(const plot_options& o, std::ostream& err);

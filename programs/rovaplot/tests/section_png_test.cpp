@@ -1,0 +1,171 @@
+// The section's geometry, found in the pixels: each station's column edges
+// at its position and its interfaces at their depths, within a pixel, in
+// the PNG and in its SVG and PDF rendered back to pixels; and the section
+// drawn from a profile table and its reports.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "colour_map.h"
+#include "figure_draw.h"
+#include "picture_file.h"
+#include "picture_probe.h"
+#include "profile_table.h"
+#include "section_data.h"
+#include "section_draw.h"
+
+namespace {
+
+struct font_caches : ::testing::Environment {
+    void TearDown() override { release_font_caches(); }
+};
+const auto* const font_caches_released = ::testing::AddGlobalTestEnvironment(new font_caches);
+
+table_station station(const char* name, double position, double d1, double d2)
+{
+    table_station s;
+    s.name = name;
+    s.position = position;
+    s.rms = 1.5;
+    s.layers = {{0, d1, 100}, {d1, d2, 200}, {d2, 0, 1000}};
+    return s;
+}
+
+section_data fixture()
+{
+    std::vector<section_station> stations;
+    const table_station tables[] = {station("A", 0, 4, 12), station("B", 50, 6, 15),
+                                    station("C", 100, 3, 20), station("D", 175, 8, 11)};
+    for (const table_station& t : tables) {
+        section_station s;
+        s.table = t;
+        s.investigation = 60;
+        for (double ab2 : {1.0, 3.0, 10.0, 30.0, 100.0}) s.readings.push_back({ab2, 80 + ab2, 80 + ab2, false});
+        stations.push_back(s);
+    }
+    return make_section_data(stations);
+}
+
+rgb on_map(const section_data& d, double rho)
+{
+    const map_colour c = colour_at((std::log10(rho) - d.log_rho0) / (d.log_rho1 - d.log_rho0));
+    return {static_cast<int>(std::lround(255 * c.r)), static_cast<int>(std::lround(255 * c.g)),
+            static_cast<int>(std::lround(255 * c.b))};
+}
+
+bool near(rgb a, rgb b) { return std::abs(a.r - b.r) <= 12 && std::abs(a.g - b.g) <= 12 && std::abs(a.b - b.b) <= 12; }
+
+// Where colour `from` gives way to colour `to` along a row (x varies) or a
+// column (y varies) within `half` pixels of `at`: the middle between the
+// last pixel of `from` and the first of `to` after it (the edge line lies
+// between them), as a coordinate on the picture (a pixel's left or top side
+// being its number).
+std::optional<double> edge_between(const png_pixels& p, bool along_row, double fixed, double at,
+                                   int half, rgb from, rgb to)
+{
+    const int f = static_cast<int>(fixed);
+    auto pixel = [&](int k) { return along_row ? p.at(k, f) : p.at(f, k); };
+    const int first = static_cast<int>(at) - half, last = static_cast<int>(at) + half;
+    int a = -1;
+    for (int k = first; k <= last; ++k)
+        if (near(pixel(k), from)) a = k;
+        else if (a >= 0 && near(pixel(k), to)) return 0.5 * ((a + 1) + k);
+    return std::nullopt;
+}
+
+void expect_blocks_in_place(const png_pixels& p, const section_data& d, const section_layout& l)
+{
+    const double half = column_half_width(l, d);
+    const rgb paper{255, 255, 255};
+    for (const section_station& s : d.stations) {
+        SCOPED_TRACE(s.table.name);
+        const double x = section_x(l, d, s.table.position);
+        // Interfaces, looked for a quarter of the column off its centre
+        // (away from the lines joining the neighbours).
+        for (std::size_t k = 0; k + 1 < s.table.layers.size(); ++k) {
+            const double want = section_y(l, d, s, s.table.layers[k].bottom);
+            const auto got = edge_between(p, false, x - 0.5 * half, want, 5,
+                                          on_map(d, s.table.layers[k].resistivity),
+                                          on_map(d, s.table.layers[k + 1].resistivity));
+            ASSERT_TRUE(got.has_value()) << "interface " << k + 1;
+            EXPECT_NEAR(*got, want, 1.0) << "interface " << k + 1;
+        }
+        // Both sides of the column, in the middle of the second layer.
+        const double y = 0.5 * (section_y(l, d, s, s.table.layers[1].top) +
+                                section_y(l, d, s, s.table.layers[1].bottom));
+        const rgb block = on_map(d, s.table.layers[1].resistivity);
+        const auto left = edge_between(p, true, y, x - half, 5, paper, block);
+        const auto right = edge_between(p, true, y, x + half, 5, block, paper);
+        ASSERT_TRUE(left.has_value() && right.has_value());
+        EXPECT_NEAR(*left, x - half, 1.0);
+        EXPECT_NEAR(*right, x + half, 1.0);
+    }
+}
+
+TEST(section_png, blocks_at_their_positions_and_depths_in_every_format)
+{
+    temp_folder tmp;
+    const section_data d = fixture();
+    const int w = 900, h = 700;
+    const section_layout l = layout_section(d, w, h, 1, 9, "test");
+    for (const char* name : {"s.png", "s.svg", "s.pdf"}) {
+        std::string problem;
+        ASSERT_TRUE(save_picture(tmp.file(name), picture_format_of(name), w, h,
+                                 [&](cairo_t* cr) { draw_section(cr, d, l); }, problem))
+            << problem;
+    }
+    const std::string in = "cd '" + tmp.path + "' && ";
+    ASSERT_EQ(std::system((in + "rsvg-convert -w 900 -h 700 -b white -f png -o svg.png s.svg").c_str()), 0);
+    ASSERT_EQ(std::system((in + "pdftoppm -r 72 -singlefile -png s.pdf pdf").c_str()), 0);
+    for (const char* name : {"s.png", "svg.png", "pdf.png"}) {
+        SCOPED_TRACE(name);
+        const auto p = read_png(tmp.file(name));
+        ASSERT_TRUE(p.has_value());
+        ASSERT_EQ(p->width, w);
+        ASSERT_EQ(p->height, h);
+        expect_blocks_in_place(*p, d, l);
+    }
+}
+
+TEST(section_png, elevations_move_each_column_and_the_depth_of_investigation_is_veiled)
+{
+    section_data d = fixture();
+    for (std::size_t i = 0; i < d.stations.size(); ++i) {
+        d.stations[i].table.has_elevation = true;
+        d.stations[i].table.elevation = 100 - 4.0 * static_cast<double>(i);
+        d.stations[i].investigation = 25;
+    }
+    d = make_section_data(d.stations);
+    ASSERT_TRUE(d.elevations);
+    temp_folder tmp;
+    const section_layout l = layout_section(d, 900, 700, 1, 9, "test");
+    std::string problem;
+    ASSERT_TRUE(save_picture(tmp.file("e.png"), picture_format::png, 900, 700,
+                             [&](cairo_t* cr) { draw_section(cr, d, l); }, problem));
+    const auto p = read_png(tmp.file("e.png"));
+    ASSERT_TRUE(p.has_value());
+    expect_blocks_in_place(*p, d, l);
+    // A lower station's interfaces are lower on the picture by its elevation.
+    EXPECT_NEAR(section_y(l, d, d.stations[1], 6) - section_y(l, d, d.stations[0], 6),
+                4.0 / (d.top - d.bottom) * (l.section_bottom - l.section_top), 1e-9);
+    // Below 25 m the half-space is veiled: paler than above it.
+    const section_station& s = d.stations[0];
+    const int x = static_cast<int>(section_x(l, d, s.table.position));
+    const rgb above = p->at(x, static_cast<int>(section_y(l, d, s, 22)));
+    const rgb below = p->at(x, static_cast<int>(section_y(l, d, s, 28)));
+    EXPECT_GT(below.r + below.g + below.b, above.r + above.g + above.b + 60);
+}
+
+TEST(section_data, a_table_without_its_reports_is_refused_by_name)
+{
+    temp_folder tmp;
+    write_file(tmp.file("profile.tsv"), profile_table_text({station("A", 0, 4, 12)}));
+    try {
+        read_section_data(tmp.file("profile.tsv"));
+        ADD_FAILURE() << "read without its report";
+    } catch (const std::exception& e) {
+        EXPECT_NE(std::string(e.what()).find(tmp.file("")), std::string::npos) << e.what();
+    }
+}
+
+}  // namespace
