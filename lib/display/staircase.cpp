@@ -56,6 +56,42 @@ void depth_mark(const layer_model& model, const plot_mapping& m, int interface) 
     line_to(x, y + 0.5f * mark_length);
 }
 
+// The mark of a part at a bound: two bars of mark_length, bound_gap and
+// bound_gap + 3 units from the part, on the side of the plot's middle.
+constexpr float bound_gap = 6;
+
+void bound_resistivity_mark(const layer_model& model, const plot_mapping& m, int layer) {
+    const float left = step_left(model, m, layer);
+    const float x = left + (step_right(model, m, layer) - left) / 3;
+    const float y = plot_y(m, model.r[static_cast<std::size_t>(layer)]);
+    const float side = y > 0.5f * (plot_y(m, m.ymin) + plot_y(m, m.ymax)) ? -1.0f : 1.0f;
+    for (float gap : {bound_gap, bound_gap + 3}) {
+        move_to(x - 0.5f * mark_length, y + side * gap);
+        line_to(x + 0.5f * mark_length, y + side * gap);
+    }
+}
+
+void bound_depth_mark(const layer_model& model, const plot_mapping& m, int interface) {
+    const std::size_t i = static_cast<std::size_t>(interface);
+    const float x = plot_x(m, model.d[i]);
+    const float y_above = plot_y(m, model.r[i]), y_below = plot_y(m, model.r[i + 1]);
+    const float y = y_above + (y_below - y_above) / 3;
+    const float side = x > 0.5f * (plot_left + right_end(m)) ? -1.0f : 1.0f;
+    for (float gap : {bound_gap, bound_gap + 3}) {
+        move_to(x + side * gap, y - 0.5f * mark_length);
+        line_to(x + side * gap, y + 0.5f * mark_length);
+    }
+}
+
+void bound_marks(const layer_model& model, const plot_mapping& m, const held_marks& held) {
+    for (int i = 1; i <= model.nl; ++i)
+        if (held.bound_r[static_cast<std::size_t>(i)])
+            bound_resistivity_mark(model, m, i);
+    for (int k = 1; k < model.nl; ++k)
+        if (held.bound_d[static_cast<std::size_t>(k)])
+            bound_depth_mark(model, m, k);
+}
+
 // The staircase and the marks of the held parts, each a figure of its own.
 void staircase_figure(const layer_model& model, const plot_mapping& m, const held_marks& held) {
     staircase_polyline(model, m);
@@ -65,6 +101,7 @@ void staircase_figure(const layer_model& model, const plot_mapping& m, const hel
     for (int k = 1; k < model.nl; ++k)
         if (held.d[static_cast<std::size_t>(k)])
             depth_mark(model, m, k);
+    bound_marks(model, m, held);
 }
 
 }  // namespace
@@ -207,4 +244,17 @@ bool merge_interface(int k, layer_model& model, held_marks& held, const plot_map
     merged_held.d[static_cast<std::size_t>(nl - 1)] = false;
     replace_staircase(model, held, merged, merged_held, m);
     return true;
+}
+
+void set_bound_marks(const layer_model& model, const plot_mapping& m, held_marks& held,
+                     const std::array<bool, max_layers + 1>& r,
+                     const std::array<bool, max_layers + 1>& d) {
+    if (!drawable(model))
+        return;
+    set_xor(1);
+    bound_marks(model, m, held);
+    held.bound_r = r;
+    held.bound_d = d;
+    bound_marks(model, m, held);
+    set_xor(0);
 }

@@ -15,6 +15,11 @@
 struct held_marks {
     std::array<bool, max_layers + 1> r{};
     std::array<bool, max_layers + 1> d{};
+    // The parts that a fit left at a bound of its box, each marked by two
+    // short bars side by side (an equals sign) a third of the way along its
+    // step or riser, on the side away from the nearer edge of the plot.
+    std::array<bool, max_layers + 1> bound_r{};
+    std::array<bool, max_layers + 1> bound_d{};
 };
 
 // Where the pointer is and what it reads: world position (px, py) and the
@@ -74,3 +79,9 @@ bool merge_interface(int k, layer_model& model, held_marks& held, const plot_map
 // of layers, which the edits above cannot make.
 void replace_staircase(layer_model& model, held_marks& held, const layer_model& target,
                        const held_marks& target_held, const plot_mapping& m);
+
+// The marks of the parts at a bound replaced by those of r[1..NL] and
+// d[1..NL-1], by exclusive-or: the old ones are removed, the new drawn.
+void set_bound_marks(const layer_model& model, const plot_mapping& m, held_marks& held,
+                     const std::array<bool, max_layers + 1>& r,
+                     const std::array<bool, max_layers + 1>& d);
