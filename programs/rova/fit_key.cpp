@@ -1,11 +1,13 @@
 #include "fit_key.h"
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <exception>
 #include <thread>
 
 #include "fit_engine.h"
+#include "global_fit.h"
 #include "fortran_write.h"
 #include "kit.h"
 
@@ -23,6 +25,17 @@ struct fit_outcome {
     std::string failure;  // the fit ended by an exception: its message
 };
 
+// The sounding without its masked readings: what the fit is made to.
+sounding readings_in_use(const sounding& all)
+{
+    sounding used;
+    for (int i = 1; i <= all.n; ++i) {
+        const measurement& m = all.m[static_cast<std::size_t>(i)];
+        if (!m.masked) used.m[static_cast<std::size_t>(++used.n)] = m;
+    }
+    return used;
+}
+
 }  // namespace
 
 held_parameters held_of(const held_marks& marks)
@@ -37,7 +50,8 @@ bool fit_key(run_store& run, loop_state& st)
 {
     fit_request request;
     request.set = run.set;
-    request.snd = run.snd;
+    request.set.nlayer = run.model.nl;  // the model's, after splits and merges
+    request.snd = readings_in_use(run.snd);
     request.start = run.model;
     request.held = held_of(st.held);
     const std::string problem = fit_problem(request);
@@ -60,7 +74,9 @@ bool fit_key(run_store& run, loop_state& st)
     fit_outcome out;
     std::thread worker([&] {
         try {
-            out.result = fit_model(request);
+            // The global start includes the fit from the operator's model, so
+            // its best is never worse than that fit.
+            out.result = global_fit(request).best;
         } catch (const std::exception& e) {
             out.failure = e.what();
         } catch (...) {
@@ -89,6 +105,16 @@ bool fit_key(run_store& run, loop_state& st)
     }
     hide_crosshair();
     edit_to_model(run.model, out.result.model, st.map, st.held);
+    // The parts the fit left at a bound of the plot ranges are marked.
+    std::array<bool, max_layers + 1> bound_r{}, bound_d{};
+    const int nl = run.model.nl;
+    for (std::size_t p = 0; p < out.result.parameters.size(); ++p) {
+        if (!out.result.parameters[p].at_bound) continue;
+        const int i = static_cast<int>(p);
+        if (i < nl) bound_r[static_cast<std::size_t>(i + 1)] = true;
+        else bound_d[static_cast<std::size_t>(i - nl + 1)] = true;
+    }
+    set_bound_marks(run.model, st.map, st.held, bound_r, bound_d);
     solve(run, st);
     return true;
 }

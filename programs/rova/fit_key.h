@@ -1,5 +1,8 @@
 // The F key of the fitting loop: the model on the screen refined by the fit
-// engine, the held parts held. The fit runs on a thread of its own while the
+// engine from several starts (the operator's model among them, the best
+// kept), within the plot ranges, the held parts held, the masked readings
+// left out. The parts the fit leaves at a bound are marked on the staircase
+// (held_marks::bound_r, bound_d) until the model changes again. The fit runs on a thread of its own while the
 // window keeps answering; a note beside the plot says that it is fitting and,
 // after a second, shows the iteration and the RMS. The fitted model is then
 // drawn through the edits of the buttons and a SOLVE follows.

@@ -5,7 +5,9 @@
 #include <cmath>
 
 #include "fit_key.h"
+#include "fortran_write.h"
 #include "kit.h"
+#include "misfit.h"
 #include "run_signals.h"
 
 namespace {
@@ -89,12 +91,73 @@ void hold_depth(run_store& run, loop_state& st)
         }
 }
 
-// U: the model before the last change, redrawn through the edits.
+// M: the reading nearest the pointer masked, or in use again. The last
+// reading in use stays in use: a misfit needs one.
+void mask_reading(run_store& run, loop_state& st, float px, float py)
+{
+    const int i = nearest_reading(run, st, px, py);
+    if (i == 0) return;
+    measurement& m = run.snd.m[static_cast<std::size_t>(i)];
+    if (!m.masked && used_readings(run.snd) == 1) {
+        show_note(st, "ONE READING MUST", "STAY IN USE");
+        return;
+    }
+    hide_crosshair();
+    m.masked = !m.masked;
+    toggle_mask_mark(run, st, i);
+    show_note(st, "READING" + fortran_i(i, 4) + (m.masked ? " MASKED" : " IN USE"),
+              "SOLVE FOR THE RMS");
+}
+
+std::string layers_text(int nl) { return "NOW" + fortran_i(nl, 3) + " LAYERS"; }
+
+// S: the layer that a left-button rest here would edit split at the depth.
+void split_key(run_store& run, loop_state& st)
+{
+    if (run.model.nl >= max_layers) {
+        show_note(st, "AT MOST 10 LAYERS", "");
+        return;
+    }
+    const model_change before{run.model, st.held};
+    for (int k = 0; k <= run.model.nl - 1; ++k)
+        if (layer_holds(run, k, st.pointer.depth)) {
+            hide_crosshair();
+            if (!split_layer(k, run.model, st.held, st.map, st.pointer.depth)) return;
+            st.history.push_back(before);
+            show_note(st, "LAYER" + fortran_i(k + 1, 3) + " SPLIT", layers_text(run.model.nl));
+            return;
+        }
+}
+
+// J: the interface that a right-button rest here would move merged away.
+void join_key(run_store& run, loop_state& st)
+{
+    if (run.model.nl <= min_layers) {
+        show_note(st, "AT LEAST 2 LAYERS", "");
+        return;
+    }
+    const model_change before{run.model, st.held};
+    for (int k = 0; k <= run.model.nl - 2; ++k)
+        if (interface_catches(run, k, st.pointer.depth)) {
+            hide_crosshair();
+            if (!merge_interface(k, run.model, st.held, st.map)) return;
+            st.history.push_back(before);
+            show_note(st, "INTERFACE" + fortran_i(k + 1, 2) + " MERGED", layers_text(run.model.nl));
+            return;
+        }
+}
+
+// U: the model before the last change, redrawn through the edits; a change
+// of the number of layers is undone with the holds it had.
 void undo(run_store& run, loop_state& st)
 {
     if (st.history.empty()) return;
     hide_crosshair();
-    edit_to_model(run.model, st.history.back(), st.map, st.held);
+    const model_change& back = st.history.back();
+    if (back.model.nl == run.model.nl)
+        edit_to_model(run.model, back.model, st.map, st.held);
+    else
+        replace_staircase(run.model, st.held, back.model, back.held, st.map);
     st.history.pop_back();
 }
 
@@ -114,6 +177,14 @@ bool notice_waits(loop_state& st, int code)
     return st.notice_buttons;
 }
 
+// The marks of the parts at a bound belong to the fitted model: any other
+// change of the model takes them away.
+void clear_bound_marks(const run_store& run, loop_state& st)
+{
+    if (st.held.bound_r == held_marks{}.bound_r && st.held.bound_d == held_marks{}.bound_d) return;
+    set_bound_marks(run.model, st.map, st.held, {}, {});
+}
+
 }  // namespace
 
 bool fitting_pass(run_store& run, loop_state& st, loop_end& end)
@@ -127,6 +198,7 @@ bool fitting_pass(run_store& run, loop_state& st, loop_end& end)
     show_crosshair(px, py);
     if (notice_waits(st, code)) return true;
     const layer_model before = run.model;
+    const held_marks held_before = st.held;
 
     if (px < 500 && py < 345) {
         take_pointer(st, px, py);
@@ -149,24 +221,33 @@ bool fitting_pass(run_store& run, loop_state& st, loop_end& end)
     }
 
     // Every change of the model can be undone: the model before it is kept.
-    if (!same_model(before, run.model)) st.history.push_back(before);
+    if (!same_model(before, run.model)) {
+        st.history.push_back({before, held_before});
+        clear_bound_marks(run, st);
+    }
 
     // The keys, one a pass. H and D search as the buttons' edits do.
     const int key = read_key();
     if (key != 0 || !same_model(before, run.model)) show_note(st, "", "");
     const bool on_plot = px < 500;
-    if (on_plot && (key == 'H' || key == 'D')) take_pointer(st, px, py);
+    const bool searches = key == 'H' || key == 'D' || key == 'S' || key == 'J';
+    if (on_plot && searches) take_pointer(st, px, py);
+    const layer_model before_key = run.model;
     if (key == 'F') {
         const layer_model drawn = run.model;
         if (!fit_key(run, st)) {
             end = loop_end::closed;
             return false;
         }
-        if (!same_model(drawn, run.model)) st.history.push_back(drawn);
+        if (!same_model(drawn, run.model)) st.history.push_back({drawn, st.held});
     }
     if (key == 'H' && on_plot) hold_resistivity(run, st);
     if (key == 'D' && on_plot) hold_depth(run, st);
+    if (key == 'M' && on_plot && py < 345) mask_reading(run, st, px, py);
+    if (key == 'S' && on_plot) split_key(run, st);
+    if (key == 'J' && on_plot) join_key(run, st);
     if (key == 'U') undo(run, st);
+    if (key != 'F' && !same_model(before_key, run.model)) clear_bound_marks(run, st);
     return true;
 }
 

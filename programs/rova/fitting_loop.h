@@ -3,7 +3,9 @@
 // two buttons, asks for the model's curve and its misfit with SOLVE and ends
 // with QUIT. Beside the buttons, keys: F refines the model with the fit
 // engine, H and D hold or free the resistivity or depth under the pointer
-// for it, U undoes the last change of the model. Everything the operator
+// for it, M masks the reading nearest the pointer (or uses it again), S
+// splits the layer under the pointer at its depth, J merges the interface
+// nearest to it away, U undoes the last change of the model. Everything the operator
 // changes later is drawn in exclusive-or mode and removed by drawing it again.
 #pragma once
 

@@ -28,10 +28,10 @@ const char* const credits[12] = {
     "*   Vertical        *",
     "*   Analysis        *",
     "*   ----Ver. 0.91-- *",
-    "*  F  fit the model *",
-    "*  H  hold RESI.    *",
-    "*  D  hold DEPTH    *",
-    "*  U  undo a change *",
+    "* F fit    U undo   *",
+    "* H/D hold RES/DEPTH*",
+    "* M mask a reading  *",
+    "* S split  J join   *",
     "*    1996. June. 8  *",
     "*********************",
 };
@@ -62,22 +62,33 @@ void graphic_text(float x, float y, float height, const char* text)
     draw_text(text);
 }
 
+bool marker_drawn(const settings& s, const measurement& m)
+{
+    return m.spacing >= s.xmin && m.spacing <= s.xmax && m.observed >= s.ymin &&
+           m.observed <= s.ymax;
+}
+
+// The outline of an observed marker: 6 by 4 from 3 left of and 3 below the
+// reading's point.
+void marker_outline(float x, float y)
+{
+    move_to(x, y);
+    move_by(-3, -3);
+    line_by(6, 0);
+    line_by(0, 4);
+    line_by(-6, 0);
+    line_by(0, -4);
+}
+
 void observed_markers(const run_store& run, const loop_state& st)
 {
     const settings& s = run.set;
     set_line_width(2);
     for (int i = 1; i <= run.snd.n; ++i) {
         const measurement& m = run.snd.m[static_cast<std::size_t>(i)];
-        if (m.spacing < s.xmin || m.spacing > s.xmax || m.observed < s.ymin ||
-            m.observed > s.ymax)
-            continue;
+        if (!marker_drawn(s, m)) continue;
         float x = plot_x(st.map, m.spacing), y = plot_y(st.map, m.observed);
-        move_to(x, y);
-        move_by(-3, -3);
-        line_by(6, 0);
-        line_by(0, 4);
-        line_by(-6, 0);
-        line_by(0, -4);
+        marker_outline(x, y);
         move_to(x, y);
         fill_area(st.layout.marker_colour);
     }
@@ -171,6 +182,8 @@ void finish_screen(run_store& run, loop_state& st)
     st.map = make_plot_mapping(s.xmin, s.xmax, s.ymin, s.ymax);
 
     observed_markers(run, st);
+    for (int i = 1; i <= run.snd.n; ++i)
+        if (run.snd.m[static_cast<std::size_t>(i)].masked) toggle_mask_mark(run, st, i);
     if (run.data_source == source_sounding) initial_model(s, run.model);
     draw_staircase(run.model, st.map, st.held);
 
@@ -210,6 +223,41 @@ void solve(run_store& run, loop_state& st)
     if (!st.rms_text.empty()) cells_at(l.rms_row, l.rms_value_column, st.rms_text);
     st.rms_text = fortran_f(st.rms, 6, 2);
     cells_at(l.rms_row, l.rms_value_column, st.rms_text);
+    set_xor(0);
+}
+
+int nearest_reading(const run_store& run, const loop_state& st, float px, float py)
+{
+    int nearest = 0;
+    float best = 0;
+    for (int i = 1; i <= run.snd.n; ++i) {
+        const measurement& m = run.snd.m[static_cast<std::size_t>(i)];
+        if (!marker_drawn(run.set, m)) continue;
+        const float dx = plot_x(st.map, m.spacing) - px, dy = plot_y(st.map, m.observed) - py;
+        const float d2 = dx * dx + dy * dy;
+        if (nearest == 0 || d2 < best) {
+            nearest = i;
+            best = d2;
+        }
+    }
+    return nearest;
+}
+
+void toggle_mask_mark(const run_store& run, const loop_state& st, int i)
+{
+    const measurement& m = run.snd.m[static_cast<std::size_t>(i)];
+    if (!marker_drawn(run.set, m)) return;
+    const float x = plot_x(st.map, m.spacing), y = plot_y(st.map, m.observed);
+    set_xor(1);
+    set_line_width(2);
+    marker_outline(x, y);
+    set_line_width(1);
+    // The square around the marker, whose middle is 1 below the point.
+    move_to(x - 7, y - 8);
+    line_by(14, 0);
+    line_by(0, 14);
+    line_by(-14, 0);
+    line_by(0, -14);
     set_xor(0);
 }
 

@@ -30,6 +30,12 @@ struct screen_layout {
 // The layout of monitor selection 1 (Hercules) or 2 (VGA).
 const screen_layout& layout_for_monitor(int monitor);
 
+// A model the loop went through, with the holds it had: U goes back to it.
+struct model_change {
+    layer_model model;
+    held_marks held;
+};
+
 // What the loop keeps from pass to pass besides the run's stores.
 struct loop_state {
     screen_layout layout{};
@@ -41,7 +47,7 @@ struct loop_state {
     float rms = 0;
     recovery_state recovery;  // the recovery file kept during the loop
     held_marks held;          // the parts a fit holds, marked on the staircase
-    std::vector<layer_model> history;   // the model before each change, oldest first
+    std::vector<model_change> history;  // the model before each change, oldest first
     std::array<std::string, 2> note;    // the two rows of the note on the screen
     std::vector<std::string> notice;    // the rows of the notice on the screen, until acknowledged
     bool notice_buttons = false;        // the buttons that acknowledged it are still down
@@ -71,6 +77,15 @@ void solve(run_store& run, loop_state& st);
 // its removal, which leaves the screen as it was.
 void show_notice(loop_state& st, const std::vector<std::string>& lines);
 void hide_notice(loop_state& st);
+
+// The reading whose observed marker (one of those drawn, inside both ranges)
+// is the nearest to the world point (px, py); 0 when none is drawn.
+int nearest_reading(const run_store& run, const loop_state& st, float px, float py);
+
+// The mark of a masked reading, drawn by exclusive-or over its observed
+// marker: the marker's outline drawn again, which takes it away but for its
+// fill, and a square around it. Drawn again, it is removed.
+void toggle_mask_mark(const run_store& run, const loop_state& st, int i);
 
 // The note rows replaced by exclusive-or ("" leaves a row empty).
 void show_note(loop_state& st, const std::string& first, const std::string& second);

@@ -69,14 +69,15 @@ session "$work/drag.crd" drag:1:520,30,242 drag:3:520,30,200 quit
 [ "$(sed -n 8,12p "$work/drag.crd")" = "$(sed -n 8,12p "$work/plain.crd")" ] ||
   fail "a slow drag changed the model: $(sed -n 8,12p "$work/drag.crd")"
 
-# F refines the drawn model (the initial one) as rovafit does from it; the
-# report holds the fitted model and an RMS below the hand model's.
+# F refines the drawn model (the initial one) to the misfit rovafit reaches
+# from it (F fits from several starts, so the two may end at models that differ
+# in the last digits); the report's RMS is below the hand model's.
 rms_of() { sed -n 's/^     RMS VALUE: *\([0-9.]*\)\r$/\1/p' "$1"; }
 session "$work/fit.crd" key:f@300,200 quit
 "$rovafit" --quiet --no-equivalence --plot-bounds --single-start "$src/examples/schlumberger.crd" "$work/rovafit.crd" \
   "$src/examples/form_schlumberger.crd" >/dev/null
-[ "$(sed -n 8,12p "$work/fit.crd")" = "$(sed -n 8,12p "$work/rovafit.crd")" ] ||
-  fail "F: not the fitted model: $(sed -n 8,12p "$work/fit.crd")"
+[ "$(rms_of "$work/fit.crd")" = "$(rms_of "$work/rovafit.crd")" ] ||
+  fail "F: not the fitted misfit: $(sed -n 8,12p "$work/fit.crd") RMS $(rms_of "$work/fit.crd")"
 awk -v f="$(rms_of "$work/fit.crd")" -v h="$(rms_of "$work/plain.crd")" 'BEGIN { exit !(f + 0 < h + 0) }' ||
   fail "F: the RMS $(rms_of "$work/fit.crd") is not below the hand model's $(rms_of "$work/plain.crd")"
 for shot in 01-key 02-quit; do

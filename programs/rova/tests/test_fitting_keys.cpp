@@ -252,10 +252,10 @@ TEST(fitting_keys, undo_goes_back_to_the_first_model)
     end_graphics();
 }
 
-// F on a synthetic sounding from a start 40 % off reaches the model rovafit
-// reaches from the same report; the report at QUIT holds it, its RMS below
-// the start's.
-TEST(fitting_keys, fit_reaches_the_model_of_rovafit)
+// F on a synthetic sounding from a start 40 % off recovers the earth and
+// ends no worse than rovafit from the same report; the report at QUIT holds
+// it, its RMS below the start's.
+TEST(fitting_keys, fit_recovers_the_earth)
 {
     temp_folder dir;
     settings set = synthetic_settings(3, 5);
@@ -295,15 +295,14 @@ TEST(fitting_keys, fit_reaches_the_model_of_rovafit)
 
     const std::string rova_report = read_file(dir.file("rova.crd"));
     const std::string rovafit_report = read_file(o.report);
-    auto model_rows = [](const std::string& text) {
-        std::istringstream in(text);
-        std::string line, rows;
-        for (int n = 1; std::getline(in, line); ++n)
-            if (n >= 8 && n <= 12) rows += line + "\n";
-        return rows;
+    auto report_rms = [](const std::string& text) {
+        return std::stof(text.substr(text.find("RMS VALUE:") + 10, 8));
     };
-    EXPECT_EQ(model_rows(rova_report), model_rows(rovafit_report));
-    EXPECT_NE(model_rows(rova_report), model_rows(read_file(start)));
+    EXPECT_LE(report_rms(rova_report), report_rms(rovafit_report));
+    for (int i = 1; i <= earth.nl; ++i)
+        EXPECT_NEAR(run.model.r[static_cast<std::size_t>(i)] / earth.r[static_cast<std::size_t>(i)], 1, 0.05) << "r" << i;
+    for (int i = 1; i < earth.nl; ++i)
+        EXPECT_NEAR(run.model.d[static_cast<std::size_t>(i)] / earth.d[static_cast<std::size_t>(i)], 1, 0.05) << "d" << i;
     EXPECT_LT(st.rms, 0.5f * start_rms);
 }
 
@@ -347,4 +346,310 @@ TEST(fitting_keys, refused_fit_leaves_the_model)
         EXPECT_TRUE(st.history.empty());  // the U undid the edit, if any
         end_graphics();
     }
+}
+
+namespace {
+
+// The first difference of two screens inside the outer frame of the plot,
+// where the notes beside it do not reach.
+std::string plot_difference(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b)
+{
+    for (int r = 0; r < kit_height(); ++r)
+        for (int c = 0; c < kit_width() * 506 / 720; ++c) {
+            const std::size_t at = static_cast<std::size_t>(r * kit_width() + c);
+            if (a[at] != b[at]) return "column " + std::to_string(c) + " row " + std::to_string(r);
+        }
+    return "";
+}
+
+// Where reading i is drawn.
+locator_sample at_reading(const run_store& run, int i, char key)
+{
+    const measurement& m = run.snd.m[static_cast<std::size_t>(i)];
+    return {plot_x(map, m.spacing) + 1, plot_y(map, m.observed) - 2, 0, key};
+}
+
+}  // namespace
+
+// M masks the reading nearest the pointer and draws it hollow; SOLVE's RMS
+// and F leave it out (the fit is the fit of the sounding without it), its
+// calculated value is still drawn; M again uses it again and the plot is as
+// before.
+TEST(fitting_keys, mask_leaves_a_reading_out)
+{
+    for (int monitor : {1, 2}) {
+        run_store run = synthetic_run(monitor);
+        run.snd.m[7].observed *= 5;  // a decimal slip
+        loop_state st;
+        start_screen(run, st,
+                     {at_reading(run, 7, 'm'), {590, 165, button_left}, {590, 165, button_left},
+                      {600, 300, 0, 'F'}, at_reading(run, 7, 'M'), at_reading(run, 7, 'M')});
+        hide_crosshair();
+        const std::vector<std::uint8_t> first = kit_framebuffer();
+        ASSERT_TRUE(pass(run, st));
+        EXPECT_TRUE(run.snd.m[7].masked);
+        EXPECT_EQ(used_readings(run.snd), 19);
+        hide_crosshair();
+        EXPECT_NE(plot_difference(kit_framebuffer(), first), "") << "the mask is not drawn";
+        const std::vector<std::uint8_t> masked_screen = kit_framebuffer();
+        ASSERT_TRUE(pass(run, st));
+        ASSERT_TRUE(pass(run, st));  // SOLVE
+        sounding without = run.snd;
+        for (int i = 7; i < without.n; ++i) without.m[static_cast<std::size_t>(i)] = without.m[static_cast<std::size_t>(i + 1)];
+        --without.n;
+        float rms = 0;
+        rms_misfit(without, 1, rms);
+        EXPECT_EQ(st.rms, rms);
+        EXPECT_GT(run.snd.m[7].calculated, 0);  // computed and drawn all the same
+
+        ASSERT_TRUE(pass(run, st));  // F
+        run_store alone = synthetic_run(monitor);
+        alone.snd = without;
+        loop_state st_alone;
+        start_screen(alone, st_alone, {{600, 300, 0, 'F'}});
+        ASSERT_TRUE(pass(alone, st_alone));
+        end_graphics();
+        EXPECT_TRUE(same_model(run.model, alone.model)) << "monitor " << monitor;
+
+        run.model = hand_model();
+        start_screen(run, st, {at_reading(run, 7, 'M'), at_reading(run, 7, 'M')});
+        hide_crosshair();
+        const std::vector<std::uint8_t> before = kit_framebuffer();  // the mask drawn from the start
+        EXPECT_EQ(plot_difference(before, masked_screen), "");
+        ASSERT_TRUE(pass(run, st));
+        EXPECT_FALSE(run.snd.m[7].masked);
+        ASSERT_TRUE(pass(run, st));
+        hide_crosshair();
+        EXPECT_EQ(plot_difference(kit_framebuffer(), before), "");
+        end_graphics();
+    }
+}
+
+// The last reading in use stays in use.
+TEST(fitting_keys, mask_keeps_one_reading)
+{
+    run_store run = synthetic_run(2);
+    for (int i = 2; i <= run.snd.n; ++i) run.snd.m[static_cast<std::size_t>(i)].masked = true;
+    loop_state st;
+    start_screen(run, st, {at_reading(run, 1, 'M'), at_reading(run, 2, 'M')});
+    ASSERT_TRUE(pass(run, st));
+    EXPECT_FALSE(run.snd.m[1].masked);
+    EXPECT_EQ(st.note[0], "ONE READING MUST");
+    ASSERT_TRUE(pass(run, st));
+    EXPECT_FALSE(run.snd.m[2].masked);
+    EXPECT_EQ(used_readings(run.snd), 2);
+    end_graphics();
+}
+
+// S splits the layer under the pointer at its depth, J merges the interface
+// nearest to it away, the holds numbered with their parts; an edit, F and U
+// work on the new layers, and U goes back through every change to the first
+// model, its holds and its screen.
+TEST(fitting_keys, split_merge_and_undo)
+{
+    // the hand model's depths: 1.2, 7, 7.2, 42
+    const float at_20 = px_for_depth(map, 20), at_3 = px_for_depth(map, 3);
+    std::vector<locator_sample> script = {
+        {at_20, 200, 0, 'H'},                                 // hold r4
+        {at_20, 200, 0, 's'},                                 // split layer 4 at 20 m
+        {at_20, 150, button_left}, {at_20, 150, button_left}, // r5, the lower half
+        {at_3, 200, 0, 'J'},                                  // merge interface 2 (7 m) away
+        {600, 300, 0, 'F'},                                   // fit the 5 layers
+    };
+    for (int i = 0; i < 4; ++i) script.push_back({600, 300, 0, 'U'});
+    run_store run = synthetic_run(2);
+    loop_state st;
+    start_screen(run, st, script);
+    ASSERT_TRUE(pass(run, st));
+    hide_crosshair();
+    const std::vector<std::uint8_t> held_screen = kit_framebuffer();
+    const held_marks first_held = st.held;
+
+    ASSERT_TRUE(pass(run, st));  // S
+    const layer_model hand = hand_model();
+    ASSERT_EQ(run.model.nl, 6);
+    EXPECT_EQ(run.model.d[4], depth_at(map, at_20));
+    EXPECT_EQ(run.model.d[5], hand.d[4]);
+    EXPECT_EQ(run.model.r[4], hand.r[4]);
+    EXPECT_EQ(run.model.r[5], hand.r[4]);
+    EXPECT_EQ(run.model.r[6], hand.r[5]);
+    EXPECT_TRUE(st.held.r[4] && st.held.r[5] && !st.held.r[6]);
+    EXPECT_EQ(st.note[0], "LAYER  4 SPLIT");
+    EXPECT_EQ(st.note[1], "NOW  6 LAYERS");
+
+    ASSERT_TRUE(pass(run, st));
+    ASSERT_TRUE(pass(run, st));
+    EXPECT_EQ(run.model.r[5], resistivity_at(map, 150));
+
+    ASSERT_TRUE(pass(run, st));  // J
+    ASSERT_EQ(run.model.nl, 5);
+    EXPECT_EQ(run.model.d[1], hand.d[1]);
+    EXPECT_EQ(run.model.d[2], hand.d[3]);  // 7 m is gone
+    EXPECT_EQ(run.model.r[2], hand.r[2]);  // 1.2-7 m is the longer step
+    EXPECT_TRUE(st.held.r[3] && st.held.r[4] && !st.held.r[2]);
+    const layer_model merged = run.model;
+
+    ASSERT_TRUE(pass(run, st));  // F
+    EXPECT_FALSE(same_model(run.model, merged));
+    const layer_model fitted = run.model;
+    EXPECT_EQ(run.model.r[3], merged.r[3]);  // held
+    EXPECT_EQ(st.history.size(), 4u);
+
+    ASSERT_TRUE(pass(run, st));
+    EXPECT_TRUE(same_model(run.model, merged));
+    ASSERT_TRUE(pass(run, st));
+    EXPECT_EQ(run.model.nl, 6);
+    ASSERT_TRUE(pass(run, st));
+    ASSERT_TRUE(pass(run, st));
+    EXPECT_TRUE(same_model(run.model, hand));
+    EXPECT_EQ(st.held.r, first_held.r);
+    EXPECT_EQ(st.held.d, first_held.d);
+    EXPECT_TRUE(st.history.empty());
+    hide_crosshair();
+    const std::vector<std::uint8_t> undone = kit_framebuffer();
+    end_graphics();
+    // The first screen with the curve of the fit's SOLVE.
+    EXPECT_EQ(plot_difference(undone, fresh_screen(2, fitted, hand, first_held, {600, 300}, false)), "");
+    EXPECT_NE(plot_difference(undone, held_screen), "");
+}
+
+// Within 2 to 10 layers: no split of ten, no merge of two; a model of two
+// layers has its one interface moved by a right rest anywhere on the plot,
+// and is split and fitted.
+TEST(fitting_keys, split_and_merge_within_the_layer_counts)
+{
+    const float at_5 = px_for_depth(map, 5), at_100 = px_for_depth(map, 100);
+    run_store ten = synthetic_run(1);
+    ten.model = synthetic_model({10, 20, 30, 40, 50, 60, 70, 80, 90, 100},
+                                {2, 3, 4, 5, 6, 7, 8, 9, 10});
+    loop_state st;
+    start_screen(ten, st, {{at_5, 200, 0, 'S'}});
+    ASSERT_TRUE(pass(ten, st));
+    EXPECT_EQ(ten.model.nl, 10);
+    EXPECT_EQ(st.note[0], "AT MOST 10 LAYERS");
+    end_graphics();
+
+    run_store two = synthetic_run(1);
+    two.model = synthetic_model({50, 500}, {10});
+    loop_state st2;
+    std::ostringstream messages;
+    st2.messages = &messages;
+    start_screen(two, st2,
+                 {{at_5, 200, 0, 'J'}, {at_100, 200, button_right}, {at_100, 200, button_right},
+                  {at_5, 200, 0, 'S'}, {600, 300, 0, 'F'}});
+    ASSERT_TRUE(pass(two, st2));
+    EXPECT_EQ(two.model.nl, 2);
+    EXPECT_EQ(st2.note[0], "AT LEAST 2 LAYERS");
+    ASSERT_TRUE(pass(two, st2));
+    ASSERT_TRUE(pass(two, st2));
+    EXPECT_EQ(two.model.d[1], depth_at(map, at_100));
+    ASSERT_TRUE(pass(two, st2));
+    ASSERT_EQ(two.model.nl, 3);
+    const layer_model three = two.model;
+    ASSERT_TRUE(pass(two, st2));
+    EXPECT_EQ(messages.str(), "");
+    EXPECT_FALSE(same_model(two.model, three));
+    end_graphics();
+}
+
+// Masks made in the window are kept by the report, which says how many
+// readings its misfit used; a run continued from it starts with the same
+// masks drawn and the same misfit.
+TEST(fitting_keys, report_keeps_the_masks)
+{
+    temp_folder dir;
+    settings set = synthetic_settings(3, 5);
+    const std::string form = dir.file("form.crd"), start = dir.file("start.crd");
+    write_file(form, form_text(set));
+    sounding snd = synthetic_sounding(3, 20, earth);
+    float start_rms = 0;
+    report_values(set, hand_model(), snd, start_rms);
+    write_file(start, report_text(3, hand_model(), snd, start_rms));
+
+    std::vector<std::uint8_t> masked_screen;
+    for (const char* name : {"first.crd", "second.crd"}) {
+        const bool first = std::string(name) == "first.crd";
+        run_store run;
+        std::ostringstream console, messages;
+        const std::string data = first ? start : dir.file("first.crd");
+        ASSERT_TRUE(run_startup({data, dir.file(name), form}, run, console, messages).go_on)
+            << messages.str();
+        loop_state st;
+        std::vector<locator_sample> script;
+        if (first) script = {at_reading(synthetic_run(2), 3, 'M'), at_reading(synthetic_run(2), 12, 'M')};
+        script.push_back({590, 20, button_right});
+        script.push_back({590, 20, button_right});
+        use_memory_presenter(script);
+        ASSERT_TRUE(select_device("IBMV.DEV"));
+        ASSERT_TRUE(start_graphics(7));
+        ASSERT_TRUE(build_screen(run, st));
+        ASSERT_TRUE(run_read_earlier_report(run, console, messages).go_on) << messages.str();
+        finish_screen(run, st);
+        if (!first) {
+            EXPECT_TRUE(run.snd.m[3].masked && run.snd.m[12].masked);
+            EXPECT_EQ(used_readings(run.snd), 18);
+            hide_crosshair();
+            EXPECT_EQ(plot_difference(kit_framebuffer(), masked_screen), "");
+        }
+        if (first) {
+            for (int i = 0; i < 2; ++i) ASSERT_TRUE(pass(run, st));
+            hide_crosshair();
+            masked_screen = kit_framebuffer();
+        }
+        EXPECT_EQ(run_fitting_loop(run, st, messages), loop_end::quit);
+        ASSERT_EQ(run_quit(run, console, messages), 0) << messages.str();
+    }
+    const std::string report = read_file(dir.file("second.crd"));
+    EXPECT_EQ(report, read_file(dir.file("first.crd")));
+    EXPECT_NE(report.find("  ! used=18\r\n"), std::string::npos) << report;
+    std::size_t masks = 0;
+    for (std::size_t at = report.find("  ! masked\r\n"); at != std::string::npos;
+         at = report.find("  ! masked\r\n", at + 1))
+        ++masks;
+    EXPECT_EQ(masks, 2u) << report;
+}
+
+// A fit that ends at a bound of the plot ranges marks that part on the
+// staircase; the marks go with the next change of the model, and the screen
+// is a fresh drawing each time.
+TEST(fitting_keys, parts_at_a_bound_marked_after_the_fit)
+{
+    const float at_1_5 = px_for_depth(map, 1.5f);
+    run_store run = synthetic_run(2);
+    run.set.ymax = 500;  // below the half-space's 1000 ohm-m
+    const plot_mapping low = make_plot_mapping(1, 1000, 1, 500);
+    loop_state st;
+    start_screen(run, st, {{600, 300, 0, 'F'}, {at_1_5, 250, button_left}, {at_1_5, 250, button_left}});
+    ASSERT_TRUE(pass(run, st));
+    EXPECT_TRUE(st.held.bound_r[5]);
+    EXPECT_NEAR(run.model.r[5], 500, 5);
+    const held_marks bounds = st.held;
+    const layer_model fitted = run.model;
+    hide_crosshair();
+    const std::vector<std::uint8_t> marked = kit_framebuffer();
+    ASSERT_TRUE(pass(run, st));
+    ASSERT_TRUE(pass(run, st));
+    EXPECT_EQ(st.held.bound_r, held_marks{}.bound_r);
+    EXPECT_EQ(st.held.bound_d, held_marks{}.bound_d);
+    hide_crosshair();
+    const std::vector<std::uint8_t> edited = kit_framebuffer();
+    const layer_model result = run.model;
+    end_graphics();
+
+    // The same screens drawn afresh.
+    run_store fresh = synthetic_run(2);
+    fresh.set.ymax = 500;
+    fresh.model = fitted;
+    loop_state fs;
+    start_screen(fresh, fs, {});
+    solve(fresh, fs);
+    const std::vector<std::uint8_t> unmarked = kit_framebuffer();
+    set_bound_marks(fresh.model, low, fs.held, bounds.bound_r, bounds.bound_d);
+    EXPECT_EQ(plot_difference(kit_framebuffer(), marked), "");
+    EXPECT_NE(plot_difference(kit_framebuffer(), unmarked), "") << "no mark drawn";
+    set_bound_marks(fresh.model, low, fs.held, {}, {});
+    draw_staircase(fitted, low);
+    draw_staircase(result, low);
+    EXPECT_EQ(plot_difference(kit_framebuffer(), edited), "");
+    end_graphics();
 }
