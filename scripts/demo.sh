@@ -8,7 +8,8 @@
 # operator (SOLVE, a resistivity edit, an interface move, SOLVE, QUIT), and a
 # screenshot is saved after each step. Either way the demo ends with rovaplot's
 # figure of the report beside the screenshots, then rovafit refining the
-# report automatically and printing its table.
+# report automatically and printing its table, and a profile of 15 soundings
+# imported, fitted together and drawn as a geoelectric section.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 top=$(pwd)
@@ -45,6 +46,23 @@ refine() {
   echo "demo: fitted figure:  $out/screenshots/rovafit.png (with the equivalence ranges)"
 }
 
+# A profile: the example CSV of 15 stations split by rovaimport into a
+# sounding file per station and a profile file, all stations fitted together
+# by rovaprofile with lateral ties, and the section drawn by rovaplot.
+profile() {
+  local line=$out/profile
+  mkdir -p "$line"
+  echo "demo: rovaimport $top/examples/profile.csv -> $line/line.txt"
+  "$top/build/programs/rovaimport/rovaimport" "$top/examples/profile.csv" "$line/line.txt" \
+    --profile --position Position --form "$line/form.crd" --layers 3 >/dev/null
+  echo "demo: rovaprofile $line/line.txt $line/fitted --lateral 0.3"
+  "$top/build/programs/rovaprofile/rovaprofile" "$line/line.txt" "$line/fitted" --lateral 0.3 --quiet
+  mkdir -p "$out/screenshots"
+  "$rovaplot" --section "$line/fitted/profile.tsv" "$out/screenshots/section.png" --size 24x15cm \
+    --title "Example profile: 15 soundings fitted together (--lateral 0.3)"
+  echo "demo: section:        $out/screenshots/section.png"
+}
+
 if [ -n "${DISPLAY:-}" ] && xdotool getdisplaygeometry >/dev/null 2>&1; then
   echo "demo: rova on display $DISPLAY; SOLVE with the left button, QUIT with the right one."
   status=0
@@ -54,6 +72,7 @@ if [ -n "${DISPLAY:-}" ] && xdotool getdisplaygeometry >/dev/null 2>&1; then
     plot_report || status=$?
   fi
   [ $status = 0 ] && { refine || status=$?; }
+  [ $status = 0 ] && { profile || status=$?; }
   exit $status
 fi
 
@@ -79,6 +98,7 @@ if [ $status -eq 0 ]; then
   plot_report || status=$?
 fi
 echo "demo: screenshots:    $out/screenshots/"
-ls "$out/screenshots"
 [ $status = 0 ] && { refine || status=$?; }
+[ $status = 0 ] && { profile || status=$?; }
+ls "$out/screenshots"
 exit $status

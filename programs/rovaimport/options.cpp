@@ -187,6 +187,10 @@ std::string parse_import_options(const std::vector<std::string>& args, import_op
     std::vector<std::string> files(argv.begin() + optind, argv.begin() + argc);
     if (files.size() != 2)
         return "expected two file names, CSV and DATA, and got " + std::to_string(files.size());
+    if (!out.profile && (out.spacing > 0 || !out.position_column.empty()))
+        return "--position and --spacing go with --profile";
+    if (out.spacing > 0 && !out.position_column.empty())
+        return "--position and --spacing cannot both be given";
     out.csv = files[0];
     out.data = files[1];
     if (out.data.empty()) return "the name of the data file is empty";
