@@ -104,14 +104,16 @@ static_assert(inv_ln2_hi + inv_ln2_lo == exp_data::inv_ln2_n);
     const double a = inv_ln2_hi * xd;
     const double b = inv_ln2_lo * xd;
     const double p = a + b;
-    const double p_error = b - (p - a);
     double kd = p + shift;
     double k = kd - shift;
     const double half = p - k;
-    if ((half == 0.5 || half == -0.5) && p_error != 0.0 && (p_error > 0.0) == (half > 0.0)) {
-        // p is a half integer and a + b lies beyond it: the other integer.
-        k += 2.0 * half;
-        kd += 2.0 * half;
+    if (__builtin_fabs(half) == 0.5) [[unlikely]] {
+        // p is a half integer; where a + b lies beyond it, the other integer.
+        const double p_error = b - (p - a);
+        if (p_error != 0.0 && (p_error > 0.0) == (half > 0.0)) {
+            k += 2.0 * half;
+            kd += 2.0 * half;
+        }
     }
     const std::uint64_t ki = bits_of(kd);
     const double r = (a - k) + b;
@@ -127,7 +129,8 @@ static_assert(inv_ln2_hi + inv_ln2_lo == exp_data::inv_ln2_n);
     constexpr std::int64_t halfway = std::int64_t{1} << 28;
     constexpr std::int64_t margin = 64;
     const auto dropped = static_cast<std::int64_t>(bits_of(y) & 0x1fffffff);
-    if ((dropped - halfway <= margin && halfway - dropped <= margin) || y < 0x1p-126)
+    const auto near_halfway = static_cast<std::uint64_t>(dropped - halfway + margin) <= 2 * margin;
+    if (near_halfway || y < 0x1p-126) [[unlikely]]
         y = polynomial_fused(r, s);
     return static_cast<float>(y);
 }
