@@ -27,7 +27,7 @@ form=$top/examples/form_schlumberger.crd
 # The report as a figure, beside the screenshots.
 plot_report() {
   mkdir -p "$out/screenshots"
-  "$rovaplot" "$report" "$out/screenshots/rovaplot.png" --title "Schlumberger example: the interpretation of the demo"
+  "$rovaplot" "$report" "$out/screenshots/rovaplot.png" --size 16x12cm --sounding "$data"
   echo "demo: figure:         $out/screenshots/rovaplot.png"
 }
 
@@ -41,8 +41,8 @@ refine() {
   echo "demo: fitted report: $fitted (rova $fitted next.crd $form goes on from it)"
   echo "demo: parameter table: $out/fitted.tsv"
   mkdir -p "$out/screenshots"
-  "$rovaplot" "$fitted" "$out/screenshots/rovafit.png" --ranges "$out/fitted.tsv" \
-    --title "Schlumberger example: the demo's interpretation refined by rovafit"
+  "$rovaplot" "$fitted" "$out/screenshots/rovafit.png" --size 16x12cm --sounding "$data" \
+    --ranges "$out/fitted.tsv"
   echo "demo: fitted figure:  $out/screenshots/rovafit.png (with the equivalence ranges)"
 }
 
