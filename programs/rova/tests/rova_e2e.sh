@@ -4,8 +4,9 @@
 # closing the window. Both must leave a complete report of the edited model.
 # Then slow drags with either button held must leave the model as it was.
 # Last the keys: F then QUIT leaves the model rovafit fits from the same
-# start, F then U the hand model, and a close while a fit runs the model as
-# it was drawn.
+# start, F then U the hand model, S and M a report of six layers with a
+# masked reading that a continued run keeps, and a close while a fit runs the
+# model as it was drawn.
 #
 #   rova_e2e.sh ROVA SEND_WINDOW_CLOSE SOURCE_DIR ROVAFIT
 set -euo pipefail
@@ -88,6 +89,23 @@ done
 session "$work/undo.crd" key:H@150,200 key:F@300,200 key:u@300,200 quit
 [ "$(sed -n 8,12p "$work/undo.crd")" = "$(sed -n 8,12p "$work/plain.crd")" ] ||
   fail "U after F: not the hand model: $(sed -n 8,12p "$work/undo.crd")"
+
+# S splits a layer and M masks the reading nearest the pointer: the report has
+# six layers and the mask, and its RMS line says how many readings it used;
+# rova continues from it (with the form's five layers) and keeps its layers
+# and its mask (the calculated values come from the model as the report
+# stores it, to three decimals, and may differ in the last digit).
+session "$work/split.crd" key:s@300,200 key:m@300,200 quit
+[ "$(sed -n 13p "$work/split.crd" | cut -c1-19)" = "    6         0.000" ] ||
+  fail "S: no sixth layer: $(sed -n 8,14p "$work/split.crd")"
+[ "$(grep -c '  ! masked'$'\r''$' "$work/split.crd")" = 1 ] || fail "M: not one reading masked"
+grep -q '  ! used=24'$'\r''$' "$work/split.crd" || fail "M: the RMS line does not say 24 readings"
+data="$work/split.crd" session "$work/again.crd" quit
+[ "$(sed -n 8,13p "$work/again.crd")" = "$(sed -n 8,13p "$work/split.crd")" ] ||
+  fail "continued: not the six layers: $(sed -n 8,14p "$work/again.crd")"
+[ "$(grep -n '  ! masked' "$work/again.crd" | cut -c1-20)" = "$(grep -n '  ! masked' "$work/split.crd" | cut -c1-20)" ] ||
+  fail "continued: the mask was not kept"
+grep -q '  ! used=24'$'\r''$' "$work/again.crd" || fail "continued: the RMS line does not say 24 readings"
 
 # A close while a fit runs (10 layers, 250 readings, a fraction of a second)
 # ends the session at once with the model as drawn. rova is stopped right
