@@ -18,10 +18,11 @@ constexpr int profile_steps = 24;    // steps outwards before giving up
 constexpr double first_step = 0.04;  // in natural log units (4 %)
 constexpr double step_growth = 1.6;  // each step 1.6 times the one before
 constexpr double crossing = 0.015;   // the crossing narrowed to this (log units, 1.5 %)
-constexpr double beyond = 0.035;     // an end is checked by refits this far beyond it
-constexpr int checks = 4;            // ends moved outwards by a check, at most
+constexpr double beyond[] = {0.03, 0.06};  // an end is checked by refits this far beyond it
+constexpr int checks = 10;           // ends moved outwards by a check, at most
 constexpr int refit_iterations = 50;
 constexpr int most_valleys = 5;      // other valleys a refit may start from
+constexpr int check_spread_starts = 6;  // spread starts of the global check of an end
 
 // What every profile shares.
 struct profile_context {
@@ -135,11 +136,39 @@ double refit_any(const profile_context& c, int p, double value, const model_valu
     return best;
 }
 
+// The check of an end: p held at value, fitted with the global start
+// (spread starts that keep the held value) from the model reached.
+double refit_global(const profile_context& c, int p, double value, const model_values& from,
+                    model_values& fitted, profile_end& end)
+{
+    const fit_request& r = *c.request;
+    model_values placed = from;
+    if (!place(*c.map, placed, p, value)) return -1.0;
+    fit_request held = r;
+    if (p < c.map->nl) {
+        held.held.r[at(p + 1)] = true;
+    } else {
+        held.held.d[at(p - c.map->nl + 1)] = true;
+    }
+    held.start = to_layer_model(placed, r.start, *c.map, r.held);
+    held.threads = 1;
+    held.progress = nullptr;
+    if (!fit_problem(held).empty()) return -1.0;
+    global_options o;
+    o.spread_starts = check_spread_starts;
+    const global_fit_result g = global_fit(held, o);
+    *c.evaluations += g.best.evaluations;
+    fitted = model_values_of(g.best.model);
+    for (double f : g.best.segment_factors) fitted.factors.push_back(-std::log(f));
+    if (within(c, g.best.rms)) end.inside.push_back(fitted);
+    return g.best.rms;
+}
+
 // One side of the profile of parameter p: stepped in direction dir (+1 or
 // -1) in log steps that grow, until no refit is within the threshold, then
-// the crossing narrowed by bisection in log to 1.5 %, then checked by a
-// refit 3.5 % beyond it: when that one is inside (another valley), the
-// profile goes on from there.
+// the crossing narrowed by bisection in log to 1.5 %, then checked by
+// refits 3 % and 6 % beyond it, from every valley and then with the global
+// start: when one is inside (another valley), the profile goes on from there.
 profile_end walk(const profile_context& c, const model_values& best, int p, int dir)
 {
     const settings& set = *c.box;
@@ -191,11 +220,21 @@ profile_end walk(const profile_context& c, const model_values& best, int p, int 
                 outside = mid;
             }
         }
-        // The check beyond the end.
-        double target = inside + dir * beyond;
-        if (dir > 0 ? target >= limit : target <= limit) break;
+        // The check beyond the end, at two distances: from every valley,
+        // then with the global start.
+        double target = 0.0;
         model_values fitted;
-        if (!within(c, refit_any(c, p, std::exp(target), end.model, fitted, end))) break;
+        bool further = false;
+        for (double distance : beyond) {
+            target = inside + dir * distance;
+            if (dir > 0 ? target >= limit : target <= limit) break;
+            if (within(c, refit_any(c, p, std::exp(target), end.model, fitted, end)) ||
+                within(c, refit_global(c, p, std::exp(target), end.model, fitted, end))) {
+                further = true;
+                break;
+            }
+        }
+        if (!further) break;
         inside = target;
         end.value = std::exp(target);
         end.model = fitted;

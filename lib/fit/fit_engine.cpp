@@ -6,7 +6,6 @@
 #include <cstddef>
 
 #include "fit_solve.h"
-#include "fit_stages.h"
 #include "fortran_write.h"
 
 namespace {

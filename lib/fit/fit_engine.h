@@ -16,6 +16,7 @@
 
 #include "fit_parameters.h"
 #include "fit_progress.h"
+#include "fit_solve.h"
 #include "types.h"
 
 struct fit_request {
@@ -85,6 +86,24 @@ std::string fit_problem(const fit_request& request);
 // Fits the request. Precondition: fit_problem(request) is "".
 fit_result fit_model(const fit_request& request);
 
+// The stages of one fit before its result is made: the global start runs
+// them from many starts and makes the result (with its covariance) of the
+// best alone.
+struct staged_fit {
+    settings box;
+    parameter_map map;
+    std::vector<double> values;  // where the fit ended
+    solve_outcome outcome;
+};
+
+// The fit of request from request.start: with two_stage the resistivities
+// alone, then everything, and the fit of everything from the start itself,
+// the lower kept; else the fit of everything alone.
+staged_fit run_fit(const fit_request& request, bool two_stage);
+
+// The result of a fit that ended at f.values.
+fit_result finish_staged(const fit_request& request, staged_fit& f);
+
 // The range of one parameter: the values over which some model, with that
 // parameter held there and all other free ones refitted, has an RMS within
 // the threshold; low_model and high_model are those models at the two ends.
@@ -126,7 +145,7 @@ using equivalence_progress_fn = std::function<bool(int done, int total)>;
 // stepped away from its fitted value in both directions, held, and the other
 // free parameters refitted, until the RMS passes the threshold or a bound is
 // reached; the crossing is then narrowed by bisection to 1.5 % and checked
-// by a refit 3.5 % beyond it (inside: the profile goes on). The profiles run on
+// by refits 3 % and 6 % beyond it (inside: the profile goes on). The profiles run on
 // the request's threads in parallel; request.cancel and progress stop them
 // (the ranges then hold what was reached).
 equivalence_result equivalence_ranges(const fit_request& request, const fit_result& best,

@@ -8,7 +8,6 @@
 #include <random>
 
 #include "fit_solve.h"
-#include "fit_stages.h"
 #include "worker_pool.h"
 
 namespace {

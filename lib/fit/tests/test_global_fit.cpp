@@ -151,6 +151,64 @@ TEST(global_fit, segment_factors_recovered)
     EXPECT_EQ(fit_problem(r), "segments are those of MN/2, of array type 3 only");
 }
 
+// Model m with parameter p (0-based, r1..rN then d1..dN-1) at value; false
+// when the depths would no longer increase.
+bool place(layer_model& m, int p, double value)
+{
+    if (p < m.nl) {
+        m.r[static_cast<std::size_t>(p + 1)] = static_cast<float>(value);
+        return true;
+    }
+    const std::size_t k = static_cast<std::size_t>(p - m.nl + 1);
+    m.d[k] = static_cast<float>(value);
+    for (std::size_t i = 1; i + 1 < static_cast<std::size_t>(m.nl); ++i)
+        if (!(m.d[i + 1] > m.d[i])) return false;
+    return true;
+}
+
+// No end of the ranges of the demo's fit (the Schlumberger example with its
+// form's five layers) is contradicted by a refit 5 % beyond it: held there,
+// the refits from the end's model, the best, every minimum of the global
+// start and the spread starts all stay above the threshold; an end at a
+// bound says so and sits on it.
+TEST(global_fit, range_ends_hold_against_refits_beyond)
+{
+    const fit_request r = example_request("schlumberger.crd", "form_schlumberger.crd");
+    const global_fit_result g = global_fit(r);
+    const equivalence_result e = equivalence_ranges(r, g, 5.0);
+    const std::vector<std::string> names = parameter_names(r.set.nlayer);
+    for (int p = 0; p < static_cast<int>(names.size()); ++p) {
+        const parameter_range& range = e.ranges[static_cast<std::size_t>(p)];
+        ASSERT_TRUE(range.computed);
+        for (int side = 0; side < 2; ++side) {
+            const bool at_bound = side == 0 ? range.low_at_bound : range.high_at_bound;
+            const double end = side == 0 ? range.low : range.high;
+            const double bound = p < r.set.nlayer ? (side == 0 ? r.bounds.rho_low : r.bounds.rho_high)
+                                                  : (side == 0 ? r.bounds.depth_low : r.bounds.depth_high);
+            if (at_bound) {
+                EXPECT_NEAR(end / bound, 1.0, 1e-3) << names[static_cast<std::size_t>(p)];
+                continue;
+            }
+            const double beyond = side == 0 ? end / 1.05 : end * 1.05;
+            fit_request held = r;
+            held.held = {};
+            ASSERT_EQ(parse_held_list(names[static_cast<std::size_t>(p)], r.set.nlayer, held.held), "");
+            std::vector<layer_model> starts = {side == 0 ? range.low_model : range.high_model, g.best.model};
+            for (const layer_model& m : g.ends) starts.push_back(m);
+            double least = 1e30;
+            for (std::size_t s = 0; s < starts.size(); ++s) {
+                held.start = starts[s];
+                if (!place(held.start, p, beyond) || !fit_problem(held).empty()) continue;
+                const double rms = s == 0 ? global_fit(held).best.rms : fit_model(held).rms;
+                least = std::min(least, rms);
+            }
+            EXPECT_GT(least, e.threshold_rms)
+                << names[static_cast<std::size_t>(p)] << (side == 0 ? " low " : " high ") << end
+                << ": a refit at " << beyond << " reaches " << least;
+        }
+    }
+}
+
 struct example_case {
     const char* data;
     const char* form;
