@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -32,32 +34,21 @@ void take_items(pool_loop& loop)
         loop.item(loop.context, i);
 }
 
+// The workers are started when a loop wants them and end after idle_time
+// without work, so that a program at rest keeps none.
 class worker_pool {
 public:
-    // The workers start with every signal blocked, so that a signal always
-    // reaches the program's own threads (whose waits it is meant to end).
-    explicit worker_pool(int workers)
-    {
-        sigset_t all, before;
-        sigfillset(&all);
-        pthread_sigmask(SIG_BLOCK, &all, &before);
-        for (int w = 0; w < workers; ++w)
-            threads_.emplace_back([this] { work(); });
-        pthread_sigmask(SIG_SETMASK, &before, nullptr);
-    }
+    explicit worker_pool(int most) : most_(most) {}
 
     ~worker_pool()
     {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            stopping_ = true;
-        }
+        std::unique_lock<std::mutex> lock(mutex_);
+        stopping_ = true;
         wake_.notify_all();
-        for (auto& t : threads_)
-            t.join();
+        gone_.wait(lock, [&] { return live_ == 0; });
     }
 
-    int workers() const { return static_cast<int>(threads_.size()); }
+    int workers() const { return most_; }
 
     void run(pool_loop& loop)
     {
@@ -66,8 +57,11 @@ public:
         {
             std::lock_guard<std::mutex> lock(mutex_);
             waiting_.push_back(&loop);
+            const int missing = std::min(wanted - free_, most_ - live_);
+            for (int w = 0; w < missing; ++w)
+                start_worker();
         }
-        if (wanted >= workers())
+        if (wanted >= most_)
             wake_.notify_all();
         else
             for (int w = 0; w < wanted; ++w)
@@ -82,30 +76,61 @@ public:
     }
 
 private:
+    static constexpr std::chrono::seconds idle_time{2};
+
+    // Under the mutex. A worker starts with every signal blocked, so that a
+    // signal always reaches the program's own threads (whose waits it is
+    // meant to end). One that cannot be started leaves the items to the
+    // others and the caller.
+    void start_worker()
+    {
+        sigset_t all, before;
+        sigfillset(&all);
+        pthread_sigmask(SIG_BLOCK, &all, &before);
+        try {
+            std::thread([this] { work(); }).detach();
+            ++live_;
+            ++free_;
+        } catch (const std::system_error&) {
+        }
+        pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    }
+
     void work()
     {
         std::unique_lock<std::mutex> lock(mutex_);
         for (;;) {
-            wake_.wait(lock, [&] { return stopping_ || !waiting_.empty(); });
-            if (stopping_)
+            const bool woken = wake_.wait_for(lock, idle_time,
+                                              [&] { return stopping_ || !waiting_.empty(); });
+            if (!woken || stopping_) {
+                // Nothing of the pool is touched once the mutex is released.
+                --free_;
+                --live_;
+                gone_.notify_all();
                 return;
+            }
             pool_loop& loop = *waiting_.front();
             ++loop.helpers;
             if (--loop.helpers_wanted == 0)
                 waiting_.pop_front();
+            --free_;
             lock.unlock();
             take_items(loop);
             lock.lock();
+            ++free_;
             if (--loop.helpers == 0)
                 loop.released.notify_one();
         }
     }
 
+    const int most_;
     std::mutex mutex_;
     std::condition_variable wake_;
+    std::condition_variable gone_;
     std::deque<pool_loop*> waiting_;  // loops that still take workers
     bool stopping_ = false;
-    std::vector<std::thread> threads_;
+    int live_ = 0;  // workers running
+    int free_ = 0;  // of them, those not inside a loop
 };
 
 worker_pool& shared_pool()

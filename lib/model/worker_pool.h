@@ -2,8 +2,9 @@
 // caller hands it a loop of independent items; the caller's own thread and
 // idle workers take items one at a time until none is left, and the call
 // returns when every item is done. Any number of threads may call at once
-// (each loop keeps its own items). Idle workers sleep on a condition variable
-// and use no processor time.
+// (each loop keeps its own items). Workers start when a loop wants them;
+// idle ones sleep on a condition variable, use no processor time, and end
+// after two seconds without work, so that a program at rest keeps none.
 #pragma once
 
 // One item of a loop: item i of the caller's context.

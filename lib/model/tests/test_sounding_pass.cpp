@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <thread>
 #include <vector>
 
@@ -124,6 +125,35 @@ TEST(worker_pool, concurrent_callers_each_get_all_their_items)
     EXPECT_EQ(wrong.load(), 0);
     EXPECT_GE(default_pool_threads(), 1);
     EXPECT_LE(default_pool_threads(), 8);
+}
+
+// The threads of this process, as the system lists them.
+int process_threads()
+{
+    int n = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
+        ++n;
+    return n;
+}
+
+// Workers start for a loop that wants them and end when idle: a program at
+// rest keeps no threads of the pool.
+TEST(worker_pool, idle_workers_end)
+{
+    if (default_pool_threads() < 2)
+        GTEST_SKIP() << "one processor: no workers";
+    auto item = [](void*, int) { std::this_thread::sleep_for(std::chrono::microseconds(200)); };
+    run_on_pool(64, 0, item, nullptr);
+    EXPECT_GT(process_threads(), 1);
+    // They end two seconds after their last work (a loaded machine may take
+    // longer); the test's own thread stays.
+    for (int wait = 0; wait < 200 && process_threads() > 1; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(process_threads(), 1);
+    // And start again when wanted.
+    std::atomic<int> done{0};
+    run_on_pool(64, 0, [](void* c, int) { ++*static_cast<std::atomic<int>*>(c); }, &done);
+    EXPECT_EQ(done.load(), 64);
 }
 
 // Signals are for the program's own threads: every worker blocks them all.
