@@ -6,9 +6,11 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "types.h"
+
 namespace {
 
-enum option_code { opt_form = 1000, opt_lateral, opt_neighbour, opt_equivalence,
+enum option_code { opt_form = 1000, opt_lateral, opt_neighbour, opt_equivalence, opt_layers,
                    opt_no_equivalence, opt_max_iterations, opt_threads, opt_quiet };
 
 const option long_options[] = {
@@ -16,6 +18,7 @@ const option long_options[] = {
     {"lateral", required_argument, nullptr, opt_lateral},
     {"start-from-neighbour", no_argument, nullptr, opt_neighbour},
     {"equivalence", required_argument, nullptr, opt_equivalence},
+    {"layers", required_argument, nullptr, opt_layers},
     {"no-equivalence", no_argument, nullptr, opt_no_equivalence},
     {"max-iterations", required_argument, nullptr, opt_max_iterations},
     {"threads", required_argument, nullptr, opt_threads},
@@ -90,6 +93,20 @@ profile_command parse_profile_options(const std::vector<std::string>& args, prof
             o.equivalence = v;
             break;
         case opt_no_equivalence: o.no_equivalence = true; break;
+        case opt_layers: {
+            const std::size_t dash = arg.find('-', 1);
+            const bool ok = dash == std::string::npos
+                                ? read_whole(arg, min_layers, max_layers, o.layers_low)
+                                : read_whole(arg.substr(0, dash), min_layers, max_layers, o.layers_low) &&
+                                      read_whole(arg.substr(dash + 1), min_layers, max_layers, o.layers_high);
+            if (dash == std::string::npos) o.layers_high = o.layers_low;
+            if (!ok || o.layers_high < o.layers_low) {
+                problem = "--layers needs a layer count or a range of them within " +
+                          std::to_string(min_layers) + "-" + std::to_string(max_layers) + ", not \"" + arg + "\"";
+                return profile_command::bad;
+            }
+            break;
+        }
         case opt_max_iterations:
             if (!read_whole(arg, 1, 100000, o.max_iterations)) {
                 problem = "--max-iterations needs a whole number from 1 to 100000, not \"" + arg + "\"";
@@ -112,6 +129,10 @@ profile_command parse_profile_options(const std::vector<std::string>& args, prof
         }
     }
     std::vector<std::string> names(argv.begin() + optind, argv.begin() + argc);
+    if (o.layers_low < o.layers_high && (o.start_from_neighbour)) {
+        problem = "--layers with a range chooses each count from many starts; --start-from-neighbour needs one count";
+        return profile_command::bad;
+    }
     if (names.size() != 2) {
         problem = names.size() < 2 ? "PROFILE and OUTDIR are needed"
                                    : "too many names: \"" + names[2] + "\"";
@@ -125,7 +146,8 @@ profile_command parse_profile_options(const std::vector<std::string>& args, prof
 void write_profile_usage(std::ostream& out)
 {
     out << "Usage: rovaprofile PROFILE OUTDIR [--form FILE] [--lateral F] [--start-from-neighbour]\n"
-           "                   [--equivalence P | --no-equivalence] [--max-iterations N]\n"
+           "                   [--layers N|LOW-HIGH] [--equivalence P | --no-equivalence]\n"
+           "                   [--max-iterations N]\n"
            "                   [--threads N] [--quiet]\n";
 }
 
@@ -148,6 +170,10 @@ void write_profile_help(std::ostream& out)
            "                          0 (the default) fits the stations apart\n"
            "  --start-from-neighbour  each station starts from the fitted model of the one\n"
            "                          before it (the stations are then fitted in turn)\n"
+           "  --layers N              every station with N layers (default: the form file's)\n"
+           "  --layers LOW-HIGH       one layer count for the whole profile: each station\n"
+           "                          fitted with every count of the range, the count whose\n"
+           "                          information criterion summed over the stations is least\n"
            "  --equivalence P         ranges of each layer within P percent of the best RMS\n"
            "                          (default 5)\n"
            "  --no-equivalence        no ranges (faster)\n"

@@ -13,6 +13,7 @@ struct profile_options {
     bool start_from_neighbour = false;
     double equivalence = 5.0;         // --equivalence P, percent
     bool no_equivalence = false;
+    int layers_low = 0, layers_high = 0;  // --layers N or LOW-HIGH (0: the form file's count)
     int max_iterations = 100;
     int threads = 0;                  // --threads N (0: the machine's, at most 8)
     bool quiet = false;               // --quiet: no progress lines

@@ -12,6 +12,8 @@
 #include "file_save.h"
 #include "fit_engine.h"
 #include "global_fit.h"
+#include "initial_model.h"
+#include "layer_count.h"
 #include "lateral.h"
 #include "profile_file.h"
 #include "profile_table.h"
@@ -43,6 +45,7 @@ struct station_work {
     bool has_ranges = false;
     float report_rms = 0;
     bool written = false;
+    layer_count_result counts;  // with --layers LOW-HIGH: every count's fit
 };
 
 struct run_state {
@@ -54,6 +57,12 @@ struct run_state {
     int done = 0;
     bool fit_in_items = true;  // the item fits the station, else it has been fitted already
 };
+
+bool holds_any(const held_parameters& h)
+{
+    const held_parameters none;
+    return h.r != none.r || h.d != none.d || h.t != none.t;
+}
 
 // The model as the report stores it, so that the report is a fixed point of
 // rova's reading and writing and the table agrees with the report.
@@ -144,6 +153,63 @@ void run_item(void* context, int i)
     }
 }
 
+// Every count of the range fitted at each station (on the pool), then the
+// one count of the profile: the least information criterion summed over the
+// stations fitted; each station takes its fit of that count. Returns it.
+int fit_layer_counts(const profile_options& o, std::vector<station_work>& work, int threads,
+                     std::ostream& err)
+{
+    struct counts_run {
+        const profile_options* o;
+        std::vector<station_work>* work;
+    } c{&o, &work};
+    for (station_work& w : work)
+        if (w.input.problem.empty() && holds_any(w.input.request.held)) {
+            w.input.problem = "a held value belongs to one layer count; give --layers N to hold it";
+            err << "rovaprofile: station " << w.row->name << ": " << w.input.problem << '\n';
+        }
+    run_on_pool(static_cast<int>(work.size()), threads,
+                [](void* context, int i) {
+                    counts_run& x = *static_cast<counts_run*>(context);
+                    station_work& w = (*x.work)[at(i)];
+                    if (!w.input.problem.empty()) return;
+                    fit_request r = w.input.request;
+                    r.max_iterations = x.o->max_iterations;
+                    r.threads = 1;
+                    const settings form = r.set;
+                    w.counts = choose_layer_count(r, x.o->layers_low, x.o->layers_high, [&form](int nl) {
+                        settings s = form;
+                        s.nlayer = nl;
+                        layer_model m;
+                        initial_model(s, m);
+                        return m;
+                    });
+                },
+                &c);
+    int best = 0;
+    double best_sum = 0;
+    for (int nl = o.layers_low; nl <= o.layers_high; ++nl) {
+        double sum = 0;
+        bool any = false;
+        for (const station_work& w : work)
+            for (const layer_count_row& row : w.counts.rows)
+                if (row.nl == nl) {
+                    sum += row.bic;
+                    any = true;
+                }
+        if (any && (best == 0 || sum < best_sum)) best = nl, best_sum = sum;
+    }
+    for (station_work& w : work)
+        for (const layer_count_row& row : w.counts.rows)
+            if (row.nl == best) {
+                w.fit = row.fit.best;
+                w.input.request.set.nlayer = best;
+                w.input.request.start = w.fit.model;
+                w.fitted = true;
+            }
+    return best;
+}
+
 // Each station from the model fitted at the one before it, in turn (the
 // first with the global start). A
 // station that holds values or continues a report keeps its own start.
@@ -153,9 +219,7 @@ void fit_from_neighbours(const profile_options& o, std::vector<station_work>& wo
     for (station_work& w : work) {
         if (!w.input.problem.empty()) continue;
         fit_request& r = w.input.request;
-        const held_parameters none;
-        const bool holds = r.held.r != none.r || r.held.d != none.d || r.held.t != none.t;
-        if (before && before->nl == r.set.nlayer && !holds && !w.input.from_report) {
+        if (before && before->nl == r.set.nlayer && !holds_any(r.held) && !w.input.from_report) {
             fit_request trial = r;
             trial.start = *before;
             if (fit_problem(trial).empty()) r.start = *before;
@@ -294,7 +358,8 @@ int rovaprofile_run(const profile_options& o, std::ostream& out, std::ostream& e
         std::vector<station_work> work(p.stations.size());
         for (std::size_t i = 0; i < work.size(); ++i) {
             work[i].row = &p.stations[i];
-            work[i].input = read_station(p, p.stations[i], o.form);
+            work[i].input = read_station(p, p.stations[i], o.form,
+                                         o.layers_low == o.layers_high ? o.layers_low : 0);
             work[i].report = (fs::path(o.outdir) / station_report_name(p.stations[i].name)).string();
         }
         const std::string table = (fs::path(o.outdir) / profile_table_name).string();
@@ -312,35 +377,38 @@ int rovaprofile_run(const profile_options& o, std::ostream& out, std::ostream& e
         s.err = &err;
         const int threads = o.threads > 0 ? o.threads : default_pool_threads();
         bool together_failed = false;
-        if (o.start_from_neighbour || o.lateral > 0) {
-            if (o.start_from_neighbour) {
-                fit_from_neighbours(o, work);
-            } else {
-                s.fit_in_items = true;
-                for (station_work& w : work) w.fitted = false;
-                // Fits apart first, without ranges or reports.
-                struct apart {
-                    const profile_options* o;
-                    std::vector<station_work>* work;
-                } a{&o, &work};
-                run_on_pool(static_cast<int>(work.size()), threads,
-                            [](void* c, int i) {
-                                apart& x = *static_cast<apart*>(c);
-                                station_work& w = (*x.work)[at(i)];
-                                if (w.input.problem.empty()) fit_one(*x.o, w, false);
-                            },
-                            &a);
-            }
-            if (o.lateral > 0) {
-                std::string problem;
-                if (!fit_together(o, work, problem)) {
-                    err << "rovaprofile: the stations were not fitted together: " << problem
-                        << "; the reports and the table hold each station fitted apart\n";
-                    together_failed = true;
-                }
-            }
-            s.fit_in_items = false;
+        const bool count_range = o.layers_low < o.layers_high;
+        if (count_range) {
+            const int count = fit_layer_counts(o, work, threads, err);
+            if (count > 0)
+                out << "layer count of the profile: " << count << " (the least information criterion "
+                    << "summed over the stations, of " << o.layers_low << " to " << o.layers_high << ")\n";
+        } else if (o.start_from_neighbour) {
+            fit_from_neighbours(o, work);
+        } else if (o.lateral > 0) {
+            // Fits apart first, without ranges or reports.
+            struct apart {
+                const profile_options* o;
+                std::vector<station_work>* work;
+            } a{&o, &work};
+            run_on_pool(static_cast<int>(work.size()), threads,
+                        [](void* c, int i) {
+                            apart& x = *static_cast<apart*>(c);
+                            station_work& w = (*x.work)[at(i)];
+                            if (w.input.problem.empty()) fit_one(*x.o, w, false);
+                        },
+                        &a);
         }
+        if (o.lateral > 0) {
+            std::string problem;
+            if (!fit_together(o, work, problem)) {
+                err << "rovaprofile: the stations were not fitted together: " << problem
+                    << "; the reports and the table hold each station fitted apart\n";
+                together_failed = true;
+            }
+        }
+        // Otherwise each station is fitted where its report is written.
+        s.fit_in_items = !count_range && !o.start_from_neighbour && o.lateral <= 0;
         run_on_pool(static_cast<int>(work.size()), threads, run_item, &s);
 
         // 4 the profile table of the stations written

@@ -37,7 +37,7 @@ void read_data(const std::string& name, station_input& in)
             throw refusal{name + ": " + type_problem};
     } else if (has_tag(tag.text, report_tag)) {
         in.from_report = true;
-        if (!report_read(f, r.set.array_type, r.set.nlayer, r.start, r.snd))
+        if (!report_read(f, r.set.array_type, report_layer_count(f), r.start, r.snd))
             throw refusal{name + ": " + type_problem};
     } else {
         throw_line_error(name, 1, "this is neither a sounding data file (ROVAINPT) nor a report "
@@ -47,7 +47,8 @@ void read_data(const std::string& name, station_input& in)
 
 }  // namespace
 
-station_input read_station(const profile& p, const profile_station& s, const std::string& form)
+station_input read_station(const profile& p, const profile_station& s, const std::string& form,
+                           int nlayer)
 {
     station_input in;
     try {
@@ -55,9 +56,13 @@ station_input read_station(const profile& p, const profile_station& s, const std
         if (form_name.empty())
             throw refusal{"the row names no form file and none was given with --form"};
         in.request.set = read_form(form_name);
+        if (nlayer > 0) in.request.set.nlayer = nlayer;
         in.data_path = profile_path(p, s.data);
         read_data(in.data_path, in);
-        if (!in.from_report) initial_model(in.request.set, in.request.start);
+        // A report is continued with its own layer count unless one is given.
+        if (in.from_report && nlayer == 0) in.request.set.nlayer = in.request.start.nl;
+        if (!in.from_report || in.request.start.nl != in.request.set.nlayer)
+            initial_model(in.request.set, in.request.start);
         const std::string held = parse_held_list(s.fix, in.request.set.nlayer, in.request.held);
         if (!held.empty()) throw refusal{"fix " + s.fix + ": " + held};
         const std::string problem = fit_problem(in.request);

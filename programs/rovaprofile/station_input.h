@@ -17,4 +17,7 @@ struct station_input {
 };
 
 // Reads the station's files; every failure is kept in problem, never thrown.
-station_input read_station(const profile& p, const profile_station& s, const std::string& form);
+// nlayer above 0 replaces the form file's layer count; a report of another
+// count then gives its readings and not its model.
+station_input read_station(const profile& p, const profile_station& s, const std::string& form,
+                           int nlayer = 0);

@@ -143,6 +143,23 @@ TEST(rovaprofile, tied_stations_keep_a_borehole_depth_and_give_ranges)
         }
 }
 
+TEST(rovaprofile, one_layer_count_for_the_profile)
+{
+    temp_folder tmp;
+    write_file(tmp.file("line.txt"), write_profile(tmp, 3));
+    profile_options o;
+    o.profile = tmp.file("line.txt");
+    o.outdir = tmp.file("out");
+    o.no_equivalence = true;
+    o.layers_low = 2;
+    o.layers_high = 3;
+    const run_output r = run(o);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("layer count of the profile: 3 "), std::string::npos) << r.out;
+    for (const table_station& s : read_profile_table(tmp.file("out/profile.tsv")))
+        EXPECT_EQ(s.layers.size(), 3u) << s.name;
+}
+
 TEST(profile_file, refusals_name_the_line)
 {
     struct refusal {
@@ -193,6 +210,9 @@ TEST(rovaprofile_options, lines)
         {{"p.txt", "--lateral", "-1", "out"}, profile_command::bad, "--lateral needs a relative standard deviation from 0 to 10"},
         {{"p.txt"}, profile_command::bad, "PROFILE and OUTDIR are needed"},
         {{"p.txt", "out", "x"}, profile_command::bad, "too many names: \"x\""},
+        {{"p.txt", "out", "--layers", "2-5"}, profile_command::run, ""},
+        {{"p.txt", "out", "--layers", "5-2"}, profile_command::bad, "--layers needs a layer count or a range"},
+        {{"p.txt", "out", "--layers", "11"}, profile_command::bad, "--layers needs a layer count or a range"},
         {{"p.txt", "out", "--bogus"}, profile_command::bad, "unknown option '--bogus'"},
         {{"--bogus", "--help"}, profile_command::help, ""},
         {{"--", "--version", "out"}, profile_command::run, ""},
