@@ -225,16 +225,21 @@ profile_end walk(const profile_context& c, const model_values& best, int p, int 
         double target = 0.0;
         model_values fitted;
         bool further = false;
+        bool bound = false;
         for (double distance : beyond) {
             target = inside + dir * distance;
-            if (dir > 0 ? target >= limit : target <= limit) break;
+            // Beyond the bound the check is made on it.
+            bound = dir > 0 ? target >= limit : target <= limit;
+            if (bound) target = limit;
             if (within(c, refit_any(c, p, std::exp(target), end.model, fitted, end)) ||
                 within(c, refit_global(c, p, std::exp(target), end.model, fitted, end))) {
                 further = true;
                 break;
             }
+            if (bound) break;
         }
         if (!further) break;
+        end.at_bound = bound;
         inside = target;
         end.value = std::exp(target);
         end.model = fitted;

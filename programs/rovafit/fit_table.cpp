@@ -121,8 +121,8 @@ std::string layer_count_table(const layer_count_result& counts)
                                    std::to_string(row.fit.starts), 9) +
                            "        ";
         for (int i = 1; i <= row.nl; ++i) {
-            line += free_number(f.model.r[static_cast<std::size_t>(i)]);
-            if (i < row.nl) line += " / " + free_number(f.model.d[static_cast<std::size_t>(i)]) + ", ";
+            line += format("%.4g", f.model.r[static_cast<std::size_t>(i)]);
+            if (i < row.nl) line += " / " + format("%.4g", f.model.d[static_cast<std::size_t>(i)]) + ", ";
         }
         if (row.at_bound) line += "  (at a bound)";
         if (row.nl == counts.recommended) line += "  <- recommended";
@@ -169,8 +169,8 @@ std::string console_table(const fit_summary& s)
     if (s.ranges != nullptr) {
         t += "ranges: every parameter value for which some model has an RMS up to " +
              format("%.4f", s.ranges->threshold_rms) + " % (the best within " +
-             format("%g", s.percent) + " %); < or > : the range reaches the fit's bound, the\n"
-             "data do not bound it on that side\n";
+             format("%g", s.percent) + " %)\n"
+             "< or >: the range reaches the fit's bound; the data do not bound it on that side\n";
         t += "layer   conductance S (siemens)  range                       transverse resistance T"
              " (ohm m2)  range\n";
         for (std::size_t k = 1; k < nl; ++k) {
