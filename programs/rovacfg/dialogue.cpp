@@ -1,13 +1,14 @@
 #include "dialogue.h"
 
-#include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
 
 #include "console_keys.h"
+#include "file_save.h"
 #include "form_file.h"
 #include "message_quote.h"
 #include "number_scan.h"
@@ -58,12 +59,27 @@ bool ask_yes_no(const std::string& what)
     return chin == 'Y' || chin == 'y';
 }
 
-// The form file and its name, checked after every write so that a file that
-// stops taking data ends the dialogue at once.
+// The answers, line by line as the form file holds them, and the file's
+// name. The text is kept until the dialogue ends and only then saved over
+// the name (a temporary file in the same folder renamed over it), so that an
+// interrupted dialogue or a failed write leaves an earlier form file whole.
 struct form_out {
-    std::ofstream outfile;
+    std::ostringstream outfile;
     std::string name;
 };
+
+// Saves the answers as the form file with the signals that end the dialogue
+// held back, so that none can cut the save short; false with the message.
+bool save_form(const form_out& f, std::string& problem)
+{
+    sigset_t block, before;
+    sigemptyset(&block);
+    for (int sig : {SIGINT, SIGTERM, SIGQUIT, SIGHUP}) sigaddset(&block, sig);
+    sigprocmask(SIG_BLOCK, &block, &before);
+    bool saved = file_save(f.outfile.str(), f.name, "the form file", problem);
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    return saved;
+}
 
 void check_written(form_out& f)
 {
@@ -172,7 +188,16 @@ bool ask_adapter(form_out& f, adapter_detector detect)
     std::cout.flush();
     console_hold_keys();
     detect(g_drv, g_mode);
-    if (g_drv != adapter_hercules && g_drv != adapter_vga) return true;
+    if (g_drv != adapter_hercules && g_drv != adapter_vga) {
+        // The described dialogue asks nothing here and leaves the monitor
+        // selection blank; say so rather than write silently a form that
+        // rova will refuse.
+        std::cout.flush();
+        std::cerr << "\nrovacfg: no display could be opened, so the graphic adapter cannot be checked; "
+                     "the monitor selection (line 6) stays blank and rova will refuse this form file "
+                     "(\"Check Your Monitor Selection\") until line 6 holds 1 (Hercules) or 2 (VGA)\n";
+        return true;
+    }
 
     const char* found = g_drv == adapter_hercules ? "Hercules" : "VGA";
     std::cout << "\nMy Program detected your graphic mode as " << found << " !" << "\n Is this correct (Y/n) ";
@@ -250,21 +275,25 @@ int run_dialogue(const char* form_name, adapter_detector detect)
         // 1 mouse  2 form file  3 input type  4 array type  5 adapter
         // 6 RMS method  7 ranges  8 number of layers
         ask_mouse();
-        f.outfile.open(form_name, std::ios::binary | std::ios::trunc);
-        if (!f.outfile.is_open())
-            throw rovacfg_stop{"rovacfg: cannot create the form file " + f.name + ": " + std::strerror(errno)};
+        std::string problem;
+        if (!file_can_be_created(f.name, "the form file", problem))
+            throw rovacfg_stop{"rovacfg: " + problem};
         form_write_start(f.outfile);
         check_written(f);
         ask_input_type(f);
         ask_array_type(f);
-        if (!ask_adapter(f, detect)) return 1;
+        // A refused adapter leaves the form file as far as it was written.
+        if (!ask_adapter(f, detect)) {
+            std::cout.flush();
+            if (!save_form(f, problem)) std::cerr << "\nrovacfg: " << problem << '\n';
+            return 1;
+        }
         next_label(f, 7);
         ask_rms_method(f);
         ask_ranges(f);
         ask_layers(f);
-        f.outfile.close();
-        if (f.outfile.fail()) throw rovacfg_stop{"rovacfg: cannot write the form file " + f.name};
         std::cout.flush();
+        if (!save_form(f, problem)) throw rovacfg_stop{"rovacfg: " + problem};
         return 0;
     } catch (const rovacfg_stop& stop) {
         std::cout << '\n';

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -71,6 +72,11 @@ std::vector<std::string> form_lines(const std::string& text)
 }
 
 const std::string line6_label = "* Selection of Monitor (Herc.=1, VGA=2 )                |   ";
+
+const std::string no_display_notice =
+    "\nrovacfg: no display could be opened, so the graphic adapter cannot be checked; the monitor selection "
+    "(line 6) stays blank and rova will refuse this form file (\"Check Your Monitor Selection\") until line 6 "
+    "holds 1 (Hercules) or 2 (VGA)\n";
 
 struct dialogue_test : ::testing::Test {
     std::string dir;
@@ -159,7 +165,51 @@ TEST_F(dialogue_test, a_key_not_accepted_is_echoed_and_asked_again_with_only_a_n
               std::string::npos)
         << t;
     EXPECT_EQ(t.find("Do you want to loading"), t.rfind("Do you want to loading")) << t;
-    EXPECT_NE(form().find("Ohm-m =2)            |   2        *\r\n"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(dir + "/form.crd")) << "an interrupted dialogue writes no form";
+}
+
+// An interrupt, a quit, a hang-up or a termination at any question leaves an
+// earlier form file byte for byte and no temporary file beside it; the
+// dialogue that ends normally replaces it.
+TEST_F(dialogue_test, interrupted_at_every_question_the_form_file_stays)
+{
+    const std::string earlier = example_form().substr(0, 700) + "an earlier form\r\n";
+    struct question { const char* prompt; const char* answer; } questions[] = {
+        {"(Y,n)? ", "n"},
+        {"<default=1>) ? ", "\r"},
+        {"<default=3>)? ", "\r"},
+        {"(Y/n) ? ", "y"},
+        {"<default=1>) ? ", "\r"},
+        {"Input Minimum distance of electrod ! --> ", "1\r"},
+        {"Input Maximum distance of electrod ! --> ", "1000\r"},
+        {"Input Minimum Resistivity (Ohm-m) ! --> ", "1\r"},
+        {"Input Maximum Resistivity (Ohm-m) ! --> ", "10000\r"},
+        {"<=10)? ", "5\r"},
+    };
+    const int count = static_cast<int>(std::size(questions));
+    for (int stop = 0; stop <= count; ++stop) {
+        SCOPED_TRACE(stop);
+        std::ofstream(dir + "/form.crd", std::ios::binary) << earlier;
+        pty_session s = start(found_vga);
+        for (int q = 0; q < stop; ++q) TYPE_AFTER(s, questions[q].prompt, questions[q].answer);
+        if (stop < count) {
+            ASSERT_TRUE(pty_expect(s, questions[stop].prompt)) << s.transcript;
+            switch (stop % 4) {
+            case 0: pty_send(s, "\x03"); break;  // Ctrl-C
+            case 1: pty_send(s, "\x1c"); break;  // Ctrl-backslash
+            case 2: kill(s.pid, SIGHUP); break;
+            default: kill(s.pid, SIGTERM); break;
+            }
+            EXPECT_EQ(pty_finish(s), 1) << s.transcript;
+            EXPECT_EQ(form(), earlier);
+        } else {
+            EXPECT_EQ(pty_finish(s), 0) << s.transcript;
+            EXPECT_EQ(form(), example_form());
+        }
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
+        EXPECT_EQ(names, std::vector<std::string>{"form.crd"});
+    }
 }
 
 TEST_F(dialogue_test, mouse_type_one_starts_MOUSE_from_the_current_folder)
@@ -411,6 +461,8 @@ TEST_F(dialogue_test, adapter_choices)
         SCOPED_TRACE(r.keys);
         piped_result p = piped(r.detect, std::string("n\n\n") + r.keys + "\n1 1000 1 10000 5\n");
         EXPECT_EQ(p.status, r.status) << p.err;
+        // Without a display the check is impossible, and the console says what rova will refuse.
+        EXPECT_EQ(p.err == no_display_notice, r.detect == found_other) << p.err;
         EXPECT_NE(p.out.find(r.after), std::string::npos) << p.out;
         std::vector<std::string> lines = form_lines(form());
         ASSERT_EQ(lines.size(), 19u);
@@ -479,10 +531,10 @@ TEST_F(dialogue_test, range_limits_as_the_refusal_names_them)
         std::vector<std::string> lines = form_lines(form());
         ASSERT_EQ(lines.size(), 19u);
         if (r.accepted) {
-            EXPECT_EQ(p.err, "");
+            EXPECT_EQ(p.err, no_display_notice);
             EXPECT_EQ(lines[12].substr(51, 18), std::string(18 - std::strlen(r.field), ' ') + r.field);
         } else {
-            EXPECT_EQ(p.err, std::string("rovacfg: ") + r.typed +
+            EXPECT_EQ(p.err, no_display_notice + "rovacfg: " + r.typed +
                                  " does not fit the form file's 18 columns with 8 decimals (it must be below "
                                  "999999968 and above -99999996); type the maximum distance again\n");
             EXPECT_EQ(lines[12].substr(51, 18), "      200.00000000");
@@ -515,7 +567,8 @@ TEST_F(dialogue_test, a_form_file_that_cannot_be_created)
 {
     piped_result p = run_piped(dir, "n", [] { return run_dialogue("no_such_folder/form.crd", found_vga); });
     EXPECT_EQ(p.status, 1);
-    EXPECT_EQ(p.err, "rovacfg: cannot create the form file no_such_folder/form.crd: No such file or directory\n");
+    EXPECT_EQ(p.err, "rovacfg: the form file no_such_folder/form.crd cannot be created: there is no folder "
+                     "no_such_folder\n");
 }
 
 TEST_F(dialogue_test, outside_programs_are_looked_up_in_the_current_folder_only)

@@ -77,7 +77,12 @@ TEST_F(rovacfg_e2e, no_display_found_asks_no_adapter_question_and_writes_no_digi
     TYPE_AFTER(s, "(Y,n)? ", "n");
     TYPE_AFTER(s, "<default=1>) ? ", "2");
     TYPE_AFTER(s, "<default=3>)? ", "1");
-    TYPE_AFTER(s, "You selected 1P type\n\nSelect your RMS method !\n(log-scale=1, linear-scale=2 <default=1>) ? ", "2");
+    // The console says that the adapter cannot be checked and what rova will refuse.
+    TYPE_AFTER(s, "You selected 1P type\n\nrovacfg: no display could be opened, so the graphic adapter cannot be "
+                  "checked; the monitor selection (line 6) stays blank and rova will refuse this form file "
+                  "(\"Check Your Monitor Selection\") until line 6 holds 1 (Hercules) or 2 (VGA)\n"
+                  "\nSelect your RMS method !\n(log-scale=1, linear-scale=2 <default=1>) ? ",
+               "2");
     TYPE_AFTER(s, "electrod ! --> ", "0.5 200\r");
     TYPE_AFTER(s, "(Ohm-m) ! --> ", "10\r");
     TYPE_AFTER(s, "(Ohm-m) ! --> ", "500\r");
