@@ -70,6 +70,24 @@ std::string read_text_file(const std::string& path)
     return text;
 }
 
+std::string read_standard_input()
+{
+    const std::string name = standard_input_name;
+    const std::string too_large = "holds more than " + std::to_string(max_text_file_size >> 20) +
+                                  " MiB, more than any file of the suite can hold";
+    std::string text;
+    char chunk[65536];
+    while (text.size() <= max_text_file_size) {
+        ssize_t n = read(STDIN_FILENO, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) throw_file_error(name, std::string("cannot be read: ") + std::strerror(errno));
+        if (n == 0) break;
+        text.append(chunk, static_cast<std::size_t>(n));
+    }
+    if (text.size() > max_text_file_size) throw_file_error(name, too_large);
+    return text;
+}
+
 text_file open_text_file(const std::string& path) { return text_file_from_string(path, read_text_file(path)); }
 
 bool read_line(text_file& f, text_line& out)

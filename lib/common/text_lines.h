@@ -21,6 +21,11 @@ inline constexpr std::size_t max_text_file_size = 16u << 20;
 text_file open_text_file(const std::string& path);
 // The same, giving the file's bytes as they are.
 std::string read_text_file(const std::string& path);
+// All of standard input, read to its end, at most max_text_file_size bytes
+// (a pipe or a terminal as well as a file); messages name it
+// standard_input_name.
+std::string read_standard_input();
+inline constexpr const char* standard_input_name = "standard input";
 // The same from text already in memory (name is used in messages). A DOS
 // end-of-file mark (^Z) as the very last byte ends the text.
 text_file text_file_from_string(const std::string& name, const std::string& text);

@@ -162,3 +162,55 @@ bool file_save(const std::string& text, const std::string& name, const std::stri
     pending_file p;
     return file_prepare(text, name, what, p, problem) && file_commit(p, problem);
 }
+
+bool file_is_stream(const std::string& name)
+{
+    struct stat st {};
+    return !name.empty() && stat(name.c_str(), &st) == 0 &&
+           (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode));
+}
+
+bool output_can_be_created(const std::string& name, const std::string& what, std::string& problem)
+{
+    if (!file_is_stream(name)) return file_can_be_created(name, what, problem);
+    if (access(name.c_str(), W_OK) == 0) return true;
+    problem = what + " " + name + " cannot be written: " + errno_text();
+    return false;
+}
+
+bool output_save(const std::string& text, const std::string& name, const std::string& what,
+                 std::string& problem)
+{
+    if (!file_is_stream(name)) return file_save(text, name, what, problem);
+    // Not blocking while it opens: a pipe without a reader fails at once.
+    int fd = open(name.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        problem = errno == ENXIO ? what + " " + name + " is a pipe that nobody reads"
+                                 : what + " " + name + " cannot be opened: " + errno_text();
+        return false;
+    }
+    int flags = fcntl(fd, F_GETFL);
+    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        problem = what + " " + name + " cannot be written: " + errno_text();
+        close(fd);
+        return false;
+    }
+    const char* p = text.data();
+    std::size_t left = text.size();
+    while (left > 0) {
+        ssize_t done = write(fd, p, left);
+        if (done < 0 && errno == EINTR) continue;
+        if (done <= 0) {
+            problem = what + " " + name + " cannot be written: " + errno_text();
+            close(fd);
+            return false;
+        }
+        p += done;
+        left -= static_cast<std::size_t>(done);
+    }
+    if (close(fd) != 0) {
+        problem = what + " " + name + " cannot be written: " + errno_text();
+        return false;
+    }
+    return true;
+}

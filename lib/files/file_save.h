@@ -36,3 +36,16 @@ bool file_save(const std::string& text, const std::string& name, const std::stri
 // folder must exist and take a new file, and name must not exist as
 // something else than a plain file. False with a message in problem.
 bool file_can_be_created(const std::string& name, const std::string& what, std::string& problem);
+
+// Tables and figures may also go to a pipe or a character device (such as
+// /dev/stdout into a pipe, /dev/tty or /dev/null): they are written straight
+// into it, with no temporary file beside it, which a device's folder could
+// not take and a pipe could not be renamed over. Reports and data files are
+// not written so: they are the interpretation and are read back.
+bool file_is_stream(const std::string& name);
+// file_can_be_created, or for a stream whether it may be written.
+bool output_can_be_created(const std::string& name, const std::string& what, std::string& problem);
+// file_save, or for a stream the text written into it. A pipe that nobody
+// reads is refused at once rather than waited on.
+bool output_save(const std::string& text, const std::string& name, const std::string& what,
+                 std::string& problem);

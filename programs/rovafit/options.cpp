@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "fit_parameters.h"
+#include "standard_options.h"
 #include "types.h"
 
 namespace {
@@ -113,10 +114,10 @@ std::string narrow_bounds(const std::string& list, fit_bounds& b)
 
 command parse_options(const std::vector<std::string>& args, fit_options& o, std::string& problem)
 {
-    for (const std::string& a : args) {
-        if (a == "--") break;
-        if (a == "--help") return command::help;
-        if (a == "--version") return command::version;
+    switch (find_standard_request(args)) {
+    case standard_request::help: return command::help;
+    case standard_request::version: return command::version;
+    case standard_request::none: break;
     }
 
     std::vector<std::string> copy = args;
@@ -156,7 +157,13 @@ command parse_options(const std::vector<std::string>& args, fit_options& o, std:
             break;
         case opt_quiet: o.quiet = true; break;
         case opt_table: o.table = arg; break;
-        case opt_start: o.start = arg; break;
+        case opt_start:
+            if (is_standard_stream(arg)) {
+                problem = standard_stream_refused("the --start report");
+                return command::bad;
+            }
+            o.start = arg;
+            break;
         case opt_layers: {
             const std::size_t dash = arg.find('-');
             const bool ok = dash == std::string::npos
@@ -205,6 +212,11 @@ command parse_options(const std::vector<std::string>& args, fit_options& o, std:
                   (files.size() == 1 ? " was given" : " were given");
         return command::bad;
     }
+    for (const std::string& f : files)
+        if (is_standard_stream(f)) {
+            problem = standard_stream_refused("DATA, REPORT or FORM");
+            return command::bad;
+        }
     o.data = files[0];
     o.report = files[1];
     o.form = files[2];
@@ -240,6 +252,8 @@ void write_help(std::ostream& out)
            "  --max-iterations N  iterations of the fit (default 100)\n"
            "  --quiet             no progress lines\n"
            "  --table FILE        the parameters and their ranges, tab-separated\n"
+           "                      (- for standard output; the console lines then go to\n"
+           "                      standard error)\n"
            "  --start FILE        the start model from this report instead\n"
            "  --layers N|A-B      fit N layers, or each count A to B (within 2-10) with a\n"
            "                      table of their misfits and information criteria; the\n"
@@ -253,9 +267,7 @@ void write_help(std::ostream& out)
            "                      reference (the one of the most readings)\n"
            "  --reference MN2     the reference segment's MN/2\n"
            "  --single-start      fit from the start model alone (no global start)\n"
-           "  --help              show this help and exit\n"
-           "  --version           show the version and exit\n"
-           "  --                  end of the options: a file name after it may start with '-'\n"
-           "\n"
+        << standard_options_help(22)
+        << "\n"
            "More in the manual pages: man rovafit, man rova-files\n";
 }

@@ -16,6 +16,7 @@
 #include "report_write.h"
 #include "same_file.h"
 #include "sounding_file.h"
+#include "standard_options.h"
 #include "text_lines.h"
 
 namespace {
@@ -91,13 +92,15 @@ void check_outputs(const fit_options& o, bool from_report)
 {
     std::string problem;
     if (!report_can_be_created(o.report, problem)) throw run_error{problem};
-    if (!o.table.empty() && !file_can_be_created(o.table, "the table", problem))
+    if (!o.table.empty() && !is_standard_stream(o.table) &&
+        !output_can_be_created(o.table, "the table", problem))
         throw run_error{problem};
     struct output {
         const std::string& name;
         const char* what;
     };
-    const output outputs[] = {{o.report, "the report"}, {o.table, "the table"}};
+    const std::string table_file = is_standard_stream(o.table) ? "" : o.table;
+    const output outputs[] = {{o.report, "the report"}, {table_file, "the table"}};
     for (const output& out : outputs) {
         if (out.name.empty()) continue;
         if (same_place(out.name, o.form))
@@ -107,9 +110,9 @@ void check_outputs(const fit_options& o, bool from_report)
             throw run_error{std::string(out.what) + " " + out.name + " is the sounding data file " +
                             o.data + "; writing it would replace the field data"};
     }
-    if (!o.table.empty() && same_place(o.table, o.report))
+    if (!table_file.empty() && same_place(o.table, o.report))
         throw run_error{"the table " + o.table + " is the report; give them two names"};
-    if (!o.table.empty() && (same_place(o.table, o.data) || same_place(o.table, o.start)))
+    if (!table_file.empty() && (same_place(o.table, o.data) || same_place(o.table, o.start)))
         throw run_error{"the table " + o.table + " is a file that is read; give it another name"};
 }
 
@@ -134,6 +137,14 @@ void print_fitted_model(const layer_model& model, const std::string& failure, st
 int rovafit_run(const fit_options& o, std::ostream& out, std::ostream& err,
                 const std::atomic<bool>* stop)
 {
+    // With the table on standard output ("--table -") the console lines go to
+    // standard error, so that the table stands alone; out then holds the table.
+    const bool table_out = is_standard_stream(o.table);
+    std::ostream& table_stream = out;
+    std::ostream& console = table_out ? err : out;
+    // A stream takes the table once, at the end: a second copy cannot replace
+    // the first there.
+    const bool table_once = table_out || file_is_stream(o.table);
     std::optional<layer_model> fitted;  // set once the fit has ended
     try {
         // 1 form, data, start model
@@ -191,8 +202,8 @@ int rovafit_run(const fit_options& o, std::ostream& out, std::ostream& err,
         request.max_iterations = o.max_iterations;
         request.cancel = stop;
         if (!o.quiet)
-            request.progress = [&out](const fit_progress& p) {
-                out << progress_line(p) << '\n' << std::flush;
+            request.progress = [&console](const fit_progress& p) {
+                console << progress_line(p) << '\n' << std::flush;
                 return true;
             };
         global_fit_result global;
@@ -206,7 +217,7 @@ int rovafit_run(const fit_options& o, std::ostream& out, std::ostream& err,
                     initial_model(s, m);
                     return m;
                 });
-            out << layer_count_table(counts) << std::flush;
+            console << layer_count_table(counts) << std::flush;
             for (const layer_count_row& row : counts.rows)
                 if (row.nl == counts.recommended) global = row.fit;
             request.set.nlayer = counts.recommended;
@@ -241,35 +252,40 @@ int rovafit_run(const fit_options& o, std::ostream& out, std::ostream& err,
         if (!report_save(text, o.report, save_problem)) {
             err << "rovafit: the report " << o.report << " was not written (" << save_problem
                 << "); it follows on standard output\n";
-            out << text << std::flush;
+            console << text << std::flush;
             status = 1;
         }
         auto save_table = [&] {
-            if (!o.table.empty() &&
-                !file_save(parameter_table(summary), o.table, "the table", save_problem)) {
+            if (o.table.empty()) return;
+            const std::string table = parameter_table(summary);
+            if (table_out) {
+                if (!(table_stream << table << std::flush)) {
+                    err << "rovafit: the table was not written on standard output\n";
+                    status = 1;
+                }
+            } else if (!output_save(table, o.table, "the table", save_problem)) {
                 err << "rovafit: the table " << o.table << " was not written (" << save_problem
                     << ")\n";
                 status = 1;
             }
         };
-        save_table();
+        const bool ranges_follow = !o.no_equivalence && !fit.cancelled;
+        if (!table_once || !ranges_follow) save_table();
 
         // 6 the ranges; when they are complete the table is written again with them
         equivalence_result ranges;
         const bool stopped_in_fit = fit.cancelled;
         bool stopped_in_ranges = false;
         if (!o.no_equivalence && !stopped_in_fit) {
-            if (!o.quiet) out << "computing the ranges...\n" << std::flush;
+            if (!o.quiet) console << "computing the ranges...\n" << std::flush;
             ranges = equivalence_ranges(request, global, o.equivalence);
             stopped_in_ranges = ranges.cancelled;
-            if (!stopped_in_ranges) {
-                summary.ranges = &ranges;
-                save_table();
-            }
+            if (!stopped_in_ranges) summary.ranges = &ranges;
+            if (!stopped_in_ranges || table_once) save_table();
         }
 
         // 7 the console table, and what a stop left out
-        out << console_table(summary) << std::flush;
+        console << console_table(summary) << std::flush;
         if (stopped_in_fit) {
             err << "rovafit: stopped during the fit after " << fit.iterations
                 << " iterations; the report holds the best model reached and the ranges are "
@@ -283,14 +299,14 @@ int rovafit_run(const fit_options& o, std::ostream& out, std::ostream& err,
         }
         return status;
     } catch (const file_error& e) {
-        if (fitted) print_fitted_model(*fitted, std::string("after the fit, ") + e.what(), out, err);
+        if (fitted) print_fitted_model(*fitted, std::string("after the fit, ") + e.what(), console, err);
         else err << "rovafit: " << e.what() << '\n';
     } catch (const run_error& e) {
-        if (fitted) print_fitted_model(*fitted, "after the fit, " + e.message, out, err);
+        if (fitted) print_fitted_model(*fitted, "after the fit, " + e.message, console, err);
         else err << "rovafit: " << e.message << '\n';
     } catch (const std::exception& e) {
         if (!fitted) throw;
-        print_fitted_model(*fitted, std::string("after the fit, ") + e.what(), out, err);
+        print_fitted_model(*fitted, std::string("after the fit, ") + e.what(), console, err);
     }
     return 1;
 }

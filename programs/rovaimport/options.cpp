@@ -3,6 +3,7 @@
 #include <getopt.h>
 
 #include "number_scan.h"
+#include "standard_options.h"
 #include "types.h"
 
 const char* const import_usage = "Usage: rovaimport CSV DATA [options]\n";
@@ -37,9 +38,12 @@ const char* const import_help =
     "                    the line in m (default: a column named position)\n"
     "  --spacing M       with --profile: the stations M metres apart in the order\n"
     "                    they first appear, instead of a position column\n"
-    "  --help            show this help and exit\n"
-    "  --version         show the version and exit\n"
+    "  -h, --help        show this help and exit\n"
+    "  -V, --version     show the version and exit\n"
     "  --                end of the options: a file name after it may start with '-'\n"
+    "\n"
+    "CSV may be -, standard input (a spreadsheet's export piped in); DATA and\n"
+    "FORM are files.\n"
     "\n"
     "The delimiter (tab, semicolon or comma) is found from the first line. The\n"
     "header names the columns; case, blanks, _ / . and a unit such as (m) after\n"
@@ -94,13 +98,13 @@ const option long_options[] = {
     {nullptr, 0, nullptr, 0},
 };
 
-// --help or --version anywhere before "--".
+// -h, --help, -V or --version anywhere before "--".
 bool asks_help_or_version(const std::vector<std::string>& args, import_options& out)
 {
-    for (const std::string& a : args) {
-        if (a == "--") break;
-        if (a == "--help" || a == "-h") return out.help = true;
-        if (a == "--version") return out.version = true;
+    switch (find_standard_request(args)) {
+    case standard_request::help: return out.help = true;
+    case standard_request::version: return out.version = true;
+    case standard_request::none: break;
     }
     return false;
 }
@@ -128,6 +132,7 @@ std::string option_value(int c, const char* value, import_options& out)
     }
     case 'f':
         if (v.empty()) return "--form needs a file name";
+        if (is_standard_stream(v)) return standard_stream_refused("the form file");
         out.form = v;
         return "";
     case 'l':
@@ -175,7 +180,7 @@ std::string parse_import_options(const std::vector<std::string>& args, import_op
     optind = 0;  // a fresh scan, also when called again
     opterr = 0;  // the messages are ours
     for (;;) {
-        int c = getopt_long(argc, argv.data(), ":h", long_options, nullptr);
+        int c = getopt_long(argc, argv.data(), ":hV", long_options, nullptr);
         if (c == -1) break;
         if (c == 'h') return out.help = true, "";
         if (c == 'V') return out.version = true, "";
@@ -194,5 +199,6 @@ std::string parse_import_options(const std::vector<std::string>& args, import_op
     out.csv = files[0];
     out.data = files[1];
     if (out.data.empty()) return "the name of the data file is empty";
+    if (is_standard_stream(out.data)) return standard_stream_refused("the data file");
     return "";
 }

@@ -19,12 +19,13 @@
 
 namespace {
 
+// Standard input, read whole before any file is written, can be no file's name.
 void check_names(const import_options& o)
 {
-    if (same_place(o.csv, o.data))
+    if (!is_standard_stream(o.csv) && same_place(o.csv, o.data))
         throw file_error("the data file " + o.data + " is the CSV file itself; it would be overwritten");
     if (o.form.empty()) return;
-    if (same_place(o.csv, o.form))
+    if (!is_standard_stream(o.csv) && same_place(o.csv, o.form))
         throw file_error("the form file " + o.form + " is the CSV file itself; it would be overwritten");
     if (same_place(o.data, o.form))
         throw file_error("the data file and the form file are both " + o.form);
@@ -67,8 +68,10 @@ int import(const import_options& o, std::ostream& out, std::ostream& err)
     // 1 the table  2 the readings  3 the form  4 the files  5 what was written
     check_names(o);
     check_targets(o);
-    csv_table table = csv_read(o.csv, read_text_file(o.csv));
-    import_result r = import_table(o.csv, table, o.request);
+    const bool piped = is_standard_stream(o.csv);
+    const std::string csv_name = piped ? standard_input_name : o.csv;
+    csv_table table = csv_read(csv_name, piped ? read_standard_input() : read_text_file(o.csv));
+    import_result r = import_table(csv_name, table, o.request);
     for (const std::string& w : r.warnings) err << "rovaimport: warning: " << w << "\n";
 
     settings form;
@@ -76,7 +79,7 @@ int import(const import_options& o, std::ostream& out, std::ostream& err)
     if (!o.form.empty()) {
         std::string problem;
         if (!import_form_settings(r.data, o.nlayer, form, problem))
-            throw file_error(o.csv + ": no form file written: " + problem);
+            throw file_error(csv_name + ": no form file written: " + problem);
         form_text_written = form_text(form);
     }
 
@@ -89,7 +92,7 @@ int import(const import_options& o, std::ostream& out, std::ostream& err)
     };
     std::size_t n = r.data.rows.size();
     out << o.data << ": " << n << (n == 1 ? " reading from " : " readings from ")
-        << line_span(r.first_line, r.last_line) << " of " << o.csv << ", " << array_title(r.array)
+        << line_span(r.first_line, r.last_line) << " of " << csv_name << ", " << array_title(r.array)
         << " array, " << r.values << "\n";
     if (r.most_repeats > 1)
         out << "  each reading the " << (o.request.median ? "median" : "mean")

@@ -61,17 +61,26 @@ picture_format picture_format_of(const std::string& name)
 
 bool picture_can_be_created(const std::string& name, std::string& problem)
 {
-    return file_can_be_created(name, "the picture", problem);
+    return output_can_be_created(name, "the picture", problem);
+}
+
+bool draw_picture(const std::string& name, picture_format format, int width, int height,
+                  const std::function<void(cairo_t*)>& draw, std::string& bytes,
+                  std::string& problem)
+{
+    bytes.clear();
+    cairo_status_t status = render(format, width, height, draw, bytes);
+    if (status != CAIRO_STATUS_SUCCESS) {
+        problem = "the picture " + name + " cannot be drawn: " + cairo_status_to_string(status);
+        return false;
+    }
+    return true;
 }
 
 bool save_picture(const std::string& name, picture_format format, int width, int height,
                   const std::function<void(cairo_t*)>& draw, std::string& problem)
 {
     std::string bytes;
-    cairo_status_t status = render(format, width, height, draw, bytes);
-    if (status != CAIRO_STATUS_SUCCESS) {
-        problem = "the picture " + name + " cannot be drawn: " + cairo_status_to_string(status);
-        return false;
-    }
-    return file_save(bytes, name, "the picture", problem);
+    return draw_picture(name, format, width, height, draw, bytes, problem) &&
+           output_save(bytes, name, "the picture", problem);
 }

@@ -1,7 +1,8 @@
 // The picture file: PNG, SVG or PDF by the name's extension, drawn by one
 // routine on the matching cairo surface and saved as the files library saves
 // a report (a temporary file in the same folder renamed over the target), so
-// nothing half-written is ever left.
+// nothing half-written is ever left; into a pipe or a character device it is
+// written straight.
 #pragma once
 
 #include <functional>
@@ -16,6 +17,12 @@ picture_format picture_format_of(const std::string& name);
 
 // Whether the picture can be saved as name, tried without touching it.
 bool picture_can_be_created(const std::string& name, std::string& problem);
+
+// Draws and encodes the picture into bytes. False with a message naming the
+// picture `name` in problem when cairo fails.
+bool draw_picture(const std::string& name, picture_format format, int width, int height,
+                  const std::function<void(cairo_t*)>& draw, std::string& bytes,
+                  std::string& problem);
 
 // Draws with draw(cr, width, height) on a surface of width x height (pixels
 // for PNG, points for SVG and PDF) and saves it as name. False with a

@@ -173,9 +173,11 @@ const char* plot_help()
            "                       it names) as a geoelectric section: the stations' layer\n"
            "                       models side by side, coloured by resistivity, below\n"
            "                       them the pseudo-section of the observed values\n"
-           "  --help               show this help and exit\n"
-           "  --version            show the version and exit\n"
+           "  -h, --help           show this help and exit\n"
+           "  -V, --version        show the version and exit\n"
            "  --                   end of the options: a file name after it may start with '-'\n"
+           "\n"
+           "OUTPUT - writes the figure as SVG on standard output.\n"
            "\n"
            "More in the manual pages: man rovaplot, man rova-files\n";
 }

@@ -1,5 +1,8 @@
 #include "plot_run.h"
 
+#include <string>
+#include <vector>
+
 #include "figure_data.h"
 #include "figure_draw.h"
 #include "failure_message.h"
@@ -39,17 +42,20 @@ report_contents read_report(const std::string& name)
 
 int rovaplot_run(int argc, char** argv, std::ostream& out, std::ostream& err)
 {
-    // 1 the command line; --help and --version before anything else
-    options_result line = read_plot_options(argc, argv);
-    const plot_options& o = line.options;
-    if (o.help) {
+    // 1 the command line; -h, --help, -V and --version before anything else,
+    // the first of them answered
+    switch (find_standard_request(std::vector<std::string>(argv + 1, argv + argc))) {
+    case standard_request::help:
         out << plot_usage() << '\n' << plot_help();
         return 0;
-    }
-    if (o.version) {
+    case standard_request::version:
         write_version("rovaplot", out);
         return 0;
+    case standard_request::none:
+        break;
     }
+    options_result line = read_plot_options(argc, argv);
+    const plot_options& o = line.options;
     if (!line.error.empty()) {
         err << "rovaplot: " << line.error << '\n'
             << plot_usage();
@@ -58,25 +64,31 @@ int rovaplot_run(int argc, char** argv, std::ostream& out, std::ostream& err)
     }
     if (o.section) return section_run(o, err);
     try {
-        // 2 the picture's format
-        picture_format format = picture_format_of(o.output);
+        // 2 the picture's format; "-" is SVG on standard output
+        if (is_standard_stream(o.report)) throw stop{standard_stream_refused("the report")};
+        if (is_standard_stream(o.ranges_file))
+            throw stop{standard_stream_refused("the ranges table")};
+        const bool to_output = is_standard_stream(o.output);
+        picture_format format = to_output ? picture_format::svg : picture_format_of(o.output);
         if (format == picture_format::none)
             throw stop{"the picture " + o.output +
                        " has an unknown extension; the supported ones are .png, .svg and .pdf"};
         // The picture must not replace what it is drawn from (by name or link).
-        if (same_place(o.output, o.report))
+        if (!to_output && same_place(o.output, o.report))
             throw stop{"the picture " + o.output + " is the report " + o.report +
                        "; writing it would replace the report"};
-        if (!o.ranges_file.empty() && same_place(o.output, o.ranges_file))
+        if (!to_output && !o.ranges_file.empty() && same_place(o.output, o.ranges_file))
             throw stop{"the picture " + o.output + " is the ranges table " + o.ranges_file +
                        "; writing it would replace the table"};
-        if (!o.sounding_file.empty() && same_place(o.output, o.sounding_file))
+        if (!to_output && !o.sounding_file.empty() && same_place(o.output, o.sounding_file))
             throw stop{"the picture " + o.output + " is the sounding " + o.sounding_file +
                        "; writing it would replace the sounding"};
+        if (is_standard_stream(o.sounding_file))
+            throw stop{standard_stream_refused("the sounding data file")};
         picture_size size;
         std::string problem = resolve_picture_size(o, format == picture_format::png, size);
         if (!problem.empty()) throw stop{problem};
-        if (!picture_can_be_created(o.output, problem)) throw stop{problem};
+        if (!to_output && !picture_can_be_created(o.output, problem)) throw stop{problem};
 
         // 3 the report and the equivalence ranges
         report_contents report = read_report(o.report);
@@ -94,8 +106,19 @@ int rovaplot_run(int argc, char** argv, std::ostream& out, std::ostream& err)
             err << "rovaplot: warning: the figure's text at " << o.font_size
                 << " pt does not fit a picture of this size; a larger --size or a smaller"
                    " --font-size gives room\n";
-        bool saved = save_picture(o.output, format, size.width, size.height,
-                                  [&](cairo_t* cr) { draw_figure(cr, f, layout); }, problem);
+        auto draw = [&](cairo_t* cr) { draw_figure(cr, f, layout); };
+        bool saved = false;
+        if (to_output) {
+            std::string bytes;
+            saved = draw_picture("on standard output", format, size.width, size.height, draw,
+                                 bytes, problem);
+            if (saved && !out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())).flush()) {
+                saved = false;
+                problem = "the picture could not be written on standard output";
+            }
+        } else {
+            saved = save_picture(o.output, format, size.width, size.height, draw, problem);
+        }
         release_font_caches();
         if (!saved) throw stop{problem};
     } catch (const file_error& e) {

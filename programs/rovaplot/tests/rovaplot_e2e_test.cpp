@@ -248,7 +248,7 @@ TEST(rovaplot_e2e, help_version_and_unknown_options)
     EXPECT_EQ(help.err, "");
     EXPECT_EQ(help.out.rfind("Usage: rovaplot REPORT OUTPUT", 0), 0u) << help.out;
     for (const char* option : {"--size", "--dpi", "--font-size", "--x-range", "--y-range", "--x-axis", "--title",
-                               "--sounding", "--ranges", "--version"})
+                               "--sounding", "--ranges", "-h, --help", "-V, --version"})
         EXPECT_NE(help.out.find(std::string("\n  ") + option), std::string::npos) << option;
 
     exe_result version = rovaplot(tmp, "--version --bogus");
