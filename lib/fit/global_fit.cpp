@@ -78,8 +78,34 @@ void keep_held(const fit_request& r, layer_model& start)
 // spread ones are fitted once, from the start itself.
 constexpr int staged_starts = 2;
 
+// A sounding of more readings than this has its spread starts screened on
+// every k-th reading (at most this many), and the best screened ones
+// refitted on all readings: a start is judged by the valley it finds, which
+// a thinned sounding finds as well at a fraction of the cost.
+constexpr int screen_readings = 48;
+constexpr int refined_starts = 2;
+
+// The readings used of snd, thinned to at most screen_readings (the first
+// and the last kept).
+sounding thinned(const sounding& snd)
+{
+    std::vector<int> used;
+    for (int i = 1; i <= snd.n; ++i)
+        if (!snd.m[at(i)].masked) used.push_back(i);
+    sounding out;
+    const int count = static_cast<int>(used.size());
+    const int keep = std::min(count, screen_readings);
+    for (int k = 0; k < keep; ++k) {
+        const int index = keep > 1 ? k * (count - 1) / (keep - 1) : 0;
+        out.m[at(++out.n)] = snd.m[at(used[at(index)])];
+    }
+    return out;
+}
+
 struct start_task {
     const fit_request* request;
+    const fit_request* screen = nullptr;  // the thinned request of the screened starts
+    std::size_t full_from = 0;            // starts from here on (and 0) use every reading
     const std::vector<layer_model>* starts;
     std::vector<fit_request> requests;
     std::vector<staged_fit> results;
@@ -92,7 +118,8 @@ void fit_start(void* context, int s)
     start_task& t = *static_cast<start_task*>(context);
     const fit_request& r = *t.request;
     fit_request& one = t.requests[at(s)];
-    one = r;
+    const bool screened = t.screen != nullptr && s > 0 && at(s) < t.full_from;
+    one = screened ? *t.screen : r;
     one.start = (*t.starts)[at(s)];
     one.threads = 1;
     one.cancel = nullptr;
@@ -213,32 +240,76 @@ global_fit_result global_fit(const fit_request& r, const global_options& o)
     start_task t;
     t.request = &r;
     t.starts = &starts;
+    fit_request screen;
+    int used = 0;
+    for (int i = 1; i <= r.snd.n; ++i) used += r.snd.m[at(i)].masked ? 0 : 1;
+    if (used > 2 * screen_readings && !r.shift_segments) {
+        screen = r;
+        screen.snd = thinned(r.snd);
+        t.screen = &screen;
+    }
+    t.full_from = starts.size();
     t.requests.resize(starts.size());
     t.results.resize(starts.size());
     t.fitted.assign(starts.size(), 0);
     run_on_pool(static_cast<int>(starts.size()), solve_threads(r.threads), fit_start, &t);
+    auto rms_of = [&](std::size_t s) { return t.results[s].outcome.rms; };
+
+    // Screened: the best few refitted on every reading from where they ended.
+    int screened_at_best = 0, screened = 0;
+    if (t.screen != nullptr) {
+        std::vector<std::size_t> order;
+        for (std::size_t s = 1; s < t.full_from; ++s)
+            if (t.fitted[s]) order.push_back(s);
+        std::stable_sort(order.begin(), order.end(),
+                         [&](std::size_t a, std::size_t b) { return rms_of(a) < rms_of(b); });
+        screened = static_cast<int>(order.size());
+        for (std::size_t s : order) screened_at_best += rms_of(s) <= rms_of(order.front()) * 1.01;
+        for (std::size_t k = 0; k < order.size() && k < at(refined_starts); ++k) {
+            const staged_fit& f = t.results[order[k]];
+            starts.push_back(to_layer_model(from_values(f.map, f.values.data()),
+                                            t.requests[order[k]].start, f.map, r.held));
+        }
+        const std::size_t more = starts.size() - t.full_from;
+        t.requests.resize(starts.size());
+        t.results.resize(starts.size());
+        t.fitted.resize(starts.size(), 0);
+        struct refine {
+            start_task* t;
+        } context{&t};
+        run_on_pool(static_cast<int>(more), solve_threads(r.threads),
+                    [](void* c, int k) {
+                        start_task& task = *static_cast<refine*>(c)->t;
+                        fit_start(&task, static_cast<int>(task.full_from) + k);
+                    },
+                    &context);
+    }
 
     global_fit_result out;
     std::vector<std::size_t> order;
     for (std::size_t s = 0; s < starts.size(); ++s)
-        if (t.fitted[s]) order.push_back(s);
+        if (t.fitted[s] && (t.screen == nullptr || s == 0 || s >= t.full_from)) order.push_back(s);
     if (order.empty()) order.push_back(0);  // the request's start always has a result
-    auto rms_of = [&](std::size_t s) { return t.results[s].outcome.rms; };
     std::stable_sort(order.begin(), order.end(),
                      [&](std::size_t a, std::size_t b) { return rms_of(a) < rms_of(b); });
     const std::size_t best = order.front();
     out.best = finish_staged(t.requests[best], t.results[best]);
     out.local_rms = rms_of(0);
-    out.starts = static_cast<int>(order.size());
     long evaluations = out.best.evaluations - t.results[best].outcome.evaluations;
+    for (std::size_t s = 1; s < t.full_from && t.screen != nullptr; ++s)
+        evaluations += t.results[s].outcome.evaluations;
     for (std::size_t s : order) {
         evaluations += t.results[s].outcome.evaluations;
         const staged_fit& f = t.results[s];
         out.ends.push_back(to_layer_model(from_values(f.map, f.values.data()), t.requests[s].start,
                                           f.map, t.requests[s].held));
         out.end_rms.push_back(rms_of(s));
-        if (rms_of(s) <= out.best.rms * 1.01) ++out.reached_best;
+        const bool counted = t.screen == nullptr || s == 0;
+        if (counted && rms_of(s) <= out.best.rms * 1.01) ++out.reached_best;
     }
+    // Screened starts count by their screened misfits.
+    out.starts = t.screen == nullptr ? static_cast<int>(order.size()) : 1 + screened;
+    out.reached_best += screened_at_best;
     out.best.evaluations = evaluations;
     out.best.start_rms = t.results[0].outcome.start_rms;
     out.best.cancelled = t.stop.load() || (r.cancel && r.cancel->load());

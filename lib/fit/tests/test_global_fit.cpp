@@ -46,16 +46,33 @@ TEST(global_fit, every_start_reaches_the_best_misfit)
     }
 }
 
-// The same request gives the same model on one thread and on many.
+// The same request gives the same model on one thread and on many, also
+// for a sounding of many readings, whose spread starts are screened on a
+// thinned sounding: it still reaches the misfit of its earth.
 TEST(global_fit, deterministic)
 {
-    fit_request r = example_request("schlumberger.crd", "form_schlumberger.crd", 4);
-    r.threads = 1;
-    const global_fit_result one = global_fit(r);
-    r.threads = 4;
-    const global_fit_result four = global_fit(r);
-    EXPECT_TRUE(same_model(one.best.model, four.best.model));
-    EXPECT_EQ(one.reached_best, four.reached_best);
+    fit_request many;
+    const layer_model earth = synthetic_model({100, 10, 300, 30}, {3, 12, 60});
+    many.set = synthetic_settings(3, 4);
+    many.snd = synthetic_sounding(3, 150, earth, 0.02, 21);
+    many.start = synthetic_model({20, 500, 20, 500}, {1.5f, 200, 400});
+    many.bounds = physical_bounds(many.set, many.snd, many.start, many.held);
+    fit_request at_earth = many;
+    at_earth.start = earth;
+    at_earth.max_iterations = 0;
+    const double earth_rms = fit_model(at_earth).rms;
+    for (fit_request r : {example_request("schlumberger.crd", "form_schlumberger.crd", 4), many}) {
+        r.threads = 1;
+        const global_fit_result one = global_fit(r);
+        r.threads = 4;
+        const global_fit_result four = global_fit(r);
+        EXPECT_TRUE(same_model(one.best.model, four.best.model)) << r.snd.n << " readings";
+        EXPECT_EQ(one.reached_best, four.reached_best);
+        EXPECT_GE(one.reached_best, 1);
+        if (r.snd.n == 150) {
+            EXPECT_LE(one.best.rms, earth_rms) << one.local_rms;
+        }
+    }
 }
 
 // A masked reading, however wrong, changes no fit: the fit is that of the
