@@ -30,3 +30,14 @@ map_colour colour_at(double t)
     const map_colour& b = table[i + 1];
     return {a.r + (b.r - a.r) * f, a.g + (b.g - a.g) * f, a.b + (b.b - a.b) * f};
 }
+
+map_colour diverging_at(double t)
+{
+    if (!(t == t)) t = 0;
+    t = std::clamp(t, -1.0, 1.0);
+    const map_colour white{0.97, 0.97, 0.97};
+    const map_colour end = t < 0 ? map_colour{0.23, 0.30, 0.75} : map_colour{0.71, 0.02, 0.15};
+    const double f = std::fabs(t);
+    return {white.r + (end.r - white.r) * f, white.g + (end.g - white.g) * f,
+            white.b + (end.b - white.b) * f};
+}

@@ -10,3 +10,7 @@ struct map_colour {
 
 // The colour of t in 0..1 (clamped), interpolated in a table of 17 entries.
 map_colour colour_at(double t);
+
+// The colour of a signed value t in -1..1 (clamped) on a diverging map:
+// blue below 0, white at 0, red above, equally dark at equal distances.
+map_colour diverging_at(double t);

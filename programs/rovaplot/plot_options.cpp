@@ -21,6 +21,7 @@ const option long_options[] = {
     {"title", required_argument, nullptr, 't'},
     {"ranges", required_argument, nullptr, 'r'},
     {"section", no_argument, nullptr, 'P'},
+    {"misfit", no_argument, nullptr, 'M'},
     {"dpi", required_argument, nullptr, 'd'},
     {"font-size", required_argument, nullptr, 'f'},
     {"x-axis", required_argument, nullptr, 'a'},
@@ -139,7 +140,7 @@ const char* plot_usage()
            "                [--x-range MIN MAX] [--y-range MIN MAX] [--x-axis ab2|a]\n"
            "                [--title TEXT] [--sounding FILE] [--ranges FILE]\n"
            "       rovaplot --section PROFILE_TABLE OUTPUT [--size WxH[UNIT]] [--dpi N]\n"
-           "                [--font-size PT] [--title TEXT]\n";
+           "                [--font-size PT] [--title TEXT] [--misfit]\n";
 }
 
 const char* plot_help()
@@ -173,6 +174,7 @@ const char* plot_help()
            "                       it names) as a geoelectric section: the stations' layer\n"
            "                       models side by side, coloured by resistivity, below\n"
            "                       them the pseudo-section of the observed values\n"
+           "  --misfit             with --section: a third panel, each reading's misfit\n"
            "  -h, --help           show this help and exit\n"
            "  -V, --version        show the version and exit\n"
            "  --                   end of the options: a file name after it may start with '-'\n"
@@ -235,6 +237,9 @@ options_result read_plot_options(int argc, char** argv)
         case 'P':
             o.section = true;
             break;
+        case 'M':
+            o.misfit = true;
+            break;
         case 'r':
             o.ranges_file = optarg;
             if (o.ranges_file.empty()) keep("--ranges takes a file name");
@@ -262,6 +267,7 @@ options_result read_plot_options(int argc, char** argv)
                               : "too many file names: \"" + files[2] + "\"");
     else
         o.report = files[0], o.output = files[1];
+    if (o.misfit && !o.section) keep("--misfit goes with --section");
     if (o.help || o.version) error.clear();
     return result;
 }

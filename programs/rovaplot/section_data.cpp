@@ -128,6 +128,6 @@ section_data make_section_data(std::vector<section_station> stations)
     if (!any_ab) ab_lo = 1, ab_hi = 10;
     d.log_ab0 = std::log10(ab_lo) - 0.1;
     d.log_ab1 = std::log10(ab_hi) + 0.1;
-    d.misfit_limit = std::max(5.0, std::ceil(misfit / 5) * 5);
+    d.misfit_limit = std::max(5.0, std::ceil(misfit / 5 - 1e-6) * 5);
     return d;
 }

@@ -162,8 +162,15 @@ void draw_columns(cairo_t* cr, const section_data& d, const section_layout& l)
     }
 }
 
-void draw_pseudo(cairo_t* cr, const section_data& d, const section_layout& l)
+// The cells of the readings between top and bottom, each coloured by
+// colour(reading).
+template <class C>
+void draw_cells(cairo_t* cr, const section_data& d, const section_layout& l, double top, double bottom,
+                C colour)
 {
+    auto cell_y = [&](double distance) {
+        return top + (std::log10(distance) - d.log_ab0) / (d.log_ab1 - d.log_ab0) * (bottom - top);
+    };
     const double half = column_half_width(l, d);
     for (const section_station& s : d.stations) {
         std::vector<section_reading> r = s.readings;
@@ -176,12 +183,9 @@ void draw_pseudo(cairo_t* cr, const section_data& d, const section_layout& l)
             const double lg = std::log10(r[i].distance);
             const double up = i > 0 ? 0.5 * (lg + std::log10(r[i - 1].distance)) : lg - 0.05;
             const double down = i + 1 < r.size() ? 0.5 * (lg + std::log10(r[i + 1].distance)) : lg + 0.05;
-            const double y0 = pseudo_y(l, d, std::pow(10.0, up));
-            const double y1 = pseudo_y(l, d, std::pow(10.0, down));
-            if (r[i].masked)
-                cairo_set_source_rgb(cr, 0.8, 0.8, 0.8);
-            else
-                set_colour(cr, d, r[i].observed);
+            const double y0 = cell_y(std::pow(10.0, up));
+            const double y1 = cell_y(std::pow(10.0, down));
+            colour(r[i]);
             // Each cell reaches a little into the next, so that no seam of
             // paper shows between them where their edges fall within a pixel.
             const double overlap = i + 1 < r.size() ? 0.05 * l.em : 0.0;
@@ -229,16 +233,41 @@ void section_axis(cairo_t* cr, const section_data& d, const section_layout& l)
              0.5 * (l.section_top + l.section_bottom), l.em, align::centre, M_PI / 2);
 }
 
-void pseudo_axis(cairo_t* cr, const section_data& d, const section_layout& l)
+void pseudo_axis(cairo_t* cr, const section_data& d, const section_layout& l, double top, double bottom)
 {
     cairo_set_line_width(cr, 0.08 * l.em);
     for (double v : log_ticks(d.log_ab0, d.log_ab1)) {
-        const double y = pseudo_y(l, d, v);
+        const double y = top + (std::log10(v) - d.log_ab0) / (d.log_ab1 - d.log_ab0) * (bottom - top);
         line(cr, l.left - 0.4 * l.em, y, l.left, y);
         put_text(cr, plain(v), l.left - 0.6 * l.em, y + 0.35 * l.em, l.em, align::right);
     }
-    put_text(cr, "AB/2 (m)", l.left - 4.2 * l.em, 0.5 * (l.pseudo_top + l.pseudo_bottom), l.em,
-             align::centre, M_PI / 2);
+    put_text(cr, "AB/2 (m)", l.left - 4.2 * l.em, 0.5 * (top + bottom), l.em, align::centre, M_PI / 2);
+}
+
+// The misfit scale beside its panel: -limit, 0 and +limit percent.
+void misfit_bar(cairo_t* cr, const section_data& d, const section_layout& l)
+{
+    const double top = l.misfit_top, bottom = l.misfit_bottom;
+    const int steps = 64;
+    for (int i = 0; i < steps; ++i) {
+        const map_colour c = diverging_at(1.0 - 2.0 * (i + 0.5) / steps);
+        cairo_set_source_rgb(cr, c.r, c.g, c.b);
+        const double y0 = top + (bottom - top) * i / steps;
+        cairo_rectangle(cr, l.bar_left, y0, l.bar_right - l.bar_left, (bottom - top) / steps + 0.05 * l.em);
+        cairo_fill(cr);
+    }
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_set_line_width(cr, 0.08 * l.em);
+    cairo_rectangle(cr, l.bar_left, top, l.bar_right - l.bar_left, bottom - top);
+    cairo_stroke(cr);
+    const double values[] = {d.misfit_limit, 0, -d.misfit_limit};
+    for (int k = 0; k < 3; ++k) {
+        const double y = top + (bottom - top) * k / 2.0;
+        line(cr, l.bar_right, y, l.bar_right + 0.4 * l.em, y);
+        put_text(cr, (values[k] > 0 ? "+" : "") + plain(values[k]), l.bar_right + 0.6 * l.em,
+                 y + 0.35 * l.em, l.em, align::left);
+    }
+    put_text(cr, "misfit (%)", l.bar_left - 0.5 * l.em, 0.5 * (top + bottom), l.em, align::centre, M_PI / 2);
 }
 
 void colour_bar(cairo_t* cr, const section_data& d, const section_layout& l)
@@ -285,7 +314,8 @@ void station_labels(cairo_t* cr, const section_data& d, const section_layout& l)
 }  // namespace
 
 section_layout layout_section(const section_data& d, double width, double height,
-                              double units_per_point, double font_points, const std::string& title)
+                              double units_per_point, double font_points, const std::string& title,
+                              bool misfit)
 {
     section_layout l;
     l.width = width;
@@ -314,10 +344,16 @@ section_layout layout_section(const section_data& d, double width, double height
     l.section_top = 2.2 * l.em + names + 1.6 * l.em;
     const double bottom_room = 3.6 * l.em;
     const double gap = 2.4 * l.em;
-    const double panels = std::max(2.0 * l.em, height - l.section_top - bottom_room - gap);
-    l.section_bottom = l.section_top + 0.6 * panels;
+    l.misfit = misfit;
+    const double panels =
+        std::max(2.0 * l.em, height - l.section_top - bottom_room - (misfit ? 2 : 1) * gap);
+    l.section_bottom = l.section_top + (misfit ? 0.5 : 0.6) * panels;
     l.pseudo_top = l.section_bottom + gap;
-    l.pseudo_bottom = l.pseudo_top + 0.4 * panels;
+    l.pseudo_bottom = l.pseudo_top + (misfit ? 0.25 : 0.4) * panels;
+    if (misfit) {
+        l.misfit_top = l.pseudo_bottom + gap;
+        l.misfit_bottom = l.misfit_top + 0.25 * panels;
+    }
     return l;
 }
 
@@ -365,13 +401,37 @@ void draw_section(cairo_t* cr, const section_data& d, const section_layout& l)
     cairo_save(cr);
     cairo_rectangle(cr, l.left, l.pseudo_top, l.right - l.left, l.pseudo_bottom - l.pseudo_top);
     cairo_clip(cr);
-    draw_pseudo(cr, d, l);
+    draw_cells(cr, d, l, l.pseudo_top, l.pseudo_bottom, [&](const section_reading& r) {
+        if (r.masked)
+            cairo_set_source_rgb(cr, 0.8, 0.8, 0.8);
+        else
+            set_colour(cr, d, r.observed);
+    });
     cairo_restore(cr);
     frame(cr, l, l.pseudo_top, l.pseudo_bottom);
     put_text(cr, "observed apparent resistivity", l.left + 0.4 * l.em, l.pseudo_top - 0.5 * l.em,
              0.9 * l.em, align::left);
-    pseudo_axis(cr, d, l);
-    x_axis(cr, d, l, l.pseudo_bottom, true);
-
+    pseudo_axis(cr, d, l, l.pseudo_top, l.pseudo_bottom);
+    x_axis(cr, d, l, l.pseudo_bottom, !l.misfit);
     colour_bar(cr, d, l);
+
+    if (!l.misfit) return;
+    cairo_save(cr);
+    cairo_rectangle(cr, l.left, l.misfit_top, l.right - l.left, l.misfit_bottom - l.misfit_top);
+    cairo_clip(cr);
+    draw_cells(cr, d, l, l.misfit_top, l.misfit_bottom, [&](const section_reading& r) {
+        if (r.masked || !(r.observed > 0)) {
+            cairo_set_source_rgb(cr, 0.8, 0.8, 0.8);
+            return;
+        }
+        const map_colour c = diverging_at(100.0 * (r.calculated - r.observed) / r.observed / d.misfit_limit);
+        cairo_set_source_rgb(cr, c.r, c.g, c.b);
+    });
+    cairo_restore(cr);
+    frame(cr, l, l.misfit_top, l.misfit_bottom);
+    put_text(cr, "misfit, (calculated - observed) / observed", l.left + 0.4 * l.em,
+             l.misfit_top - 0.5 * l.em, 0.9 * l.em, align::left);
+    pseudo_axis(cr, d, l, l.misfit_top, l.misfit_bottom);
+    x_axis(cr, d, l, l.misfit_bottom, true);
+    misfit_bar(cr, d, l);
 }

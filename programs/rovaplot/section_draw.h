@@ -19,15 +19,18 @@ struct section_layout {
     double left = 0, right = 0;             // the panels' sides
     double section_top = 0, section_bottom = 0;
     double pseudo_top = 0, pseudo_bottom = 0;
+    bool misfit = false;                    // a third panel: the misfit of each reading
+    double misfit_top = 0, misfit_bottom = 0;
     double bar_left = 0, bar_right = 0;     // the colour bar, as high as the section
     std::string title;
     bool names_turned = false;  // station names written upwards (too wide side by side)
 };
 
 // The layout of a picture width x height with text of font_points points,
-// units_per_point units each.
+// units_per_point units each; misfit adds the panel of the misfits.
 section_layout layout_section(const section_data& d, double width, double height,
-                              double units_per_point, double font_points, const std::string& title);
+                              double units_per_point, double font_points, const std::string& title,
+                              bool misfit = false);
 
 // A position along the line (m) on the picture.
 double section_x(const section_layout& l, const section_data& d, double position);

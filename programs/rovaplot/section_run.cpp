@@ -40,7 +40,7 @@ int section_run(const plot_options& o, std::ostream& err)
                            "; writing it would replace the report"};
         const std::string title = o.has_title ? o.title : std::filesystem::path(o.report).filename().string();
         const section_layout l =
-            layout_section(d, size.width, size.height, size.units_per_point, o.font_size, title);
+            layout_section(d, size.width, size.height, size.units_per_point, o.font_size, title, o.misfit);
         const bool saved = save_picture(o.output, format, size.width, size.height,
                                         [&](cairo_t* cr) { draw_section(cr, d, l); }, problem);
         release_font_caches();

@@ -156,6 +156,31 @@ TEST(section_png, elevations_move_each_column_and_the_depth_of_investigation_is_
     EXPECT_GT(below.r + below.g + below.b, above.r + above.g + above.b + 60);
 }
 
+TEST(section_png, the_misfit_panel_shows_a_reading_off_by_its_sign)
+{
+    std::vector<section_station> stations = fixture().stations;
+    stations[1].readings[2].calculated = 1.1 * stations[1].readings[2].observed;   // +10 %
+    stations[2].readings[3].calculated = 0.9 * stations[2].readings[3].observed;   // -10 %
+    const section_data d = make_section_data(stations);
+    EXPECT_EQ(d.misfit_limit, 10);
+    const section_layout l = layout_section(d, 900, 900, 1, 9, "test", true);
+    temp_folder tmp;
+    std::string problem;
+    ASSERT_TRUE(save_picture(tmp.file("m.png"), picture_format::png, 900, 900,
+                             [&](cairo_t* cr) { draw_section(cr, d, l); }, problem));
+    const auto p = read_png(tmp.file("m.png"));
+    ASSERT_TRUE(p.has_value());
+    auto at = [&](const section_station& s, double ab2) {
+        const double y = l.misfit_top + (std::log10(ab2) - d.log_ab0) / (d.log_ab1 - d.log_ab0) *
+                                            (l.misfit_bottom - l.misfit_top);
+        return p->at(static_cast<int>(section_x(l, d, s.table.position)), static_cast<int>(y));
+    };
+    const rgb high = at(d.stations[1], 10), low = at(d.stations[2], 30), fits = at(d.stations[0], 10);
+    EXPECT_GT(high.r, high.b + 100) << "calculated above observed: red";
+    EXPECT_GT(low.b, low.r + 100) << "calculated below observed: blue";
+    EXPECT_GT(std::min({fits.r, fits.g, fits.b}), 230) << "a reading that fits: white";
+}
+
 TEST(section_data, a_table_without_its_reports_is_refused_by_name)
 {
     temp_folder tmp;

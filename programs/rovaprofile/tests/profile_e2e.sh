@@ -36,7 +36,7 @@ tail -1 "$work/fit.out" | grep -q '^15 of 15 stations fitted' || fail "summary: 
 head -3 "$work/out/P07.crd" | grep -q ROVAOUTP || fail "P07.crd is not a report"
 
 for out in s.png s.svg s.pdf; do
-  "$rovaplot" --section "$work/out/profile.tsv" "$work/$out" --size 900x600 --dpi 72 2>"$work/plot.err" \
+  "$rovaplot" --section "$work/out/profile.tsv" "$work/$out" --size 900x700 --dpi 72 --misfit 2>"$work/plot.err" \
     || fail "rovaplot --section $out status $?: $(cat "$work/plot.err")"
   [ -s "$work/$out" ] || fail "no $out"
 done
