@@ -1,0 +1,35 @@
+// Where the parts of a figure stand on its surface: the plot area, the
+// panel, the table's columns and the axes' ranges, and the mapping of
+// values onto the plot.
+#pragma once
+
+#include <array>
+#include <cmath>
+#include <string>
+#include <vector>
+
+struct figure_layout {
+    double width = 0, height = 0;
+    double scale = 1;                                 // the surface's units in one point
+    double em = 9;                                    // the body text's size in those units
+    double left = 0, top = 0, right = 0, bottom = 0;  // the plot area
+    bool panel_below = false;                         // the panel under the plot, not beside it
+    bool fits = true;                                 // the plot and the whole panel fit the picture
+    double panel_left = 0, panel_right = 0;           // the caption and the legend
+    double panel_top = 0;
+    double table_left = 0, table_top = 0;             // the layer table; table_top 0: after the legend
+    std::array<double, 4> table_edge{};               // right edges of its columns from table_left
+    std::vector<std::string> caption_lines;           // the caption wrapped to the panel
+    double log_x0 = 0, log_x1 = 1, log_y0 = 0, log_y1 = 1;  // the axes' ranges, log10
+};
+
+// A distance or depth (m) and a resistivity (ohm-m) on the plot.
+inline double map_x(const figure_layout& l, double x)
+{
+    return l.left + (std::log10(x) - l.log_x0) / (l.log_x1 - l.log_x0) * (l.right - l.left);
+}
+
+inline double map_y(const figure_layout& l, double rho)
+{
+    return l.bottom - (std::log10(rho) - l.log_y0) / (l.log_y1 - l.log_y0) * (l.bottom - l.top);
+}

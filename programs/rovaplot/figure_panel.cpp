@@ -1,0 +1,208 @@
+// The panel beside or under the plot: the caption, the legend of every
+// mark drawn, and the layer table with its ranges and bound marks.
+#include <algorithm>
+#include <array>
+
+#include "figure_parts.h"
+
+namespace figure_parts {
+
+namespace {
+
+bool any_bound(const figure_data& f)
+{
+    for (int i = 1; i <= f.model.nl; ++i)
+        if (f.r_bound[static_cast<std::size_t>(i)] != at_bound::no ||
+            (i < f.model.nl && f.d_bound[static_cast<std::size_t>(i)] != at_bound::no))
+            return true;
+    return false;
+}
+
+bool investigation_shown(const figure_data& f)
+{
+    return f.depth_of_investigation > 0 && f.depth_of_investigation < f.x.max;
+}
+
+// The legend's entries: text and symbol, drawn at the text's baseline y.
+template <class F>
+void each_legend_entry(const figure_data& f, F entry)
+{
+    entry(f.with_error > 0 ? "observed apparent resistivity, \u00b11 s.d." : "observed apparent resistivity",
+          [&f](cairo_t* cr, const figure_layout& l, double x0, double x1, double cy) {
+              double mid = (x0 + x1) / 2;
+              if (f.with_error > 0) error_bar(cr, l, mid, cy + 0.55 * l.em, cy - 0.55 * l.em);
+              observed_marker(cr, l, mid, cy);
+          });
+    if (f.masked > 0)
+        entry("masked, not in the misfit", [](cairo_t* cr, const figure_layout& l, double x0, double x1, double cy) {
+            masked_marker(cr, l, (x0 + x1) / 2, cy);
+        });
+    entry("calculated at the readings", [](cairo_t* cr, const figure_layout& l, double x0, double x1, double cy) {
+        calculated_marker(cr, l, (x0 + x1) / 2, cy);
+    });
+    entry("model curve", [](cairo_t* cr, const figure_layout& l, double x0, double x1, double cy) {
+        set(cr, black);
+        cairo_set_line_width(cr, curve_width * l.scale);
+        cairo_move_to(cr, x0, cy);
+        cairo_line_to(cr, x1, cy);
+        cairo_stroke(cr);
+    });
+    entry("layer model: resistivity", [](cairo_t* cr, const figure_layout& l, double x0, double x1, double cy) {
+        double mid = (x0 + x1) / 2, h = 0.35 * l.em;
+        cairo_set_source_rgb(cr, model.r, model.g, model.b);
+        cairo_set_line_width(cr, model_width * l.scale);
+        cairo_move_to(cr, x0, cy + h);
+        cairo_line_to(cr, mid, cy + h);
+        cairo_line_to(cr, mid, cy - h);
+        cairo_line_to(cr, x1, cy - h);
+        cairo_stroke(cr);
+    });
+    if (f.has_ranges)
+        entry("equivalence range", [](cairo_t* cr, const figure_layout& l, double x0, double x1, double cy) {
+            cairo_set_source_rgba(cr, band.r, band.g, band.b, 0.6);
+            cairo_rectangle(cr, x0, cy - 0.45 * l.em, x1 - x0, 0.9 * l.em);
+            cairo_fill(cr);
+        });
+    if (any_bound(f))
+        entry("value at a bound of the fit", [](cairo_t* cr, const figure_layout& l, double x0, double x1, double cy) {
+            double mid = (x0 + x1) / 2, a = bound_side * l.scale;
+            triangle(cr, l, mid - 0.8 * a, cy - a / 2, 0, -1);
+            triangle(cr, l, mid + 0.8 * a, cy + a / 2, 0, 1);
+        });
+    if (investigation_shown(f))
+        entry("beyond investigation depth, " + short_number(f.depth_of_investigation) + " m",
+              [](cairo_t* cr, const figure_layout& l, double x0, double x1, double cy) {
+                  hatch_lines(cr, l, x0, cy - 0.45 * l.em, x1, cy + 0.45 * l.em);
+              });
+}
+
+constexpr double legend_symbol = 2.4, legend_gap = 0.7;  // body sizes
+
+std::string range_text(const table_range& p)
+{
+    if (p.held) return "held";
+    if (!(p.high > p.low)) return "";
+    return short_number(p.low) + "\u2013" + short_number(p.high);
+}
+
+const char* bound_text(at_bound b, bool depth)
+{
+    if (b == at_bound::no) return "";
+    if (depth) return b == at_bound::high ? " \u25b6" : " \u25c0";
+    return b == at_bound::high ? " \u25b2" : " \u25bc";
+}
+
+// The table's cells: the heading's two lines, then per layer its values and
+// its ranges' line.
+struct table_cells {
+    std::vector<std::array<std::string, 4>> rows;  // [0] names, [1] units, then value and range lines
+};
+
+table_cells table_of(const figure_data& f)
+{
+    table_cells t;
+    t.rows.push_back({"layer", "depth", "thickness", "resistivity"});
+    t.rows.push_back({"", "(m)", "(m)", "(ohm-m)"});
+    const layer_model& m = f.model;
+    auto at = [](const auto& a, int k) { return a[static_cast<std::size_t>(k)]; };
+    for (int i = 1; i <= m.nl; ++i) {
+        bool last = i == m.nl;
+        double top = i == 1 ? 0.0 : at(m.d, i - 1);
+        t.rows.push_back({std::to_string(i), last ? "" : short_number(at(m.d, i)) + bound_text(at(f.d_bound, i), true),
+                          last ? "\u221e" : short_number(at(m.d, i) - top),
+                          short_number(at(m.r, i)) + bound_text(at(f.r_bound, i), false)});
+        if (f.has_ranges)
+            t.rows.push_back({"", last ? "" : range_text(at(f.ranges.d, i)), "", range_text(at(f.ranges.r, i))});
+    }
+    return t;
+}
+
+const text_style table_head{1, true}, table_body{}, table_range_style{1, false, true, note};
+
+const text_style& cell_style(std::size_t row, bool has_ranges)
+{
+    if (row == 0) return table_head;
+    if (row == 1) return table_body;
+    return has_ranges && (row - 2) % 2 == 1 ? table_range_style : table_body;
+}
+
+double table_height(const figure_data& f, double em)
+{
+    return (2 * 1.15 + 0.5 + f.model.nl * (f.has_ranges ? 2.3 : line_step)) * em;
+}
+
+}  // namespace
+
+panel_size measure_panel(cairo_t* cr, const figure_data& f, figure_layout& l)
+{
+    panel_size p;
+    const double em = l.em;
+    // The table's columns, as wide as their widest cell.
+    table_cells t = table_of(f);
+    double x = 0;
+    for (std::size_t c = 0; c < 4; ++c) {
+        double w = 0;
+        for (std::size_t r = 0; r < t.rows.size(); ++r)
+            w = std::max(w, text_width(cr, l, t.rows[r][c], cell_style(r, f.has_ranges)));
+        x += (c == 0 ? 0 : 1.0 * em) + w;
+        l.table_edge[c] = x;
+    }
+    p.table_width = l.table_edge[3];
+    p.table_height = table_height(f, em);
+    each_legend_entry(f, [&](const std::string& text, auto) {
+        p.legend_width = std::max(p.legend_width, (legend_symbol + legend_gap) * em + text_width(cr, l, text, text_style{}));
+        p.legend_height += line_step * em;
+    });
+    return p;
+}
+
+std::vector<std::string> caption_lines(cairo_t* cr, const figure_data& f, const figure_layout& l, double width)
+{
+    std::vector<std::string> lines;
+    for (const std::string& c : f.caption)
+        for (const std::string& line : wrap(cr, l, c, text_style{}, width)) lines.push_back(line);
+    return lines;
+}
+
+double draw_caption(cairo_t* cr, const figure_layout& l, double y)
+{
+    for (const std::string& line : l.caption_lines) {
+        put_text(cr, l, line, l.panel_left, y, text_style{}, align::left);
+        y += line_step * l.em;
+    }
+    return y;
+}
+
+double draw_legend(cairo_t* cr, const figure_data& f, const figure_layout& l, double y)
+{
+    const double x0 = l.panel_left, x1 = x0 + legend_symbol * l.em;
+    each_legend_entry(f, [&](const std::string& text, auto symbol) {
+        symbol(cr, l, x0, x1, y - 0.35 * l.em);
+        put_text(cr, l, text, x1 + legend_gap * l.em, y, text_style{}, align::left);
+        y += line_step * l.em;
+    });
+    return y;
+}
+
+void draw_table(cairo_t* cr, const figure_data& f, const figure_layout& l, double y)
+{
+    const double em = l.em, x = l.table_left;
+    table_cells t = table_of(f);
+    for (std::size_t r = 0; r < t.rows.size(); ++r) {
+        for (std::size_t c = 0; c < 4; ++c)
+            put_text(cr, l, t.rows[r][c], x + l.table_edge[c], y, cell_style(r, f.has_ranges), align::right);
+        if (r == 1) {
+            // The rule under the heading.
+            set(cr, black);
+            cairo_set_line_width(cr, 0.5 * l.scale);
+            cairo_move_to(cr, x, y + 0.45 * em);
+            cairo_line_to(cr, x + l.table_edge[3], y + 0.45 * em);
+            cairo_stroke(cr);
+            y += 0.5 * em;
+        }
+        bool range_next = f.has_ranges && r >= 2 && (r - 2) % 2 == 0;
+        y += (r < 2 ? 1.15 : range_next ? 1.0 : f.has_ranges ? 1.3 : line_step) * em;
+    }
+}
+
+}  // namespace figure_parts
