@@ -112,6 +112,15 @@ void wrap_into(std::vector<std::string>& rows, const std::string& text, std::siz
     if (!row.empty()) rows.push_back(row);
 }
 
+// Which readings are masked, m[1..n].
+std::array<bool, max_measurements + 1> masks_of(const sounding& snd)
+{
+    std::array<bool, max_measurements + 1> masks{};
+    for (int i = 1; i <= snd.n; ++i)
+        masks[static_cast<std::size_t>(i)] = snd.m[static_cast<std::size_t>(i)].masked;
+    return masks;
+}
+
 }  // namespace
 
 std::string recovery_name(const std::string& report_name, long session)
@@ -176,6 +185,7 @@ void recovery_start(const run_store& run, recovery_state& rec, long session)
 {
     rec.name = recovery_name(run.report_name, session);
     rec.saved = run.model;
+    rec.saved_masks = masks_of(run.snd);
     const std::string report_leaf = std::filesystem::path(run.report_name).filename().string();
     const std::string data_leaf = std::filesystem::path(run.data_name).filename().string();
     const bool continued = run.data_source == source_report &&
@@ -186,7 +196,8 @@ void recovery_start(const run_store& run, recovery_state& rec, long session)
 
 void recovery_keep(const run_store& run, recovery_state& rec, std::ostream& err)
 {
-    if (same_model(run.model, rec.saved)) return;
+    const std::array<bool, max_measurements + 1> masks = masks_of(run.snd);
+    if (same_model(run.model, rec.saved) && masks == rec.saved_masks) return;
     const auto now = std::chrono::steady_clock::now();
     const bool tried = rec.last != std::chrono::steady_clock::time_point{};
     if (tried && now - rec.last < std::chrono::seconds(1)) return;
@@ -198,6 +209,7 @@ void recovery_keep(const run_store& run, recovery_state& rec, std::ostream& err)
     if (file_save(report_text(run.set.array_type, run.model, values, rms), rec.name,
                   "the recovery file", problem)) {
         rec.saved = run.model;
+        rec.saved_masks = masks;
         rec.written = true;
         return;
     }

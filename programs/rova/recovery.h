@@ -12,6 +12,7 @@
 //   rova DATA REPORT FORM    ->   REPORT's folder/.REPORT-name.PID.recovery
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <ctime>
 #include <ostream>
@@ -33,6 +34,7 @@ struct earlier_recovery {
 struct recovery_state {
     std::string name;       // this session's recovery file
     layer_model saved;      // the model it holds, or the model the run started with
+    std::array<bool, max_measurements + 1> saved_masks{};  // the masks it holds, likewise
     bool written = false;   // this session has written it
     std::string continued_from;  // the data file, when it is a recovery file of this report
     bool warned = false;    // a failed save was told once
@@ -62,8 +64,8 @@ std::vector<std::string> recovery_notice(const run_store& run,
 void recovery_start(const run_store& run, recovery_state& rec, long session);
 
 // Called once a pass of the fitting loop: saves the report of the current
-// model to this session's recovery file when the model differs from the one
-// saved last and a second has passed since the last try. A failed save is
+// model to this session's recovery file when the model or the masked
+// readings differ from those saved last and a second has passed since the last try. A failed save is
 // told once on err and tried again a second later.
 void recovery_keep(const run_store& run, recovery_state& rec, std::ostream& err);
 

@@ -62,8 +62,8 @@ TEST(recovery, name_is_hidden_beside_the_report_with_the_session)
     for (const auto& c : cases) EXPECT_EQ(recovery_name(c.report, c.session), c.recovery);
 }
 
-// The session's own file is written once the model changes, at most once a
-// second; a file an earlier session left (with or without its id) is never
+// The session's own file is written once the model or a mask changes, at
+// most once a second; a file an earlier session left (with or without its id) is never
 // written over; the normal end removes the session's own file only.
 TEST(recovery, saved_after_a_change_at_most_once_a_second)
 {
@@ -89,6 +89,12 @@ TEST(recovery, saved_after_a_change_at_most_once_a_second)
     rec.last -= std::chrono::milliseconds(1001);
     recovery_keep(run, rec, err);
     EXPECT_EQ(read_file(own), report_of(run));
+    // A masked reading is a change too.
+    run.snd.m[3].masked = true;
+    rec.last -= std::chrono::milliseconds(1001);
+    recovery_keep(run, rec, err);
+    EXPECT_EQ(read_file(own), report_of(run));
+    EXPECT_NE(read_file(own).find("  ! masked\r\n"), std::string::npos);
     // no temporary file beside them
     EXPECT_EQ(tmp.names().size(), 3u);
     EXPECT_EQ(err.str(), "");
