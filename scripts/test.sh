@@ -12,6 +12,13 @@ scripts/setup.sh --no-build
 # Libraries apart from programs, layered, and no include circle.
 scripts/check_layout.py
 
+# Every source file states its licence (scripts/add_spdx.sh adds the line).
+# Off until the line has been added to every file: set to 1 then.
+check_licence_lines=0
+if [ "$check_licence_lines" = 1 ]; then
+  scripts/add_spdx.sh --check
+fi
+
 jobs=$(nproc)
 # A test that fails is run once more before the run fails: the end-to-end
 # tests start virtual displays and windows, which a heavily loaded machine
