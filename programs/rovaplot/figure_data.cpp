@@ -97,6 +97,16 @@ double reading_depth(int array_type, const measurement& m)
     }
 }
 
+// Which bound a fitted value sits on, from the ranges table's "at bound"
+// column: the side its range reaches too, or else the nearer end.
+at_bound bound_of(const table_range& p)
+{
+    if (!p.value_at_bound) return at_bound::no;
+    if (p.low_at_bound != p.high_at_bound) return p.low_at_bound ? at_bound::low : at_bound::high;
+    if (!(p.low > 0 && p.high > 0 && p.value > 0)) return at_bound::high;
+    return std::log(p.value / p.low) <= std::log(p.high / p.value) ? at_bound::low : at_bound::high;
+}
+
 }  // namespace
 
 double investigation_depth(int array_type, const sounding& s)
@@ -153,7 +163,13 @@ figure_data make_figure_data(const report_contents& report, const plot_options& 
     f.curve = model_curve(fm, f.array_type, f.snd);
     for (auto& piece : f.curve)
         for (curve_point_xy& p : piece) p.x = p.plot_x * f.x_factor;
-    if (ranges) f.has_ranges = true, f.ranges = *ranges;
+    if (ranges) {
+        f.has_ranges = true, f.ranges = *ranges;
+        for (int i = 1; i <= f.model.nl; ++i) {
+            f.r_bound[static_cast<std::size_t>(i)] = bound_of(f.ranges.r[static_cast<std::size_t>(i)]);
+            if (i < f.model.nl) f.d_bound[static_cast<std::size_t>(i)] = bound_of(f.ranges.d[static_cast<std::size_t>(i)]);
+        }
+    }
     f.depth_of_investigation = investigation_depth(f.array_type, f.snd);
 
     f.array_name = array_name_of(f.array_type, f.wenner);

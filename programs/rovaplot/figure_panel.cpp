@@ -9,6 +9,20 @@ namespace figure_parts {
 
 namespace {
 
+const text_style table_head{1, true}, table_body{}, table_range_style{1, false, true, note};
+
+bool any_open_range(const figure_data& f)
+{
+    if (!f.has_ranges) return false;
+    for (int i = 1; i <= f.model.nl; ++i) {
+        const table_range& r = f.ranges.r[static_cast<std::size_t>(i)];
+        const table_range& d = f.ranges.d[static_cast<std::size_t>(i)];
+        if (!r.held && (r.low_at_bound || r.high_at_bound)) return true;
+        if (i < f.model.nl && !d.held && (d.low_at_bound || d.high_at_bound)) return true;
+    }
+    return false;
+}
+
 bool any_bound(const figure_data& f)
 {
     for (int i = 1; i <= f.model.nl; ++i)
@@ -69,6 +83,10 @@ void each_legend_entry(const figure_data& f, F entry)
             triangle(cr, l, mid - 0.8 * a, cy - a / 2, 0, -1);
             triangle(cr, l, mid + 0.8 * a, cy + a / 2, 0, 1);
         });
+    if (any_open_range(f))
+        entry("range reaching a bound of the fit", [](cairo_t* cr, const figure_layout& l, double x0, double x1, double cy) {
+            put_text(cr, l, "\u2264 \u2265", (x0 + x1) / 2, cy + 0.35 * l.em, table_range_style, align::centre);
+        });
     if (investigation_shown(f))
         entry("beyond investigation depth, " + short_number(f.depth_of_investigation) + " m",
               [](cairo_t* cr, const figure_layout& l, double x0, double x1, double cy) {
@@ -78,11 +96,14 @@ void each_legend_entry(const figure_data& f, F entry)
 
 constexpr double legend_symbol = 2.4, legend_gap = 0.7;  // body sizes
 
+// A range; an end that reaches a bound of the fit, where the range may go
+// on beyond it, is marked "\u2264" (the low end) or "\u2265" (the high end).
 std::string range_text(const table_range& p)
 {
     if (p.held) return "held";
     if (!(p.high > p.low)) return "";
-    return short_number(p.low) + "\u2013" + short_number(p.high);
+    return (p.low_at_bound ? "\u2264" : "") + short_number(p.low) + "\u2013" +
+           (p.high_at_bound ? "\u2265" : "") + short_number(p.high);
 }
 
 const char* bound_text(at_bound b, bool depth)
@@ -117,7 +138,6 @@ table_cells table_of(const figure_data& f)
     return t;
 }
 
-const text_style table_head{1, true}, table_body{}, table_range_style{1, false, true, note};
 
 const text_style& cell_style(std::size_t row, bool has_ranges)
 {

@@ -231,3 +231,31 @@ TEST(figure_data, depth_of_investigation)
     };
     for (const row& r : rows) EXPECT_NEAR(r.got, r.want, 1e-3) << r.name;
 }
+
+// The ranges table's "at bound" column: a fitted value on a bound marks
+// its step or riser, pointing to the side its range reaches (or the nearer
+// end); a range that only reaches a bound marks nothing on the staircase.
+TEST(figure_data, values_at_a_bound_from_the_ranges_table)
+{
+    model_ranges ranges;
+    ranges.nl = 3;
+    struct row {
+        const char* name;
+        table_range range;
+        at_bound want;
+    } rows[] = {
+        {"not at a bound", {80, 70, 90, false, false, false, false}, at_bound::no},
+        {"range reaching a bound", {80, 1, 90, false, true, false, false}, at_bound::no},
+        {"value on the low bound", {80, 80, 500, false, true, false, true}, at_bound::low},
+        {"value on the high bound", {80, 10, 80, false, false, true, true}, at_bound::high},
+        {"value on a bound, both ends reached: the nearer", {80, 79, 5000, false, true, true, true}, at_bound::low},
+    };
+    for (const row& r : rows) {
+        ranges.r[1] = ranges.r[2] = ranges.r[3] = r.range;
+        ranges.d[1] = ranges.d[2] = r.range;
+        figure_data f = make_figure_data(read_report_text(make_report(3, model3, schlumberger_readings(model3, 0))),
+                                         plot_options{}, &ranges);
+        EXPECT_EQ(f.r_bound[2], r.want) << r.name;
+        EXPECT_EQ(f.d_bound[1], r.want) << r.name;
+    }
+}

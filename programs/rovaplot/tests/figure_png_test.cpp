@@ -270,6 +270,9 @@ TEST(figure_png, values_at_a_bound)
     f.r_bound[2] = at_bound::high;
     f.r_bound[3] = at_bound::low;
     f.d_bound[1] = at_bound::low;
+    f.has_ranges = true;  // and a range that runs to a bound, in the table
+    f.ranges.nl = 3;
+    f.ranges.r[3] = {800, 500, 2000, false, false, true, false};
     rendered r = render_data(f, 900, 700, ppt);
     const figure_layout& l = r.layout;
     const double side = 3.6 * ppt, gap = 1.2 * ppt;
@@ -300,7 +303,8 @@ TEST(figure_png, values_at_a_bound)
                              [&](cairo_t* cr) { draw_figure(cr, f, pl); }, problem)) << problem;
     ASSERT_EQ(std::system(("pdftotext -raw '" + tmp.file("f.pdf") + "' '" + tmp.file("f.txt") + "'").c_str()), 0);
     std::string text = read_file(tmp.file("f.txt"));
-    for (const char* want : {"1 3.00 \u25c0 3.00 150", "2 25.0 22.0 15.0 \u25b2", "3 \u221e 800 \u25bc", "value at a bound of the fit"})
+    for (const char* want : {"1 3.00 \u25c0 3.00 150", "2 25.0 22.0 15.0 \u25b2", "3 \u221e 800 \u25bc", "value at a bound of the fit",
+                             "500\u2013\u22652000", "range reaching a bound of the fit"})
         EXPECT_NE(text.find(want), std::string::npos) << want << " in\n" << text;
 }
 
