@@ -55,6 +55,12 @@ std::string data_row(int array_type, const measurement& m)
 
 std::string report_text(int array_type, const layer_model& model, const sounding& s, float rms)
 {
+    return report_text(array_type, model, s, rms, {});
+}
+
+std::string report_text(int array_type, const layer_model& model, const sounding& s, float rms,
+                        const std::vector<std::string>& words)
+{
     std::string text;
     auto line = [&text](const std::string& l) { text += l + "\r\n"; };
     line("******ROVAOUTP*****************");
@@ -73,7 +79,10 @@ std::string report_text(int array_type, const layer_model& model, const sounding
     line(stars50);
     for (int i = 1; i <= s.n; ++i) {
         const measurement& m = s.m[static_cast<std::size_t>(i)];
-        line(data_row(array_type, m) + measurement_annotation(m));
+        std::string note = measurement_annotation(m);
+        const std::size_t k = static_cast<std::size_t>(i);
+        if (k < words.size() && !words[k].empty()) note += (note.empty() ? "  ! " : " ") + words[k];
+        line(data_row(array_type, m) + note);
     }
     line(stars50);
     // With readings masked, the line says how many the misfit used, after

@@ -14,7 +14,8 @@ namespace {
 
 enum option_code { opt_fix = 1000, opt_equivalence, opt_no_equivalence, opt_max_iterations,
                    opt_quiet, opt_table, opt_start, opt_help, opt_version, opt_layers, opt_mask,
-                   opt_bounds, opt_plot_bounds, opt_segments, opt_reference, opt_single_start };
+                   opt_bounds, opt_plot_bounds, opt_segments, opt_reference, opt_single_start,
+                   opt_shifted_report };
 
 const option long_options[] = {
     {"fix", required_argument, nullptr, opt_fix},
@@ -31,6 +32,7 @@ const option long_options[] = {
     {"segments", required_argument, nullptr, opt_segments},
     {"reference", required_argument, nullptr, opt_reference},
     {"single-start", no_argument, nullptr, opt_single_start},
+    {"shifted-report", no_argument, nullptr, opt_shifted_report},
     {"help", no_argument, nullptr, opt_help},
     {"version", no_argument, nullptr, opt_version},
     {nullptr, 0, nullptr, 0},
@@ -197,6 +199,7 @@ command parse_options(const std::vector<std::string>& args, fit_options& o, std:
             o.reference_mn2 = static_cast<float>(v);
             break;
         case opt_single_start: o.single_start = true; break;
+        case opt_shifted_report: o.shifted_report = true; break;
         case ':':
             problem = "the option " + written + " needs a value";
             return command::bad;
@@ -228,7 +231,8 @@ void write_usage(std::ostream& out)
     out << "Usage: rovafit DATA REPORT FORM [--fix LIST] [--equivalence P | --no-equivalence]\n"
            "               [--max-iterations N] [--quiet] [--table FILE] [--start FILE]\n"
            "               [--layers N|A-B] [--mask LIST] [--bounds LIST | --plot-bounds]\n"
-           "               [--segments shift [--reference MN2]] [--single-start]\n";
+           "               [--segments shift [--reference MN2] [--shifted-report]]\n"
+           "               [--single-start]\n";
 }
 
 void write_help(std::ostream& out)
@@ -266,6 +270,8 @@ void write_help(std::ostream& out)
            "  --segments shift    fit a factor per Schlumberger MN/2 segment but the\n"
            "                      reference (the one of the most readings)\n"
            "  --reference MN2     the reference segment's MN/2\n"
+           "  --shifted-report    the report holds the shifted observations (each row says\n"
+           "                      shifted=F); by default it holds the originals\n"
            "  --single-start      fit from the start model alone (no global start)\n"
         << standard_options_help(22)
         << "\n"

@@ -22,6 +22,7 @@ struct fit_options {
     bool shift_segments = false;     // --segments shift
     float reference_mn2 = 0;         // --reference MN2 (0: the segment of the most readings)
     bool single_start = false;       // --single-start: no global start
+    bool shifted_report = false;     // --shifted-report: the report holds the shifted observations
 };
 
 // Marks the readings of a list such as "3,7-9" (numbers 1..n) as masked in

@@ -189,8 +189,9 @@ int rovafit_run(const fit_options& o, std::ostream& out, std::ostream& err,
         }
         request.shift_segments = o.shift_segments;
         request.reference_mn2 = o.reference_mn2;
-        if (o.reference_mn2 > 0 && !o.shift_segments)
-            throw run_error{"--reference needs --segments shift"};
+        if ((o.reference_mn2 > 0 || o.shifted_report) && !o.shift_segments)
+            throw run_error{std::string(o.shifted_report ? "--shifted-report" : "--reference") +
+                            " needs --segments shift"};
         const std::string problem = fit_problem(request);
         if (!problem.empty()) throw run_error{problem};
 
@@ -244,9 +245,24 @@ int rovafit_run(const fit_options& o, std::ostream& out, std::ostream& err,
         summary.percent = o.equivalence;
         summary.readings = request.snd.n;
         sounding values = request.snd;
+        // With --shifted-report the shifted segments' observations are
+        // written as the fit shifted them, each row saying by what factor.
+        std::vector<std::string> words;
+        if (o.shifted_report && !fit.segment_factors.empty()) {
+            words.assign(static_cast<std::size_t>(values.n) + 1, "");
+            for (int i = 1; i <= values.n; ++i) {
+                measurement& m = values.m[static_cast<std::size_t>(i)];
+                for (std::size_t f = 0; f < fit.segment_mn2.size(); ++f) {
+                    if (m.masked || m.inner != fit.segment_mn2[f]) continue;
+                    const float factor = static_cast<float>(fit.segment_factors[f]);
+                    m.observed *= factor;
+                    words[static_cast<std::size_t>(i)] = "shifted=" + free_number(factor);
+                }
+            }
+        }
         report_values(request.set, summary.model, values, summary.report_rms);
-        const std::string text =
-            report_text(request.set.array_type, summary.model, values, summary.report_rms);
+        const std::string text = report_text(request.set.array_type, summary.model, values,
+                                             summary.report_rms, words);
         std::string save_problem;
         int status = 0;
         if (!report_save(text, o.report, save_problem)) {

@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "fit_parameters.h"
 #include "options.h"
 #include "report_steps.h"
 #include "run.h"
@@ -45,6 +47,16 @@ TEST(rovafit_options, command_lines)
         {{"d", "r", "f", "--max-iterations", "2.5"}, command::bad,
          "--max-iterations needs a whole number from 1 to 100000, not \"2.5\""},
         {{"d", "r"}, command::bad, "three files are needed (DATA REPORT FORM), 2 were given"},
+        {{"d", "r", "f", "--layers", "2-6", "--mask", "3,7-9", "--bounds", "rho=1:100",
+          "--segments", "shift", "--reference", "5", "--shifted-report", "--single-start"},
+         command::run, ""},
+        {{"d", "r", "f", "--layers", "1"}, command::bad,
+         "--layers needs a layer count or a range of them within 2-10 (such as 4 or 2-6), not \"1\""},
+        {{"d", "r", "f", "--layers", "6-3"}, command::bad,
+         "--layers needs a layer count or a range of them within 2-10 (such as 4 or 2-6), not \"6-3\""},
+        {{"d", "r", "f", "--segments", "merge"}, command::bad, "--segments takes shift, not \"merge\""},
+        {{"d", "r", "f", "--reference", "-1"}, command::bad,
+         "--reference needs the MN/2 of a segment, above 0, not \"-1\""},
     };
     for (const row& r : rows) {
         fit_options o;
@@ -107,6 +119,61 @@ std::string rova_continues(const std::string& report, const std::string& next)
 // The fitted report: rova continuing from it and quitting writes it again
 // byte for byte; its RMS beats the initial model's; held values are kept;
 // the table file holds every parameter.
+// Mask lists and bounds lists: what they set, and what they refuse.
+TEST(rovafit_options, mask_and_bounds_lists)
+{
+    sounding snd;
+    snd.n = 10;
+    EXPECT_EQ(mask_readings("3,7-9", snd), "");
+    for (int i = 1; i <= 10; ++i)
+        EXPECT_EQ(snd.m[static_cast<std::size_t>(i)].masked, i == 3 || (i >= 7 && i <= 9)) << i;
+    EXPECT_EQ(mask_readings("11", snd), "--mask 11: \"11\" is not a reading number or range of 1 to 10");
+    EXPECT_EQ(mask_readings("5-2", snd), "--mask 5-2: \"5-2\" is not a reading number or range of 1 to 10");
+    EXPECT_EQ(mask_readings("2,,4", snd), "--mask 2,,4: \"\" is not a reading number or range of 1 to 10");
+
+    fit_bounds b{0.5, 5000, 0.05, 400};
+    EXPECT_EQ(narrow_bounds("rho=5:2000", b), "");
+    EXPECT_EQ(b.rho_low, 5);
+    EXPECT_EQ(b.rho_high, 2000);
+    EXPECT_EQ(narrow_bounds("depth=:150", b), "");
+    EXPECT_EQ(b.depth_low, 0.05);
+    EXPECT_EQ(b.depth_high, 150);
+    EXPECT_EQ(narrow_bounds("rho=10:1", b), "--bounds rho=10:1: the rho bounds 10:1 leave nothing between them");
+    EXPECT_EQ(narrow_bounds("z=1:2", b), "--bounds z=1:2: \"z=1:2\" should be rho=LOW:HIGH or depth=LOW:HIGH");
+    EXPECT_EQ(narrow_bounds("rho=a:2", b), "--bounds rho=a:2: \"a\" is not a number above 0");
+}
+
+// The layer counts 3-5 with a reading masked and the segments shifted: the
+// table of counts recommends four, the report is of four layers with the
+// shifted observations saying so, and rova continues it (without the notes).
+TEST(rovafit_run, layer_counts_masks_and_segments)
+{
+    temp_folder dir;
+    fit_options o = options(dir);
+    o.layers_low = 3;
+    o.layers_high = 5;
+    o.mask = "12";
+    o.shift_segments = true;
+    o.shifted_report = true;
+    o.table = dir.file("fit.tsv");
+    const run_output r = run(o);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("     4   "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("<- recommended"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("segment MN/2 "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(" 24 readings used of 25"), std::string::npos) << r.out;
+    const std::string report = read_file(o.report);
+    EXPECT_NE(report.find("\n    4         0.000 "), std::string::npos) << report;
+    EXPECT_NE(report.find("  ! shifted="), std::string::npos) << report;
+    EXPECT_NE(report.find("  ! used=24"), std::string::npos) << report;
+    // rova keeps the shifted values; the note of the shift is rovafit's alone.
+    const std::string unshifted = std::regex_replace(report, std::regex("  ! shifted=[0-9.]+"), "");
+    EXPECT_EQ(rova_continues(o.report, dir.file("next.crd")), unshifted);
+    const std::string table = read_file(o.table);
+    EXPECT_NE(table.find("\n12\t15.0\t46.97\t"), std::string::npos) << table;
+    EXPECT_NE(table.find("\tmasked\n"), std::string::npos) << table;
+}
+
 TEST(rovafit_run, report_is_a_fixed_point_of_rova)
 {
     temp_folder dir;
