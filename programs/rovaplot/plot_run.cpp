@@ -62,7 +62,7 @@ int rovaplot_run(int argc, char** argv, std::ostream& out, std::ostream& err)
         write_try_help("rovaplot", err);
         return 1;
     }
-    if (o.section) return section_run(o, err);
+    if (o.section) return section_run(o, out, err);
     try {
         // 2 the picture's format; "-" is SVG on standard output
         if (is_standard_stream(o.report)) throw stop{standard_stream_refused("the report")};

@@ -9,6 +9,7 @@
 #include "same_file.h"
 #include "section_data.h"
 #include "section_draw.h"
+#include "standard_options.h"
 
 namespace {
 
@@ -18,31 +19,45 @@ struct stop {
 
 }  // namespace
 
-int section_run(const plot_options& o, std::ostream& err)
+int section_run(const plot_options& o, std::ostream& out, std::ostream& err)
 {
     try {
-        const picture_format format = picture_format_of(o.output);
+        // "-" is SVG on standard output, as for the figure of a report.
+        if (is_standard_stream(o.report)) throw stop{standard_stream_refused("the profile table")};
+        const bool to_output = is_standard_stream(o.output);
+        const picture_format format = to_output ? picture_format::svg : picture_format_of(o.output);
         if (format == picture_format::none)
             throw stop{"the picture " + o.output +
                        " has an unknown extension; the supported ones are .png, .svg and .pdf"};
-        if (same_place(o.output, o.report))
+        if (!to_output && same_place(o.output, o.report))
             throw stop{"the picture " + o.output + " is the profile table " + o.report +
                        "; writing it would replace the table"};
         picture_size size;
         std::string problem = resolve_picture_size(o, format == picture_format::png, size);
         if (!problem.empty()) throw stop{problem};
-        if (!picture_can_be_created(o.output, problem)) throw stop{problem};
+        if (!to_output && !picture_can_be_created(o.output, problem)) throw stop{problem};
 
         const section_data d = read_section_data(o.report);
         for (const section_station& s : d.stations)
-            if (same_place(o.output, (std::filesystem::path(o.report).parent_path() / s.table.report).string()))
+            if (!to_output && same_place(o.output, (std::filesystem::path(o.report).parent_path() / s.table.report).string()))
                 throw stop{"the picture " + o.output + " is the report of station " + s.table.name +
                            "; writing it would replace the report"};
         const std::string title = o.has_title ? o.title : std::filesystem::path(o.report).filename().string();
         const section_layout l =
             layout_section(d, size.width, size.height, size.units_per_point, o.font_size, title, o.misfit);
-        const bool saved = save_picture(o.output, format, size.width, size.height,
-                                        [&](cairo_t* cr) { draw_section(cr, d, l); }, problem);
+        auto draw = [&](cairo_t* cr) { draw_section(cr, d, l); };
+        bool saved = false;
+        if (to_output) {
+            std::string bytes;
+            saved = draw_picture("on standard output", format, size.width, size.height, draw, bytes,
+                                 problem);
+            if (saved && !out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())).flush()) {
+                saved = false;
+                problem = "the picture could not be written on standard output";
+            }
+        } else {
+            saved = save_picture(o.output, format, size.width, size.height, draw, problem);
+        }
         release_font_caches();
         if (!saved) throw stop{problem};
     } catch (const file_error& e) {

@@ -7,6 +7,6 @@
 
 #include "plot_options.h"
 
-// o.report is the profile table. Returns the exit status (0: the picture is
-// complete; 1 with one line on err).
-int section_run(const plot_options& o, std::ostream& err);
+// o.report is the profile table; an output of "-" is SVG on out. Returns
+// the exit status (0: the picture is complete; 1 with one line on err).
+int section_run(const plot_options& o, std::ostream& out, std::ostream& err);

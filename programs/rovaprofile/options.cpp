@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "standard_options.h"
 #include "types.h"
 
 namespace {
@@ -140,6 +141,17 @@ profile_command parse_profile_options(const std::vector<std::string>& args, prof
     }
     o.profile = names[0];
     o.outdir = names[1];
+    // A profile names files beside it and the output is a folder: neither
+    // can be a stream.
+    const struct {
+        const std::string& name;
+        const char* what;
+    } files[] = {{o.profile, "the profile file"}, {o.outdir, "the output folder"}, {o.form, "--form"}};
+    for (const auto& f : files)
+        if (is_standard_stream(f.name)) {
+            problem = standard_stream_refused(f.what);
+            return profile_command::bad;
+        }
     return profile_command::run;
 }
 

@@ -216,6 +216,8 @@ TEST(rovaprofile_options, lines)
         {{"p.txt", "out", "--bogus"}, profile_command::bad, "unknown option '--bogus'"},
         {{"--bogus", "--help"}, profile_command::help, ""},
         {{"--", "--version", "out"}, profile_command::run, ""},
+        {{"-", "out"}, profile_command::bad, "'-' (standard input or output) cannot be the profile file"},
+        {{"p.txt", "-"}, profile_command::bad, "'-' (standard input or output) cannot be the output folder"},
     };
     for (const line_case& c : cases) {
         profile_options o;
