@@ -9,7 +9,9 @@
 #if defined(__x86_64__)
 #include <immintrin.h>
 // The C library's vector exponential of four doubles (libmvec, AVX2).
-extern "C" __m256d _ZGVdN4v_exp(__m256d x);
+// Declared for AVX2 code, as its callers are: a vector argument passes in a
+// 256-bit register only where AVX is enabled (clang refuses the call otherwise).
+extern "C" __attribute__((target("avx2,fma"))) __m256d _ZGVdN4v_exp(__m256d x);
 #endif
 
 namespace {

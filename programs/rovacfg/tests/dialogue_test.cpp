@@ -308,7 +308,7 @@ TEST_F(dialogue_test, an_escape_sequence_is_one_key_refused)
         "\x1bOP",      // F1
         "\x1b[[A",     // F1 at the Linux console
         "\x1b",        // Escape alone
-        "\x1b" "3",    // Alt-3
+        "\x1b\x33",    // Alt-3 (Escape, then the digit 3)
     };
     for (const char* seq : sequences) {
         SCOPED_TRACE(testing::PrintToString(std::string(seq)));
