@@ -29,6 +29,23 @@ int fuzz_rovagrf_answers(const std::uint8_t* data, std::size_t size);
 // byte chooses what the adapter detection finds (0 other, 1 Hercules, 2 VGA,
 // by its value modulo 3).
 int fuzz_rovacfg_answers(const std::uint8_t* data, std::size_t size);
+// rovaimport's reading of delimited text. The first byte chooses the array
+// (modulo 6: from the columns, then the five arrays) and the decimal mark
+// (divided by 6, modulo 3: from the delimiter, comma, point); the rest is
+// the text. An accepted table must give a sounding data file that rova's
+// reader accepts with the same readings.
+int fuzz_csv_import(const std::uint8_t* data, std::size_t size);
+// The ranges table. The first byte chooses the number of layers (2 + its
+// value modulo 9); the rest is the table. An accepted table must be written
+// again as a table that reads back the same.
+int fuzz_ranges_table(const std::uint8_t* data, std::size_t size);
+// rovaplot's reading of a report and its figure drawn into memory. The
+// first byte chooses the figure's size and whether it has a title.
+int fuzz_rovaplot_report(const std::uint8_t* data, std::size_t size);
+// The fit engine on a sounding of 1 to 8 readings and a start model of 2 to
+// 5 layers made from the bytes (fit_entry.cpp tells how). Its model must
+// be one that the report writes and reads back unchanged.
+int fuzz_fit_engine(const std::uint8_t* data, std::size_t size);
 
 // A folder of this process under /tmp for the files the programs write,
 // made on first use and removed when the process ends.

@@ -18,7 +18,8 @@ build=${FUZZ_BUILD:-build-fuzz}
 export build
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(form_file sounding_file report_read rovagrf_report rovagrf_answers rovacfg_answers)
+  targets=(form_file sounding_file report_read rovagrf_report rovagrf_answers rovacfg_answers
+           csv_import ranges_table rovaplot_report fit_engine)
 fi
 
 if ! command -v clang++ >/dev/null; then
@@ -28,7 +29,7 @@ fi
 
 cmake --log-level=ERROR -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=Debug -DROVA_FUZZ=ON \
-  "-DROVA_MODULES=lib/common;lib/model;lib/files;programs/rovacfg;programs/rovagrf" >/dev/null
+  "-DROVA_MODULES=lib/common;lib/model;lib/files;lib/fit;programs/rovacfg;programs/rovagrf;programs/rovaimport;programs/rovaplot" >/dev/null
 cmake --build "$build" -j "$(( $(nproc) < 8 ? $(nproc) : 8 ))" --target fuzz_all >/dev/null
 
 run_one() {

@@ -1,4 +1,4 @@
-// The fuzz corpora of the sounding data file and report readers, replayed:
+// The fuzz corpora of the sounding data file, report and ranges table readers, replayed:
 // every input is read or refused, with no crash (the sanitizer build also
 // sees undefined behaviour).
 #include <gtest/gtest.h>
@@ -9,4 +9,9 @@ TEST(fuzz_corpus, every_input_of_the_sounding_and_report_readers)
 {
     EXPECT_GT(fuzz_replay_folder(ROVA_FUZZ_CORPUS "/sounding_file", fuzz_sounding_file), 0);
     EXPECT_GT(fuzz_replay_folder(ROVA_FUZZ_CORPUS "/report_read", fuzz_report_read), 0);
+}
+
+TEST(fuzz_corpus, every_input_of_the_ranges_table_reader)
+{
+    EXPECT_GT(fuzz_replay_folder(ROVA_FUZZ_CORPUS "/ranges_table", fuzz_ranges_table), 0);
 }

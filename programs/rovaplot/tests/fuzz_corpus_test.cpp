@@ -1,0 +1,10 @@
+// The fuzz corpus of rovaplot's report reading, replayed: every input is
+// refused or drawn.
+#include <gtest/gtest.h>
+
+#include "fuzz_entries.h"
+
+TEST(fuzz_corpus, every_input_of_the_figure_of_a_report)
+{
+    EXPECT_GT(fuzz_replay_folder(ROVA_FUZZ_CORPUS "/rovaplot_report", fuzz_rovaplot_report), 0);
+}
