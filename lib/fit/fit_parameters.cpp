@@ -10,9 +10,12 @@ namespace {
 
 std::size_t at(int i) { return static_cast<std::size_t>(i); }
 
-// The thinnest layer the fit may make, so that depths written with three
-// decimals still increase; smaller when the start model has thinner layers.
+// The thinnest layer the fit may make: depths written with three decimals
+// still increase, also after each is rounded to single precision, at any
+// depth of the range (a float at 100 km is only 8 mm apart from the next,
+// so a part of the deepest depth the range allows is added).
 constexpr double least_thickness = 0.002;
+constexpr double least_relative_thickness = 1e-6;
 
 // The least relative error a weight is made of: repeats that agree by
 // chance must not make one reading outweigh all the others.
@@ -96,17 +99,14 @@ std::string make_parameter_map(const settings& set, const layer_model& start,
         map.upper.push_back(std::log(ymax));
     }
 
-    double thinnest = least_thickness;
     double above = 0.0;
     for (int k = 1; k <= nl - 1; ++k) {
         const double d = start.d[at(k)];
         if (!(d - above > 0.0))
             return "the depths of the start model do not increase (d" + std::to_string(k) +
                    " = " + number_text(d) + ")";
-        thinnest = std::min(thinnest, 0.5 * (d - above));
         above = d;
     }
-    map.min_thickness = thinnest;
 
     // Held depths, and the depths that held thicknesses tie to them.
     for (int k = 1; k <= nl - 1; ++k) map.depth_held[at(k)] = held.d[at(k)] || (k == 1 && held.t[1]);
@@ -117,6 +117,13 @@ std::string make_parameter_map(const settings& set, const layer_model& start,
             map.depth_held[at(k)] = map.depth_held[at(k - 1)] = true;
             changed = true;
         }
+    }
+    // A layer that the held values fix keeps its thickness, however thin.
+    map.min_thickness = least_thickness + least_relative_thickness * map.xmax;
+    for (int k = 1; k <= nl - 1; ++k) {
+        const bool fixed = held.t[at(k)] || (map.depth_held[at(k)] && (k == 1 || map.depth_held[at(k - 1)]));
+        const double top = k > 1 ? static_cast<double>(start.d[at(k - 1)]) : 0.0;
+        if (fixed) map.min_thickness = std::min(map.min_thickness, start.d[at(k)] - top);
     }
     for (int k = 1; k <= nl - 1; ++k) {
         const double d = start.d[at(k)];

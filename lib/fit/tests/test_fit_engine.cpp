@@ -7,7 +7,10 @@
 #include <string>
 
 #include "fit_engine.h"
+#include "report_read.h"
+#include "report_write.h"
 #include "synthetic.h"
+#include "text_lines.h"
 
 namespace {
 
@@ -157,6 +160,40 @@ TEST(fit_engine, same_result_on_any_number_of_threads)
         EXPECT_EQ(f.evaluations, one.evaluations) << threads;
         EXPECT_TRUE(same_model(f.model, one.model)) << threads;
         EXPECT_EQ(f.log_sd, one.log_sd) << threads;
+    }
+}
+
+// A fit that squeezes a layer out keeps it thick enough for the report's
+// three decimals, near the surface and at depths where single precision
+// holds only millimetres: the report of the fitted model reads back.
+TEST(fit_engine, fitted_depths_stay_apart_in_the_report)
+{
+    struct squeeze_case {
+        const char* what;
+        float xmax;
+        layer_model start;
+    } cases[] = {
+        {"a 1 mm start layer", 1000, synthetic_model({100, 50, 10, 300}, {5, 5.001f, 20})},
+        {"a layer at 95 km", 200000, synthetic_model({100, 10, 300, 5}, {5, 20, 95000})},
+        {"two deep layers", 200000, synthetic_model({100, 10, 300, 30, 5}, {5, 20, 95000, 95000.01f})},
+    };
+    for (const squeeze_case& c : cases) {
+        fit_request r;
+        r.set = synthetic_settings(3, c.start.nl);
+        r.set.xmax = c.xmax;
+        r.snd = synthetic_sounding(3, 20, synthetic_model({100, 10, 300}, {5, 20}));
+        r.start = c.start;
+        ASSERT_EQ(fit_problem(r), "") << c.what;
+        const layer_model m = fit_model(r).model;
+        sounding values = r.snd;
+        float rms = 0;
+        report_values(r.set, m, values, rms);
+        text_file f = text_file_from_string("fit.crd", report_text(3, m, values, rms));
+        require_line(f, "the tag");
+        layer_model back;
+        sounding unused;
+        EXPECT_NO_THROW(report_read(f, 3, m.nl, back, unused)) << c.what;
+        for (int k = 2; k < m.nl; ++k) EXPECT_GT(m.d[k], m.d[k - 1]) << c.what;
     }
 }
 
