@@ -116,12 +116,13 @@ void check_outputs(const fit_options& o, bool from_report)
         throw run_error{"the table " + o.table + " is a file that is read; give it another name"};
 }
 
-// The fitted model on standard output, when what follows the fit failed: a
-// fit is never thrown away without a word.
-void print_fitted_model(const layer_model& model, const std::string& failure, std::ostream& out,
+// The fitted model on the console (`where` names it), when what follows the
+// fit failed: a fit is never thrown away without a word.
+void print_fitted_model(const layer_model& model, const std::string& failure,
+                        const char* where, std::ostream& out,
                         std::ostream& err)
 {
-    err << "rovafit: " << failure << "; the fitted model follows on standard output\n";
+    err << "rovafit: " << failure << "; the fitted model follows on " << where << "\n";
     out << "fitted model: layer, depth of its bottom (m), resistivity (ohm-m)\n";
     for (int i = 1; i <= model.nl; ++i) {
         float depth = i < model.nl ? model.d[static_cast<std::size_t>(i)] : 0.0f;
@@ -142,6 +143,7 @@ int rovafit_run(const fit_options& o, std::ostream& out, std::ostream& err,
     const bool table_out = is_standard_stream(o.table);
     std::ostream& table_stream = out;
     std::ostream& console = table_out ? err : out;
+    const char* console_name = table_out ? "standard error" : "standard output";
     // A stream takes the table once, at the end: a second copy cannot replace
     // the first there.
     const bool table_once = table_out || file_is_stream(o.table);
@@ -267,7 +269,7 @@ int rovafit_run(const fit_options& o, std::ostream& out, std::ostream& err,
         int status = 0;
         if (!report_save(text, o.report, save_problem)) {
             err << "rovafit: the report " << o.report << " was not written (" << save_problem
-                << "); it follows on standard output\n";
+                << "); it follows on " << console_name << "\n";
             console << text << std::flush;
             status = 1;
         }
@@ -315,14 +317,18 @@ int rovafit_run(const fit_options& o, std::ostream& out, std::ostream& err,
         }
         return status;
     } catch (const file_error& e) {
-        if (fitted) print_fitted_model(*fitted, std::string("after the fit, ") + e.what(), console, err);
+        if (fitted)
+            print_fitted_model(*fitted, std::string("after the fit, ") + e.what(), console_name,
+                               console, err);
         else err << "rovafit: " << e.what() << '\n';
     } catch (const run_error& e) {
-        if (fitted) print_fitted_model(*fitted, "after the fit, " + e.message, console, err);
+        if (fitted)
+            print_fitted_model(*fitted, "after the fit, " + e.message, console_name, console, err);
         else err << "rovafit: " << e.message << '\n';
     } catch (const std::exception& e) {
         if (!fitted) throw;
-        print_fitted_model(*fitted, std::string("after the fit, ") + e.what(), console, err);
+        print_fitted_model(*fitted, std::string("after the fit, ") + e.what(), console_name,
+                           console, err);
     }
     return 1;
 }
