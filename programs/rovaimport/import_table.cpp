@@ -25,6 +25,8 @@ struct column_map {
     std::vector<std::string> labels;    // by column
     std::vector<double> factor;         // by column: the unit's factor to the working unit
     std::vector<std::string> units;     // the units applied, for the summary
+    std::vector<std::string> converted_units;  // those that changed a value, for the file's notes
+    std::vector<std::pair<std::string, std::vector<std::string>>> unit_roles;  // each unit and its columns
     column_map() { index.fill(-1); }
     void add(column_role r, int column)
     {
@@ -35,6 +37,26 @@ struct column_map {
     int& at(column_role r) { return index[static_cast<std::size_t>(r)]; }
     int of(column_role r) const { return index[static_cast<std::size_t>(r)]; }
 };
+
+std::string joined(const std::vector<std::string>& items)
+{
+    std::string out;
+    for (const std::string& s : items) out += (out.empty() ? "" : ", ") + s;
+    return out;
+}
+
+// The unit of a column, for the summary: each unit once, with the columns it
+// was read for (the repeats of a value named once).
+void add_unit(column_map& m, const std::string& unit, const std::string& role)
+{
+    auto at = std::find_if(m.unit_roles.begin(), m.unit_roles.end(),
+                           [&unit](const auto& e) { return e.first == unit; });
+    if (at == m.unit_roles.end()) {
+        m.unit_roles.push_back({unit, {role}});
+        return;
+    }
+    if (std::find(at->second.begin(), at->second.end(), role) == at->second.end()) at->second.push_back(role);
+}
 
 std::string base_name(const std::string& path) { return std::filesystem::path(path).filename().string(); }
 
@@ -106,11 +128,18 @@ column_map columns_from_header(const std::string& file, const csv_table& t, char
                                      " both name " + role_label(r));
             m.add(r, static_cast<int>(i));
             m.factor.back() = u.factor;
-            if (!u.written.empty() && u.written != working_unit(r)) {
-                std::string applied = m.labels.back() + " in " + u.written;
-                if (r != column_role::rhoa && working_unit(r) == "m") applied += " (converted to m)";
-                m.units.push_back(applied);
-            }
+            if (!u.written.empty()) add_unit(m, u.written, role_label(r));
+        }
+        for (auto& [unit, roles] : m.unit_roles) {
+            std::string text = unit + " (" + joined(roles) + ")";
+            if (unit == "ft") text += ", converted to m";
+            m.units.push_back(text);
+            // The file's notes name the units that changed a value.
+            bool working = false;
+            for (column_role r : {column_role::voltage, column_role::current, column_role::resistance,
+                                  column_role::ab2, column_role::rhoa})
+                working = working || unit == working_unit(r);
+            if (!working) m.converted_units.push_back(text);
         }
         return m;
     }
@@ -391,13 +420,6 @@ std::string first_value(const csv_table& t, std::size_t first, int column)
     return "";
 }
 
-std::string joined(const std::vector<std::string>& items)
-{
-    std::string out;
-    for (const std::string& s : items) out += (out.empty() ? "" : ", ") + s;
-    return out;
-}
-
 }  // namespace
 
 bool read_number(std::string_view text, char decimal, float& out, std::string& problem)
@@ -608,7 +630,7 @@ import_result import_table(const std::string& name, const csv_table& t, const im
     if (out.most_repeats > 1)
         what += std::string(", ") + (req.median ? "median" : "mean") + " of repeats, spread as error";
     if (out.array == import_array::wenner) what += "; a as AB/2 = 1.5 a, MN/2 = 0.5 a";
-    if (!out.units.empty()) what += "; units: " + joined(out.units);
+    if (!m.converted_units.empty()) what += "; units: " + joined(m.converted_units);
     d.notes.push_back(what);
     if (out.left_out || out.rows_left_out)
         d.notes.push_back("Left out: " + joined(out.left_out_notes));

@@ -45,10 +45,11 @@ TEST(field_data, every_unit)
         EXPECT_FLOAT_EQ(out.data.rows[0][0], r.ab2) << r.header;
     }
     import_result ft = imported("AB/2 (ft),MN/2 (ft),V (mV),I (mA)\n10,1,2,4\n");
-    EXPECT_EQ(ft.units, (std::vector<std::string>{"AB/2 (ft) in ft (converted to m)",
-                                                  "MN/2 (ft) in ft (converted to m)", "V (mV) in mV",
-                                                  "I (mA) in mA"}));
-    EXPECT_NE(ft.data.notes[1].find("units: AB/2 (ft) in ft"), std::string::npos) << ft.data.notes[1];
+    EXPECT_EQ(ft.units, (std::vector<std::string>{"ft (AB/2, MN/2), converted to m", "mV (V)", "mA (I)"}));
+    EXPECT_NE(ft.data.notes[1].find("units: ft (AB/2, MN/2), converted to m, mV (V), mA (I)"), std::string::npos)
+        << ft.data.notes[1];
+    EXPECT_EQ(imported("ab2 (m),mn2 (m),R1 (ohm),R2 (ohm)\n10,1,2,3\n").units,
+              (std::vector<std::string>{"m (AB/2, MN/2)", "ohm (R)"}));
 
     // A header that reads the volts in millivolts no longer gives a thousand times the value.
     import_result mv = imported("a (m),V (mV),I (A)\n2,150,0.1\n");

@@ -190,7 +190,8 @@ TEST(rovaimport, the_example_csv)
     ASSERT_EQ(rovaimport_run({csv, tmp.file("out.dat"), "--form", tmp.file("form.crd")}, out, err), 0)
         << err.str();
     EXPECT_EQ(out.str(), tmp.file("out.dat") + ": 25 readings from lines 2 to 26 of " + csv +
-                             ", Schlumberger array, apparent resistivity in ohm-m\n" + tmp.file("form.crd") +
+                             ", Schlumberger array, apparent resistivity in ohm-m\n"
+                             "  units applied: m (AB/2, MN/2), ohm-m (rhoa)\n" + tmp.file("form.crd") +
                              ": distances 1 to 1000 m, apparent resistivities 1 to 10000 ohm-m, 5 layers\n");
     std::string want = read_golden("schlumberger.dat");
     std::string got = read_file(tmp.file("out.dat"));
