@@ -191,6 +191,10 @@ TEST(rovaplot_e2e, failures_leave_no_picture)
         {good, "r.crd f.png --ranges t.tsv", "t.tsv, line 2: the table holds 0 resistivities and 0 depths; the report's model of 5 layers needs 5 and 4"},
         {good, "r.crd sub", "the picture sub has an unknown extension; the supported ones are .png, .svg and .pdf"},
         {good, "r.crd sub.png", "the picture sub.png is a folder, not a file"},
+        {good, "r.crd f.png --sounding none.crd", "none.crd: cannot be opened: No such file or directory"},
+        {good, "r.crd f.png --sounding t.tsv",
+         "t.tsv: not a sounding data file (line 1 should hold the tag ROVAINPT in columns 7-14)"},
+        {good, "r.crd f.png --size 100x50in", "--size gives a picture of 15000 x 7500 pixels; each side must be from 1 to 10000"},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.args);
@@ -230,6 +234,7 @@ TEST(rovaplot_e2e, failures_leave_no_picture)
         {"r.png r.png", "the picture r.png is the report r.png; writing it would replace the report"},
         {"r.png link.svg", "the picture link.svg is the report r.png; writing it would replace the report"},
         {"r.png t.pdf --ranges t.pdf", "the picture t.pdf is the ranges table t.pdf; writing it would replace the table"},
+        {"r.png t.pdf --sounding t.pdf", "the picture t.pdf is the sounding t.pdf; writing it would replace the sounding"},
     };
     for (const same_row& r : same) {
         exe_result e = rovaplot(tmp, r.args);
