@@ -34,6 +34,9 @@ mkdir "$work/line"
 tail -1 "$work/fit.out" | grep -q '^15 of 15 stations fitted' || fail "summary: $(tail -1 "$work/fit.out")"
 [ "$(wc -l <"$work/out/profile.tsv")" = 46 ] || fail "the table should hold a header and 45 layer rows"
 head -3 "$work/out/P07.crd" | grep -q ROVAOUTP || fail "P07.crd is not a report"
+# A station's report is continued as any other.
+"$(dirname "$rovaprofile")/../rovafit/rovafit" "$work/out/P07.crd" "$work/cont.crd" "$work/line/form.crd" \
+  --no-equivalence --quiet >/dev/null 2>"$work/cont.err" || fail "rovafit from P07.crd: $(cat "$work/cont.err")"
 
 for out in s.png s.svg s.pdf; do
   "$rovaplot" --section "$work/out/profile.tsv" "$work/$out" --size 900x700 --dpi 72 --misfit 2>"$work/plot.err" \

@@ -143,6 +143,24 @@ TEST(rovaprofile, tied_stations_keep_a_borehole_depth_and_give_ranges)
         }
 }
 
+TEST(rovaprofile, each_station_from_its_neighbour)
+{
+    temp_folder tmp;
+    write_file(tmp.file("line.txt"), write_profile(tmp, 4));
+    profile_options o;
+    o.profile = tmp.file("line.txt");
+    o.outdir = tmp.file("out");
+    o.no_equivalence = true;
+    o.start_from_neighbour = true;
+    const run_output r = run(o);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("4 of 4 stations fitted"), std::string::npos) << r.out;
+    for (const table_station& s : read_profile_table(tmp.file("out/profile.tsv"))) {
+        EXPECT_LT(s.rms, 4.0) << s.name;
+        EXPECT_NEAR(s.layers[0].bottom, 5.0, 1.0) << s.name;
+    }
+}
+
 TEST(rovaprofile, one_layer_count_for_the_profile)
 {
     temp_folder tmp;
