@@ -309,15 +309,7 @@ void draw_title(cairo_t* cr, const figure_data& f, const figure_layout& l)
     text_style t{title_size, true};
     double w = text_width(cr, l, f.title, t);
     if (w > room) t.size = std::max(1.0, title_size * room / w);
-    std::string title = f.title;
-    // Whole UTF-8 characters are taken off the end.
-    while (!title.empty() && text_width(cr, l, title, t) > room) {
-        title = valid_utf8(title);
-        if (title.size() >= 3 && title.compare(title.size() - 3, 3, "\u2026") == 0) title.resize(title.size() - 3);
-        while (!title.empty() && (static_cast<unsigned char>(title.back()) & 0xc0) == 0x80) title.pop_back();
-        if (!title.empty()) title.pop_back();
-        title += "\u2026";
-    }
+    const std::string title = fitted_title(cr, l, f.title, t, room);
     put_text(cr, l, title, l.left, l.top - 0.7 * l.em, t, align::left);
 }
 

@@ -57,6 +57,10 @@ std::string valid_utf8(const std::string& s);
 // The body-relative size of t set on cr, metrics not rounded to the pixel grid.
 void use_font(cairo_t* cr, const figure_layout& l, const text_style& t);
 double text_width(cairo_t* cr, const figure_layout& l, const std::string& s, const text_style& t);
+// The longest start of text, in whole UTF-8 characters, that fits room with
+// an ellipsis after it; the whole text (made valid UTF-8) when it fits.
+std::string fitted_title(cairo_t* cr, const figure_layout& l, const std::string& text,
+                         const text_style& t, double room);
 // Text with its baseline at y, placed by `how` against x, turned by angle
 // (radians, counter-clockwise) about that point.
 void put_text(cairo_t* cr, const figure_layout& l, const std::string& s, double x, double y,

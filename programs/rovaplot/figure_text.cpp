@@ -1,5 +1,7 @@
 #include "figure_parts.h"
 
+#include <vector>
+
 namespace figure_parts {
 
 std::string valid_utf8(const std::string& s)
@@ -90,6 +92,28 @@ std::vector<std::string> wrap(cairo_t* cr, const figure_layout& l, const std::st
     flush_word();
     if (!line.empty()) lines.push_back(line);
     return lines;
+}
+
+// The cut is found by halving, so a title of any length takes a few
+// measurements.
+std::string fitted_title(cairo_t* cr, const figure_layout& l, const std::string& text,
+                         const text_style& t, double room)
+{
+    const std::string whole = valid_utf8(text);
+    if (text_width(cr, l, whole, t) <= room) return whole;
+    std::vector<std::size_t> ends;  // the byte length of each start of whole characters
+    for (std::size_t i = 1; i <= whole.size(); ++i)
+        if (i == whole.size() || (static_cast<unsigned char>(whole[i]) & 0xc0) != 0x80) ends.push_back(i);
+    std::size_t fits = 0, too_wide = ends.size();  // characters: fits with the ellipsis, does not
+    auto cut = [&](std::size_t characters) {
+        return whole.substr(0, characters ? ends[characters - 1] : 0) + "\u2026";
+    };
+    while (too_wide - fits > 1) {
+        const std::size_t mid = fits + (too_wide - fits) / 2;
+        if (text_width(cr, l, cut(mid), t) <= room) fits = mid;
+        else too_wide = mid;
+    }
+    return cut(fits);
 }
 
 }  // namespace figure_parts

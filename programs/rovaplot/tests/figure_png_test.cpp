@@ -1,10 +1,12 @@
 // The figure's geometry, found in the pixels of a PNG: observed markers at
 // the log-mapped positions of their readings, the staircase's risers at the
 // interface depths.
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
+#include "figure_parts.h"
 #include "picture_file.h"
 #include "picture_probe.h"
 
@@ -357,4 +359,37 @@ TEST(figure_png, layout_of_the_demo_fitted_figure)
     EXPECT_NEAR((l.right - l.left) / (l.log_x1 - l.log_x0), (l.bottom - l.top) / (l.log_y1 - l.log_y0), 1e-9);
     double share = (l.right - l.left) * (l.bottom - l.top) / (945.0 * 709.0);
     EXPECT_GT(share, 0.24) << share;
+}
+
+// A title too long for the picture is cut to the longest start, in whole
+// characters, that fits with an ellipsis; one that fits is kept whole.
+TEST(figure_png, long_titles_cut_to_the_longest_start_that_fits)
+{
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 10, 10);
+    cairo_t* cr = cairo_create(surface);
+    figure_layout l;
+    l.scale = 1;
+    l.em = 10;
+    const figure_parts::text_style t{1.4, true};
+    std::string long_title;
+    for (int i = 0; i < 20000; ++i) long_title += i % 7 ? "a" : "\u00e9";
+    for (const std::string& text : {std::string("VES 12"), long_title}) {
+        const double room = 300;
+        const std::string cut = figure_parts::fitted_title(cr, l, text, t, room);
+        if (figure_parts::text_width(cr, l, text, t) <= room) {
+            EXPECT_EQ(cut, text);
+            continue;
+        }
+        ASSERT_GE(cut.size(), 3u);
+        EXPECT_EQ(cut.substr(cut.size() - 3), "\u2026");
+        const std::string start = cut.substr(0, cut.size() - 3);
+        EXPECT_EQ(text.compare(0, start.size(), start), 0);
+        EXPECT_LE(figure_parts::text_width(cr, l, cut, t), room);
+        // One character more does not fit.
+        std::size_t next = start.size() + 1;
+        while (next < text.size() && (static_cast<unsigned char>(text[next]) & 0xc0) == 0x80) ++next;
+        EXPECT_GT(figure_parts::text_width(cr, l, text.substr(0, next) + "\u2026", t), room);
+    }
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
 }
