@@ -180,3 +180,17 @@ bool report_read_alone(text_file& f, report_contents& out)
     read_rms_line(f, out);
     return true;
 }
+
+std::string report_text_problem(const std::string& text, int array_type, int nl)
+{
+    text_file f = text_file_from_string("the report", text);
+    try {
+        require_line(f, "the report tag");
+        layer_model model;
+        sounding s;
+        if (!report_read(f, array_type, nl, model, s)) return "the array type is not 1 to 4";
+    } catch (const file_error& e) {
+        return e.what();
+    }
+    return "";
+}

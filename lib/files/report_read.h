@@ -46,3 +46,9 @@ struct report_contents {
 // messages, and throws file_error also for a layer table of fewer than 2 or
 // more than 10 rows. The RMS line is read when it is there and readable.
 bool report_read_alone(text_file& f, report_contents& out);
+
+// Why the text of a report would not read back as a report of this array
+// type and number of layers ("" when it reads back): the message the reader
+// would give, such as two depths that print equal. Writers check their text
+// with it so that no report is written that the suite cannot read.
+std::string report_text_problem(const std::string& text, int array_type, int nl);

@@ -10,6 +10,8 @@
 #include "global_fit.h"
 #include "fortran_write.h"
 #include "kit.h"
+#include "report_read.h"
+#include "report_write.h"
 
 namespace {
 
@@ -101,6 +103,20 @@ bool fit_key(run_store& run, loop_state& st)
     if (!out.failure.empty()) {
         if (st.messages) *st.messages << "rova: the fit failed: " << out.failure << std::endl;
         show_note(st, "THE FIT FAILED", "(SEE CONSOLE)");
+        return true;
+    }
+    // A model whose report could not be read back is not taken.
+    sounding values = run.snd;
+    float report_rms = 0;
+    report_values(run.set, out.result.model, values, report_rms);
+    if (const std::string unreadable = report_text_problem(
+            report_text(run.set.array_type, out.result.model, values, report_rms),
+            run.set.array_type, out.result.model.nl);
+        !unreadable.empty()) {
+        if (st.messages)
+            *st.messages << "rova: the fitted model was not taken: its report would not read back ("
+                         << unreadable << ")" << std::endl;
+        show_note(st, "FIT NOT TAKEN", "(SEE CONSOLE)");
         return true;
     }
     hide_crosshair();

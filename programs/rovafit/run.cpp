@@ -267,6 +267,15 @@ int rovafit_run(const fit_options& o, std::ostream& out, std::ostream& err,
                                              summary.report_rms, words);
         std::string save_problem;
         int status = 0;
+        // A model whose report the suite could not read back is not written.
+        if (const std::string unreadable =
+                report_text_problem(text, request.set.array_type, summary.model.nl);
+            !unreadable.empty()) {
+            out << console_table(summary) << std::flush;
+            err << "rovafit: the fitted model was not written: its report would not read back ("
+                << unreadable << ")\n";
+            return 1;
+        }
         if (!report_save(text, o.report, save_problem)) {
             err << "rovafit: the report " << o.report << " was not written (" << save_problem
                 << "); it follows on " << console_name << "\n";

@@ -555,3 +555,27 @@ TEST(report_read_alone, refusals)
     EXPECT_FALSE(contents.has_rms);
     EXPECT_EQ(contents.snd.n, 4);
 }
+
+// A report whose model the reader would refuse is told apart from one it
+// takes, with the reader's own message: depths that print equal in three
+// decimals, and a resistivity beyond the field.
+TEST(report_read, text_that_would_not_read_back)
+{
+    const sounding s = read_sounding(data_text(3, "3 1 250\r\n6 2 2500\r\n15 5 25\r\n"), 2, 3);
+    struct text_case {
+        const char* what;
+        layer_model model;
+        const char* says;  // "" when the report reads back
+    } cases[] = {
+        {"depths apart", make_model({0.146f, 0.147f}, {10, 20, 30}), ""},
+        {"depths that print equal", make_model({0.1466f, 0.1474f}, {10, 20, 30}),
+         "the report, line 9: layer 2 of 3: the depth 0.147 should be above the depth 0.147 of the "
+         "layer above"},
+    };
+    for (const text_case& c : cases) {
+        sounding values = s;
+        float rms = 0;
+        report_values(test_settings(2, 3, 3), c.model, values, rms);
+        EXPECT_EQ(report_text_problem(report_text(3, c.model, values, rms), 3, 3), c.says) << c.what;
+    }
+}
