@@ -85,8 +85,12 @@ for shot in 01-key 02-quit; do
   [ -s "$work/shots/$shot.png" ] || fail "no screenshot $shot"
 done
 
-# U after F and a held layer: the hand model again, exactly.
-session "$work/undo.crd" key:H@150,200 key:F@300,200 key:u@300,200 quit
+# U after F and a held layer: the hand model again, exactly. A key pressed
+# while the fit runs is dropped, and a slow build fits for a second or more:
+# U is pressed again after waits (once back at the hand model, U has nothing
+# more to undo).
+session "$work/undo.crd" key:H@150,200 key:F@300,200 key:u@300,200 wait:2 key:u@300,200 \
+  wait:3 key:u@300,200 quit
 [ "$(sed -n 8,12p "$work/undo.crd")" = "$(sed -n 8,12p "$work/plain.crd")" ] ||
   fail "U after F: not the hand model: $(sed -n 8,12p "$work/undo.crd")"
 
