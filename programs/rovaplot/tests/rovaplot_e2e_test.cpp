@@ -11,6 +11,13 @@
 
 namespace {
 
+// The layout measures text in this process too: the font caches go when the
+// tests are done, as at the end of a run (leak checkers look).
+struct font_caches : ::testing::Environment {
+    void TearDown() override { release_font_caches(); }
+};
+const auto* const font_caches_released = ::testing::AddGlobalTestEnvironment(new font_caches);
+
 struct exe_result {
     int status = -1;
     std::string out, err;
