@@ -15,6 +15,13 @@ namespace {
 
 double rel(double a, double b) { return std::fabs(a - b) / std::fabs(b); }
 
+// The sweeps take every sweep_share-th case (1: all of them).
+#ifdef ROVA_SWEEP_SHARE
+constexpr int sweep_share = ROVA_SWEEP_SHARE;
+#else
+constexpr int sweep_share = 1;
+#endif
+
 // From 25 seeded random starts inside the form's ranges the 4-layer fit of
 // the Schlumberger example reaches the misfit of the earth it was made
 // from, which a fit from the form's initial model alone misses.
@@ -33,12 +40,14 @@ TEST(global_fit, every_start_reaches_the_best_misfit)
     };
     for (int s = 0; s < 25; ++s) {
         layer_model start;
+        const bool taken = s % sweep_share == 0;
         start.nl = 4;
         for (int i = 1; i <= 4; ++i) start.r[i] = static_cast<float>(log_uniform(r.set.ymin, r.set.ymax));
         std::vector<double> d = {log_uniform(r.set.xmin, r.set.xmax), log_uniform(r.set.xmin, r.set.xmax),
                                  log_uniform(r.set.xmin, r.set.xmax)};
         std::sort(d.begin(), d.end());
         for (int k = 1; k <= 3; ++k) start.d[k] = static_cast<float>(d[static_cast<std::size_t>(k - 1)] * k);
+        if (!taken) continue;  // (its random numbers drawn all the same)
         r.start = start;
         ASSERT_EQ(fit_problem(r), "") << "start " << s;
         const global_fit_result g = global_fit(r);
@@ -190,7 +199,10 @@ bool place(layer_model& m, int p, double value)
 // bound says so and sits on it.
 TEST(global_fit, range_ends_hold_against_refits_beyond)
 {
-    const fit_request r = example_request("schlumberger.crd", "form_schlumberger.crd");
+    // (the three-layer pole-pole example in a share of the sweep)
+    const fit_request r = sweep_share == 1
+                              ? example_request("schlumberger.crd", "form_schlumberger.crd")
+                              : example_request("pole_pole.crd", "form_pole_pole.crd", 3);
     const global_fit_result g = global_fit(r);
     const equivalence_result e = equivalence_ranges(r, g, 5.0);
     const std::vector<std::string> names = parameter_names(r.set.nlayer);
@@ -248,7 +260,9 @@ const example_case examples_made[] = {
 // (it lies within the parameter's equivalence range).
 TEST(global_fit, bundled_examples_recover_their_earths)
 {
+    int index = 0;
     for (const example_case& c : examples_made) {
+        if (index++ % sweep_share != 0) continue;
         const fit_request r = example_request(c.data, c.form);
         const layer_count_result lc = choose_layer_count(r, 2, 6, [&](int nl) {
             settings s = r.set;
