@@ -134,6 +134,9 @@ void hide_crosshair();
 // the memory presenter's key of each sample); they wait here, in order,
 // until read.
 int read_key();
+// Every waiting press of key taken away (the others stay in order), for a
+// key whose repeats before it is acted on ask for the same thing once.
+void drop_keys(int key);
 
 // While the program works on another thread and reads no locator: shows the
 // framebuffer when it changed, keeps the window answering (exposure, resizing,

@@ -591,6 +591,10 @@ int read_key() {
     return key;
 }
 
+void drop_keys(int key) {
+    std::erase(state.keys, key);
+}
+
 bool wait_while_busy() {
     if (!state.started || state.window_closed)
         return false;

@@ -234,6 +234,7 @@ bool fitting_pass(run_store& run, loop_state& st, loop_end& end)
     if (on_plot && searches) take_pointer(st, px, py);
     const layer_model before_key = run.model;
     if (key == 'F') {
+        drop_keys('F');  // presses waiting before the fit begins ask for this one fit
         const layer_model drawn = run.model;
         if (!fit_key(run, st)) {
             end = loop_end::closed;

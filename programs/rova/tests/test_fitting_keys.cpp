@@ -309,6 +309,25 @@ TEST(fitting_keys, fit_recovers_the_earth)
 // A model the engine cannot fit stays as it is and the loop says why: an RMS
 // method the fit has not, a resistivity held above the range (a left rest
 // above the top axis sets one).
+// F pressed several times before the fit begins fits once: the presses
+// waiting are taken with the first; other keys stay.
+TEST(fitting_keys, presses_of_f_before_the_fit_give_one_fit)
+{
+    run_store run = synthetic_run(2);
+    loop_state st;
+    start_screen(run, st, {{600, 300, 0, 'F'}, {600, 300, 0, 'F'}, {600, 300, 0, 'U'},
+                           {600, 300, 0, 'F'}, {600, 300}});
+    // Four samples read before any key is: the presses wait, in order.
+    float x = 0, y = 0;
+    int code = 0;
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(read_locator(x, y, code));
+    ASSERT_TRUE(pass(run, st));
+    EXPECT_FALSE(same_model(run.model, hand_model()));
+    EXPECT_EQ(read_key(), 'U');
+    EXPECT_EQ(read_key(), 0);
+    end_graphics();
+}
+
 TEST(fitting_keys, refused_fit_leaves_the_model)
 {
     const float at_50 = px_for_depth(map, 50);
