@@ -65,6 +65,9 @@ for name in "${!program[@]}"; do
 done
 
 refused="'-' \(standard input or output\) cannot be"
+# rovafit's fits here are about where the table goes, not the fit: one start,
+# a few iterations.
+quick_fit="--single-start --max-iterations 5"
 #   program     status  stdout            stderr     stdin  arguments
 try rova        1 ""                     "$refused" -      "- r.crd \$ex/form_schlumberger.crd"
 try rova        1 ""                     "$refused" -      "\$ex/schlumberger.crd - \$ex/form_schlumberger.crd"
@@ -86,11 +89,11 @@ try rovaimport  0 "of standard input, Schlumberger array" "" "$work/small.csv" "
 try rovaimport  1 "" "^rovaimport: standard input: the file is empty" - "- d.crd"
 # ... the table alone on standard output, the console lines on standard error ...
 try rovafit     0 "^r1	" "^RMS " - \
-  "\$ex/schlumberger.crd r.crd \$ex/form_schlumberger.crd --no-equivalence --table -"
+  "\$ex/schlumberger.crd r.crd \$ex/form_schlumberger.crd \$quick_fit --no-equivalence --table -"
 if [ -n "${program[rovafit]:-}" ]; then
   cp "$work/out" "$work/table_out.tsv"
   (cd "$work" && "${program[rovafit]}" "$ex/schlumberger.crd" r.crd "$ex/form_schlumberger.crd" \
-     --no-equivalence --quiet --table table_file.tsv >/dev/null) || fail "rovafit --table FILE failed"
+     $quick_fit --no-equivalence --quiet --table table_file.tsv >/dev/null) || fail "rovafit --table FILE failed"
   cmp -s "$work/table_out.tsv" "$work/table_file.tsv" \
     || fail "rovafit --table -: standard output is not the table alone: $(diff "$work/table_out.tsv" "$work/table_file.tsv" | head -n 5)"
 fi
@@ -104,10 +107,10 @@ fi
 if [ -n "${program[rovafit]:-}" ]; then
   mkdir "$work/pipe" && cd "$work/pipe"
   table=$("${program[rovafit]}" "$ex/schlumberger.crd" r.crd "$ex/form_schlumberger.crd" \
-            --quiet --table /dev/stdout | cat) || fail "rovafit --table /dev/stdout | cat failed"
+            $quick_fit --quiet --table /dev/stdout | cat) || fail "rovafit --table /dev/stdout | cat failed"
   [ "$(grep -c '^r1	' <<<"$table")" = 1 ] || fail "rovafit --table /dev/stdout: the table is not there once: $table"
   "${program[rovafit]}" "$ex/schlumberger.crd" r.crd "$ex/form_schlumberger.crd" \
-    --quiet --no-equivalence --table /dev/null >/dev/null || fail "rovafit --table /dev/null failed"
+    $quick_fit --quiet --no-equivalence --table /dev/null >/dev/null || fail "rovafit --table /dev/null failed"
   [ "$(ls -A)" = r.crd ] || fail "rovafit into a pipe or a device left: $(ls -A)"
   cd "$work"
 fi
