@@ -14,7 +14,9 @@ namespace {
 
 bool same_range(const table_range& a, const table_range& b)
 {
-    return a.value == b.value && a.low == b.low && a.high == b.high && a.held == b.held;
+    return a.value == b.value && a.low == b.low && a.high == b.high && a.held == b.held &&
+           a.low_at_bound == b.low_at_bound && a.high_at_bound == b.high_at_bound &&
+           a.value_at_bound == b.value_at_bound;
 }
 
 model_ranges read_text(const std::string& text, int nl)

@@ -33,6 +33,14 @@ std::vector<std::string> cells(const std::string& line)
     }
 }
 
+// "<file>, line <n>, column <c> (<name>): <what>"
+[[noreturn]] void throw_cell_error(const text_line& line, int column, const char* column_name,
+                                   const std::string& what)
+{
+    throw file_error(*line.file + ", line " + std::to_string(line.number) + ", column " +
+                     std::to_string(column) + " (" + column_name + "): " + what);
+}
+
 table_range read_row(const text_line& line, const std::string& name, std::size_t fields)
 {
     std::vector<std::string> c = cells(line.text);
@@ -43,20 +51,26 @@ table_range read_row(const text_line& line, const std::string& name, std::size_t
     table_range p;
     const char* columns[] = {"value", "low", "high"};
     float* values[] = {&p.value, &p.low, &p.high};
-    for (int k = 0; k < 3; ++k)
-        if (!scan_real(c[static_cast<std::size_t>(k + 1)], 0, *values[k]))
-            throw_line_error(*line.file, line.number,
-                             "expected a number as the " + std::string(columns[k]) + " of " +
-                                 name + ", found \"" + c[static_cast<std::size_t>(k + 1)] + "\"");
+    for (int k = 0; k < 3; ++k) {
+        const std::string& cell = c[static_cast<std::size_t>(k + 1)];
+        const scan_result scanned = scan_real_checked(cell, 0, *values[k]);
+        if (scanned == scan_result::too_large)
+            throw_cell_error(line, k + 2, columns[k],
+                             "the " + std::string(columns[k]) + " of " + name + ", " + cell +
+                                 ", is too large (at most 3.4e+38)");
+        if (scanned != scan_result::number)
+            throw_cell_error(line, k + 2, columns[k],
+                             "expected a number as the " + std::string(columns[k]) + " of " + name +
+                                 ", found \"" + cell + "\"");
+    }
     if (c[4] != "yes" && c[4] != "no")
-        throw_line_error(*line.file, line.number,
-                         "the held field of " + name + " should be yes or no, found \"" + c[4] +
-                             "\"");
+        throw_cell_error(line, 5, "held",
+                         "the held field of " + name + " should be yes or no, found \"" + c[4] + "\"");
     p.held = c[4] == "yes";
     if (fields == 6) {
         const std::string& b = c[5];
         if (b != "no" && b != "low" && b != "high" && b != "both" && b != "value")
-            throw_line_error(*line.file, line.number,
+            throw_cell_error(line, 6, "at bound",
                              "the at bound field of " + name +
                                  " should be no, low, high, both or value, found \"" + b + "\"");
         p.low_at_bound = b == "low" || b == "both";
@@ -66,12 +80,15 @@ table_range read_row(const text_line& line, const std::string& name, std::size_t
     // The range is drawn as it is; it need not be centred on the value, but
     // it must be a range on a log scale.
     if (!(p.value > 0))
-        throw_line_error(*line.file, line.number,
-                         name + ": the value " + free_number(p.value) + " should be above 0");
-    if (!(p.low > 0 && p.low <= p.high))
-        throw_line_error(*line.file, line.number,
-                         name + ": the range " + free_number(p.low) + " to " +
-                             free_number(p.high) + " should be above 0, its low end not above its high end");
+        throw_cell_error(line, 2, "value", name + ": the value " + free_number(p.value) + " should be above 0");
+    if (!(p.low > 0))
+        throw_cell_error(line, 3, "low",
+                         name + ": the range " + free_number(p.low) + " to " + free_number(p.high) +
+                             " should be above 0, its low end not above its high end");
+    if (!(p.low <= p.high))
+        throw_cell_error(line, 4, "high",
+                         name + ": the range " + free_number(p.low) + " to " + free_number(p.high) +
+                             " should be above 0, its low end not above its high end");
     return p;
 }
 

@@ -17,6 +17,12 @@ std::string format(const char* f, double v)
     return buf;
 }
 
+// "1 reading", "2 readings".
+std::string count_of(long n, const std::string& thing)
+{
+    return std::to_string(n) + " " + thing + (n == 1 ? "" : "s");
+}
+
 std::string pad(const std::string& s, std::size_t width)
 {
     return s.size() >= width ? s : std::string(width - s.size(), ' ') + s;
@@ -206,15 +212,15 @@ std::string console_table(const fit_summary& s)
         t += "note: the fit stopped at the iteration limit (--max-iterations) before it converged\n";
     if (s.fit->weighted)
         t += "weighted by the readings' errors: chi-square " + format("%.2f", s.fit->chi_square) +
-             " for " + std::to_string(s.fit->used) + " readings (weighted RMS " +
+             " for " + count_of(s.fit->used, "reading") + " (weighted RMS " +
              format("%.4f", s.fit->rms) + " %, unweighted " + format("%.4f", s.fit->plain_rms) +
              " %)\n";
     t += residual_list(s, false);
     t += std::string("residual: ") +
          "log10(calculated/observed) or (observed - calculated)/observed, as the RMS method; large: "
          "beyond 3 times the RMS\n";
-    t += "RMS " + format("%.4f", s.report_rms) + " %, " + std::to_string(s.fit->used) +
-         " readings used of " + std::to_string(s.readings) + ", " +
+    t += "RMS " + format("%.4f", s.report_rms) + " %, " + count_of(s.fit->used, "reading") +
+         " used of " + std::to_string(s.readings) + ", " +
          std::to_string(s.fit->iterations) + " iterations, " +
          format("%.2f", (s.global ? s.global->seconds : s.fit->seconds) +
                             (s.ranges ? s.ranges->seconds : 0.0)) +

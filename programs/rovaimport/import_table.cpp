@@ -67,6 +67,26 @@ std::string base_name(const std::string& path) { return std::filesystem::path(pa
                      " (" + label + "): " + what);
 }
 
+// The same for a problem of several columns together (the geometry of a
+// reading): "line 2, columns 1 and 2 (ab2, mn2): ...".
+[[noreturn]] void throw_at_columns(const std::string& file, int line, const std::vector<column_role>& roles,
+                                   const column_map& m, const std::string& what)
+{
+    if (roles.size() == 1) {
+        const int c = m.of(roles[0]);
+        throw_at(file, line, c, m.labels[static_cast<std::size_t>(c)], what);
+    }
+    std::string numbers, labels;
+    for (std::size_t i = 0; i < roles.size(); ++i) {
+        const int c = m.of(roles[i]);
+        const char* joint = i == 0 ? "" : i + 1 == roles.size() ? " and " : ", ";
+        numbers += joint + std::to_string(c + 1);
+        labels += (i == 0 ? "" : ", ") + m.labels[static_cast<std::size_t>(c)];
+    }
+    throw file_error(file + ", line " + std::to_string(line) + ", columns " + numbers + " (" + labels +
+                     "): " + what);
+}
+
 // A header name for messages: as it is when short and plain, else quoted
 // and escaped.
 std::string shown_name(const std::string& name)
@@ -430,7 +450,14 @@ bool read_number(std::string_view text, char decimal, float& out, std::string& p
     if (decimal == ',')
         for (char& c : t)
             if (c == ',') c = '.';
-    if (!has_other && scan_real(t, 0, out)) return true;
+    if (!has_other) {
+        const scan_result scanned = scan_real_checked(t, 0, out);
+        if (scanned == scan_result::number) return true;
+        if (scanned == scan_result::too_large) {
+            problem = quoted_text(trim_blanks(text)) + " is too large (at most 3.4e+38)";
+            return false;
+        }
+    }
     problem = quoted_text(trim_blanks(text)) + " is not a number";
     bool has_both = text.find('.') != std::string_view::npos && text.find(',') != std::string_view::npos;
     if (has_both)
@@ -586,7 +613,7 @@ import_result import_table(const std::string& name, const csv_table& t, const im
         probe[k] = 1;
         if (std::string why = measurement_problem(d.array_type, sounding_measurement(2, d.array_type, probe.data()));
             !why.empty())
-            throw_line_error(name, row.line, why);
+            throw_at_columns(name, row.line, geometry, m, why);
         int warned = out.left_out;
         row_values(row, m, value, d, decimal, p, bad);
         if (p.values.empty()) {

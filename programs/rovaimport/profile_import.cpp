@@ -185,7 +185,7 @@ int import_profile(const import_options& o, std::ostream& out, std::ostream& err
             }
             first = false;
         }
-        out << (folder / file).string() << ": " << r.data.rows.size() << " readings from "
+        out << (folder / file).string() << ": " << r.data.rows.size() << (r.data.rows.size() == 1 ? " reading from " : " readings from ")
             << line_span(r.first_line, r.last_line) << " of " << o.csv << ", station " << s.name
             << " at " << s.position << " m\n";
     }

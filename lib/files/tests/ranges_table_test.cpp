@@ -113,12 +113,13 @@ TEST(ranges_table, refusals_name_the_line)
         {replace(good, "r2\t", "r3\t"), 3, ", line 3: expected the row r2 or d1, found \"r3\""},
         {replace(good, "d1\t", "d2\t"), 3, ", line 5: expected the row r4 or d1, found \"d2\""},
         {good + "d3\t20\t18\t22\tno\n", 3, ", line 7: more depths than the 2 interfaces of 3 layers"},
-        {replace(good, "\t90\t", "\tninety\t"), 3, ", line 2: expected a number as the low of r1, found \"ninety\""},
+        {replace(good, "\t90\t", "\t1e39\t"), 3, ", line 2, column 3 (low): the low of r1, 1e39, is too large (at most 3.4e+38)"},
+        {replace(good, "\t90\t", "\tninety\t"), 3, ", line 2, column 3 (low): expected a number as the low of r1, found \"ninety\""},
         {replace(good, "\t115\tno", "\t115"), 3, ", line 2: the row of r1 should hold 5 tab-separated fields, found 4"},
-        {replace(good, "\t115\tno", "\t115\tmaybe"), 3, ", line 2: the held field of r1 should be yes or no, found \"maybe\""},
-        {replace(good, "\t90\t115", "\t120\t115"), 3, ", line 2: r1: the range 120.0 to 115.0 should be above 0, its low end not above its high end"},
-        {replace(good, "\t1.8\t", "\t0\t"), 3, ", line 5: d1: the range 0.0 to 2.3 should be above 0, its low end not above its high end"},
-        {replace(good, "r1\t100\t", "r1\t-100\t"), 3, ", line 2: r1: the value -100.0 should be above 0"},
+        {replace(good, "\t115\tno", "\t115\tmaybe"), 3, ", line 2, column 5 (held): the held field of r1 should be yes or no, found \"maybe\""},
+        {replace(good, "\t90\t115", "\t120\t115"), 3, ", line 2, column 4 (high): r1: the range 120.0 to 115.0 should be above 0, its low end not above its high end"},
+        {replace(good, "\t1.8\t", "\t0\t"), 3, ", line 5, column 3 (low): d1: the range 0.0 to 2.3 should be above 0, its low end not above its high end"},
+        {replace(good, "r1\t100\t", "r1\t-100\t"), 3, ", line 2, column 2 (value): r1: the value -100.0 should be above 0"},
         {replace(good, "d2\t12.5\t10\t16", "d2\t1.5\t1\t16"), 3, ": the depths d1 and d2 do not increase"},
     };
     for (const row& r : rows) EXPECT_EQ(problem_of(r.text, r.nl), r.message) << r.text;

@@ -271,7 +271,9 @@ TEST(rovaimport, errors_name_the_file_line_and_column_and_write_nothing)
          "{csv}, line 2, column 3 (rhoa): \"1.200,5\" is not a number (it has a point and a comma; save the "
          "numbers without thousands separators)"},
         {"a geometry no formula can use", "ab2,mn2,rhoa\n1,2,100\n", {},
-         "{csv}, line 2: AB/2 1.0 and MN/2 2.0 should satisfy AB/2 > MN/2 > 0"},
+         "{csv}, line 2, columns 1 and 2 (ab2, mn2): AB/2 1.0 and MN/2 2.0 should satisfy AB/2 > MN/2 > 0"},
+        {"a number too large for single precision", "ab2,mn2,rhoa\n1e39,1,100\n", {},
+         "{csv}, line 2, column 1 (ab2): \"1e39\" is too large (at most 3.4e+38)"},
         {"a negative resistance, --strict", "c1,c2,p1,p2,R\n0,30,10,20,-1\n", {"--strict"},
          "{csv}, line 2, column 5 (R): \"-1\" is not above 0"},
         {"a current of 0, --strict", "outer,inner,V,I\n6,2,1,0\n", {"--strict"},
