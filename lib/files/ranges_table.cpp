@@ -1,5 +1,6 @@
 #include "ranges_table.h"
 
+#include <cmath>
 #include <string_view>
 #include <vector>
 
@@ -190,4 +191,55 @@ model_ranges read_ranges_table(const std::string& name, int nl)
     out.derived = derived > 0;
     out.nl = nl;
     return out;
+}
+
+namespace {
+
+// A depth or resistivity as the report's layer table holds it: fixed-point
+// with three decimals in twelve columns (exponent form when it is longer).
+std::string report_form(float v)
+{
+    return std::string(trim_blanks(fortran_f(v, 12, 3)));
+}
+
+// The table holds the fitted value in full, the report holds it rounded to
+// its printed form: the two are the same value when they print the same in
+// the report, or when they are within a part in 10^5 of each other (a table
+// written by hand, with fewer digits).
+bool same_value(float table, float report)
+{
+    return report_form(table) == report_form(report) ||
+           std::fabs(table - report) <= 1e-5f * std::fabs(report);
+}
+
+// What is wrong with row name of the table against the model's value.
+std::string row_problem(const std::string& name, const table_range& p, float model_value)
+{
+    if (!same_value(p.value, model_value))
+        return name + " is " + free_number(p.value) + " in the table and " + report_form(model_value) +
+               " in the report";
+    // A held parameter keeps its value: it has no range and sits on no bound.
+    if (p.held && (p.low != p.value || p.high != p.value))
+        return name + " is held in the table, yet has the range " + free_number(p.low) + " to " +
+               free_number(p.high);
+    if (p.held && (p.low_at_bound || p.high_at_bound || p.value_at_bound))
+        return name + " is held in the table, yet is marked at a bound";
+    return "";
+}
+
+}  // namespace
+
+std::string ranges_model_problem(const model_ranges& r, const layer_model& model)
+{
+    for (int i = 1; i <= model.nl; ++i) {
+        const std::size_t k = static_cast<std::size_t>(i);
+        const std::string p = row_problem("r" + std::to_string(i), r.r[k], model.r[k]);
+        if (!p.empty()) return p;
+    }
+    for (int i = 1; i < model.nl; ++i) {
+        const std::size_t k = static_cast<std::size_t>(i);
+        const std::string p = row_problem("d" + std::to_string(i), r.d[k], model.d[k]);
+        if (!p.empty()) return p;
+    }
+    return "";
 }

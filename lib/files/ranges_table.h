@@ -43,3 +43,13 @@ model_ranges read_ranges_table(const std::string& name, int nl);
 // a line end being "\n", each number in its shortest form that reads back
 // as the same single-precision value.
 std::string ranges_table_text(const model_ranges& r);
+
+// Whether a table is of this model, the one of the report it was written
+// with: "" when it is, else what tells it is not, for the first parameter
+// that does (r1..rN, then d1..dN-1): a value other than the model's, such as
+// "r2 is 72.8 in the table and 121.000 in the report", or a held parameter
+// with a range or a bound mark. A value is the model's when it prints as the
+// report prints the model (three decimals) or is within a part in 10^5 of
+// it, so a table written with its report is always of its model. A table of
+// another fit would draw ranges around values the model does not have.
+std::string ranges_model_problem(const model_ranges& r, const layer_model& model);

@@ -93,7 +93,13 @@ int rovaplot_run(int argc, char** argv, std::ostream& out, std::ostream& err)
         // 3 the report and the equivalence ranges
         report_contents report = read_report(o.report);
         model_ranges ranges;
-        if (!o.ranges_file.empty()) ranges = read_ranges_table(o.ranges_file, report.model.nl);
+        if (!o.ranges_file.empty()) {
+            ranges = read_ranges_table(o.ranges_file, report.model.nl);
+            // Ranges of another fit would be drawn around values this model does not have.
+            if (const std::string other = ranges_model_problem(ranges, report.model); !other.empty())
+                throw stop{"the ranges table " + o.ranges_file + " is not of the fit of the report " +
+                           o.report + ": " + other + "; give the table written with this report"};
+        }
 
         sounding_caption caption;
         if (!o.sounding_file.empty()) caption = read_sounding_caption(o.sounding_file);

@@ -1,8 +1,12 @@
 // The equivalence table as rovafit --table writes it.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "file_error.h"
 #include "ranges_table.h"
+#include "report_read.h"
+#include "report_write.h"
 #include "test_files.h"
 
 namespace {
@@ -123,4 +127,81 @@ TEST(ranges_table, refusals_name_the_line)
         {replace(good, "d2\t12.5\t10\t16", "d2\t1.5\t1\t16"), 3, ": the depths d1 and d2 do not increase"},
     };
     for (const row& r : rows) EXPECT_EQ(problem_of(r.text, r.nl), r.message) << r.text;
+}
+
+// A table of another fit of as many layers is told by a value of the model
+// that is not its value, or by a held mark where the fit held nothing.
+TEST(ranges_table, a_table_of_another_fit_is_told)
+{
+    temp_folder tmp;
+    write_file(tmp.file("t.tsv"), good);
+    const model_ranges table = read_ranges_table(tmp.file("t.tsv"), 3);
+    layer_model model;
+    model.nl = 3;
+    model.r = {0, 100, 20, 1000};
+    model.d = {0, 2, 12.5f};
+    struct row {
+        const char* what;
+        void (*change)(model_ranges&, layer_model&);
+        std::string problem;
+    } rows[] = {
+        {"the table's own model", [](model_ranges&, layer_model&) {}, ""},
+        {"a value the report rounds to the table's",
+         [](model_ranges&, layer_model& m) { m.d[1] = 2.0004f; }, ""},
+        {"another resistivity", [](model_ranges&, layer_model& m) { m.r[2] = 121; },
+         "r2 is 20.0 in the table and 121.000 in the report"},
+        {"a depth the report prints otherwise", [](model_ranges&, layer_model& m) { m.d[1] = 2.001f; },
+         "d1 is 2.0 in the table and 2.001 in the report"},
+        {"the last depth", [](model_ranges&, layer_model& m) { m.d[2] = 12.6f; },
+         "d2 is 12.5 in the table and 12.600 in the report"},
+        {"a held value with a range",
+         [](model_ranges& t, layer_model&) { t.r[2].low = 18, t.r[2].high = 25; },
+         "r2 is held in the table, yet has the range 18.0 to 25.0"},
+        {"a held depth", [](model_ranges& t, layer_model&) { t.d[1].held = true; },
+         "d1 is held in the table, yet has the range 1.8 to 2.3"},
+        {"a held value at a bound", [](model_ranges& t, layer_model&) { t.r[2].value_at_bound = true; },
+         "r2 is held in the table, yet is marked at a bound"},
+    };
+    for (const row& r : rows) {
+        model_ranges t = table;
+        layer_model m = model;
+        r.change(t, m);
+        EXPECT_EQ(ranges_model_problem(t, m), r.problem) << r.what;
+    }
+}
+
+// A table holds a fit's values in full, its report to three decimals: a
+// table is always of the model of the report written with it, from a
+// depth of a few millimetres to a resistivity the report writes in
+// exponent form.
+TEST(ranges_table, a_table_is_of_the_report_written_with_it)
+{
+    std::vector<float> values = {0.001f,   0.0045f,   0.005f,   0.0054f, 0.0055f,
+                                 0.0125f,  1.0005f,   99.9995f, 1e5f,    123456.789f,
+                                 99999999.0f, 3.1234567e9f};
+    for (float v = 0.001f; v < 1e9f; v *= 1.0137f) values.push_back(v);
+    sounding s;
+    s.n = 1;
+    s.m[1].spacing = 10, s.m[1].observed = 100, s.m[1].calculated = 100;
+    for (float v : values) {
+        layer_model model;
+        model.nl = 3;
+        model.r = {0, v, 2 * v, 5 * v};
+        model.d = {0, v, 1.7f * v};
+        text_file f = text_file_from_string("fit.crd", report_text(1, model, s, 1.0f));
+        f.next = 1;
+        report_contents back;
+        ASSERT_TRUE(report_read_alone(f, back)) << v;
+        model_ranges table;
+        table.nl = 3;
+        for (int i = 1; i <= 3; ++i) {
+            table_range& row = table.r[static_cast<std::size_t>(i)];
+            row.value = row.low = row.high = model.r[static_cast<std::size_t>(i)];
+        }
+        for (int i = 1; i < 3; ++i) {
+            table_range& row = table.d[static_cast<std::size_t>(i)];
+            row.value = row.low = row.high = model.d[static_cast<std::size_t>(i)];
+        }
+        EXPECT_EQ(ranges_model_problem(table, back.model), "") << v;
+    }
 }

@@ -250,6 +250,26 @@ TEST(rovaplot_e2e, failures_leave_no_picture)
     }
     EXPECT_EQ(read_file(tmp.file("r.png")), good);
     EXPECT_EQ(tmp.names(), (std::vector<std::string>{"link.svg", "r.png", "t.pdf"}));
+
+    // The ranges table of another fit of five layers: its ranges are not
+    // drawn around this model's layers.
+    temp_folder other;
+    write_file(other.file("r.crd"), good);
+    write_file(other.file("other.tsv"), "parameter\tvalue\tlow\thigh\theld\tat bound\n"
+                                        "r1\t100\t90\t110\tno\tno\n"
+                                        "r2\t83\t72.8\t93.7\tno\tno\n"
+                                        "r3\t300\t250\t380\tno\tno\n"
+                                        "r4\t50\t40\t65\tno\tno\n"
+                                        "r5\t1000\t800\t1300\tno\tno\n"
+                                        "d1\t2\t2\t2\tyes\tno\n"
+                                        "d2\t5\t4.5\t5.5\tno\tno\n"
+                                        "d3\t12\t10\t14\tno\tno\n"
+                                        "d4\t30\t25\t36\tno\tno\n");
+    exe_result e = rovaplot(other, "r.crd f.png --ranges other.tsv");
+    EXPECT_EQ(e.status, 1);
+    EXPECT_EQ(e.err, "rovaplot: the ranges table other.tsv is not of the fit of the report r.crd: r2 is 83.0 "
+                     "in the table and 20.000 in the report; give the table written with this report\n");
+    EXPECT_EQ(other.names(), (std::vector<std::string>{"other.tsv", "r.crd"}));
 }
 
 TEST(rovaplot_e2e, help_version_and_unknown_options)
