@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <random>
 
+
 #include "fit_solve.h"
 #include "worker_pool.h"
 
@@ -78,11 +79,13 @@ void keep_held(const fit_request& r, layer_model& start)
 // spread ones are fitted once, from the start itself.
 constexpr int staged_starts = 2;
 
-// A sounding of more readings than this has its spread starts screened on
-// every k-th reading (at most this many), and the best screened ones
-// refitted on all readings: a start is judged by the valley it finds, which
-// a thinned sounding finds as well at a fraction of the cost.
+// A sounding of more readings than twice this has its starts screened on
+// every k-th reading (at most this many) and for at most screen_iterations,
+// and the best screened ones refitted on all readings: a start is judged by
+// the valley it finds, which a thinned sounding finds as well at a fraction
+// of the cost, and the crawl along a flat valley's floor is left to the refit.
 constexpr int screen_readings = 48;
+constexpr int screen_iterations = 30;
 constexpr int refined_starts = 2;
 
 // The readings used of snd, thinned to at most screen_readings (the first
@@ -105,7 +108,8 @@ sounding thinned(const sounding& snd)
 struct start_task {
     const fit_request* request;
     const fit_request* screen = nullptr;  // the thinned request of the screened starts
-    std::size_t full_from = 0;            // starts from here on (and 0) use every reading
+    std::size_t full_from = 0;            // starts from here on use every reading
+    int full_threads = 1;                 // threads of each fit on every reading
     const std::vector<layer_model>* starts;
     std::vector<fit_request> requests;
     std::vector<staged_fit> results;
@@ -118,22 +122,25 @@ void fit_start(void* context, int s)
     start_task& t = *static_cast<start_task*>(context);
     const fit_request& r = *t.request;
     fit_request& one = t.requests[at(s)];
-    const bool screened = t.screen != nullptr && s > 0 && at(s) < t.full_from;
+    const bool screened = t.screen != nullptr && at(s) < t.full_from;
     one = screened ? *t.screen : r;
     one.start = (*t.starts)[at(s)];
-    one.threads = 1;
+    one.threads = screened || t.screen == nullptr ? 1 : t.full_threads;
     one.cancel = nullptr;
     if (s > 0 && !fit_problem(one).empty()) return;
     const fit_progress_fn& told = r.progress;
-    one.progress = [&t, &r, &told, s](const fit_progress& p) {
+    // The refit of the request's own start on every reading (the first one
+    // refitted) is told as well.
+    const bool own = s == 0 || (t.screen != nullptr && at(s) == t.full_from);
+    one.progress = [&t, &r, &told, own](const fit_progress& p) {
         if (t.stop.load() || (r.cancel && r.cancel->load())) return false;
-        if (s == 0 && told && !told(p)) {
+        if (own && told && !told(p)) {
             t.stop = true;
             return false;
         }
         return true;
     };
-    t.results[at(s)] = run_fit(one, s < staged_starts);
+    t.results[at(s)] = run_fit(one, s < staged_starts && at(s) < t.full_from);
     t.fitted[at(s)] = t.results[at(s)].outcome.usable ? 1 : 0;
 }
 
@@ -246,17 +253,21 @@ global_fit_result global_fit(const fit_request& r, const global_options& o)
     if (used > 2 * screen_readings && !r.shift_segments) {
         screen = r;
         screen.snd = thinned(r.snd);
+        screen.max_iterations = std::min(r.max_iterations, screen_iterations);
         t.screen = &screen;
     }
     t.full_from = starts.size();
+    t.full_threads = solve_threads(r.threads);
     t.requests.resize(starts.size());
     t.results.resize(starts.size());
     t.fitted.assign(starts.size(), 0);
     run_on_pool(static_cast<int>(starts.size()), solve_threads(r.threads), fit_start, &t);
     auto rms_of = [&](std::size_t s) { return t.results[s].outcome.rms; };
 
-    // Screened: the best few refitted on every reading from where they ended.
+    // Screened: the request's own start and the best few of the others
+    // refitted on every reading from where they ended, in parallel.
     int screened_at_best = 0, screened = 0;
+    const std::size_t own = t.screen != nullptr ? t.full_from : 0;
     if (t.screen != nullptr) {
         std::vector<std::size_t> order;
         for (std::size_t s = 1; s < t.full_from; ++s)
@@ -265,7 +276,8 @@ global_fit_result global_fit(const fit_request& r, const global_options& o)
                          [&](std::size_t a, std::size_t b) { return rms_of(a) < rms_of(b); });
         screened = static_cast<int>(order.size());
         for (std::size_t s : order) screened_at_best += rms_of(s) <= rms_of(order.front()) * 1.01;
-        for (std::size_t k = 0; k < order.size() && k < at(refined_starts); ++k) {
+        order.insert(order.begin(), 0);
+        for (std::size_t k = 0; k < order.size() && k <= at(refined_starts); ++k) {
             const staged_fit& f = t.results[order[k]];
             starts.push_back(to_layer_model(from_values(f.map, f.values.data()),
                                             t.requests[order[k]].start, f.map, r.held));
@@ -288,15 +300,15 @@ global_fit_result global_fit(const fit_request& r, const global_options& o)
     global_fit_result out;
     std::vector<std::size_t> order;
     for (std::size_t s = 0; s < starts.size(); ++s)
-        if (t.fitted[s] && (t.screen == nullptr || s == 0 || s >= t.full_from)) order.push_back(s);
-    if (order.empty()) order.push_back(0);  // the request's start always has a result
+        if (t.fitted[s] && (t.screen == nullptr || s >= t.full_from)) order.push_back(s);
+    if (order.empty()) order.push_back(own);  // the request's start always has a result
     std::stable_sort(order.begin(), order.end(),
                      [&](std::size_t a, std::size_t b) { return rms_of(a) < rms_of(b); });
     const std::size_t best = order.front();
     out.best = finish_staged(t.requests[best], t.results[best]);
-    out.local_rms = rms_of(0);
+    out.local_rms = rms_of(own);
     long evaluations = out.best.evaluations - t.results[best].outcome.evaluations;
-    for (std::size_t s = 1; s < t.full_from && t.screen != nullptr; ++s)
+    for (std::size_t s = 0; s < t.full_from && t.screen != nullptr; ++s)
         evaluations += t.results[s].outcome.evaluations;
     for (std::size_t s : order) {
         evaluations += t.results[s].outcome.evaluations;
@@ -304,14 +316,19 @@ global_fit_result global_fit(const fit_request& r, const global_options& o)
         out.ends.push_back(to_layer_model(from_values(f.map, f.values.data()), t.requests[s].start,
                                           f.map, t.requests[s].held));
         out.end_rms.push_back(rms_of(s));
-        const bool counted = t.screen == nullptr || s == 0;
-        if (counted && rms_of(s) <= out.best.rms * 1.01) ++out.reached_best;
+        if (s == own && rms_of(s) <= out.best.rms * 1.01) ++out.reached_best;
+        if (t.screen == nullptr && s != own && rms_of(s) <= out.best.rms * 1.01) ++out.reached_best;
     }
     // Screened starts count by their screened misfits.
     out.starts = t.screen == nullptr ? static_cast<int>(order.size()) : 1 + screened;
     out.reached_best += screened_at_best;
     out.best.evaluations = evaluations;
     out.best.start_rms = t.results[0].outcome.start_rms;
+    if (t.screen != nullptr) {
+        const staged_fit& f = t.results[own];
+        out.best.start_rms = rms_at(f.box, r.snd, f.map,
+                                    to_values(f.map, start_values(f.map, f.box, r.start)));
+    }
     out.best.cancelled = t.stop.load() || (r.cancel && r.cancel->load());
     out.local_missed = out.local_rms > equivalence_threshold(out.best.rms, o.threshold_percent);
     out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();

@@ -51,9 +51,10 @@ layer_model data_start(const settings& box, const sounding& snd, int nl);
 std::vector<layer_model> global_starts(const fit_request& request, const global_options& o);
 
 // Fits from every start and keeps the best. With more than 96 readings
-// used (and no segment factors) the spread starts and the data's are
-// screened on 48 of the readings, and the two best screened ones refitted on
-// all readings; they count as at the best misfit by their screened misfits. Precondition:
+// used (and no segment factors) every start is screened on 48 of the
+// readings for at most 30 iterations, and the request's own and the two best other screened ones are
+// refitted on all readings from where they ended; the spread starts and the
+// data's count as at the best misfit by their screened misfits. Precondition:
 // fit_problem(request) is "". request.progress sees the fit from the
 // request's start; cancelling (there or by request.cancel) ends every start.
 global_fit_result global_fit(const fit_request& request, const global_options& o = {});
