@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the normal build (build/), the sanitizer
-# build (build-asan/) and a Release build (build-release/), all with warnings
-# as errors, and runs every test: all of them in the normal build and in the
-# sanitizer build, and each fuzz target for a few seconds. Fails when a test
-# fails.
+# build (build-asan/), a Release build (build-release/) and a clang build
+# (build-clang/), all with warnings as errors, and runs every test: all of
+# them in the normal build and in the sanitizer build, all but the end-to-end
+# ones in the clang build, and each fuzz target for a few seconds. Fails when
+# a test fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -32,6 +33,16 @@ scripts/check_expf.sh build
 # A packager's build: it must compile cleanly with the optimiser's warnings.
 cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DROVA_WERROR=ON >/dev/null
 cmake --build build-release -j "$jobs"
+
+# The other compiler: clang builds the suite with warnings as errors and runs
+# every test but the end-to-end ones (those run in the builds above), and the
+# forward model's exponential is compared with the C library's in its build
+# as well, as the compiler may vectorise it otherwise.
+cmake -S . -B build-clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DROVA_WERROR=ON >/dev/null
+cmake --build build-clang -j "$jobs"
+ctest --test-dir build-clang --output-on-failure -j "$jobs" "${retry[@]}" -LE e2e
+scripts/check_expf.sh build-clang
 
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DROVA_SANITIZE=ON -DROVA_WERROR=ON >/dev/null
 cmake --build build-asan -j "$jobs"
