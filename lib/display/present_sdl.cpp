@@ -4,8 +4,11 @@
 #include "kit_internal.h"
 
 #include <SDL.h>
+#include <X11/Xlib.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -24,6 +27,22 @@ std::vector<std::uint32_t> s_palette;
 int s_buttons = 0;
 int s_last_x = -1, s_last_y = -1;  // pointer in window pixels at the previous poll
 bool s_quiet = false;  // the previous poll saw no event, no movement and no button held
+
+// An error the X server reports about one request (SDL sending to a window
+// the server no longer has, say) would end the program through Xlib's
+// default handler, with the session's model not yet saved. It is told once
+// on the console and the session goes on; a lost connection is still fatal.
+int x_error_told(Display* display, XErrorEvent* e) {
+    static bool told = false;
+    if (!told) {
+        char text[160] = "";
+        XGetErrorText(display, e->error_code, text, sizeof text);
+        std::fprintf(stderr, "%s: the display reported an error (%s, request %d); going on\n",
+                     program_invocation_short_name, text, static_cast<int>(e->request_code));
+        told = true;
+    }
+    return 0;
+}
 
 bool real_driver(const char* name) {
     return name && (std::strcmp(name, "x11") == 0 || std::strcmp(name, "wayland") == 0);
@@ -145,17 +164,29 @@ bool window_open(int width, int height, const std::string& title, bool allow_vir
         error = "no graphics display could be opened (neither DISPLAY nor WAYLAND_DISPLAY is set)";
         return false;
     }
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        error = std::string("no graphics display could be opened (") + SDL_GetError() + ")";
-        return false;
+    // A named display that is busy (a loaded server taking its connections
+    // late) can refuse the first attempt, and SDL then falls back to its
+    // invisible driver: the display is asked again a few times, a quarter of
+    // a second apart, before the window gives up.
+    // Set before SDL's video starts, so that SDL's own handler (which puts
+    // the display's modes back) passes the error on to this one.
+    XSetErrorHandler(x_error_told);
+    for (int attempt = 1;; ++attempt) {
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+            error = std::string("no graphics display could be opened (") + SDL_GetError() + ")";
+        } else {
+            const char* driver = SDL_GetCurrentVideoDriver();
+            if (real_driver(driver) || allow_virtual)
+                break;
+            error = std::string("no graphics display could be opened (only the invisible \"") +
+                    (driver ? driver : "?") + "\" video driver is available; is DISPLAY set?)";
+            SDL_Quit();
+        }
+        if (allow_virtual || attempt == 4)
+            return false;
+        SDL_Delay(250);
     }
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (!real_driver(driver) && !allow_virtual) {
-        error = std::string("no graphics display could be opened (only the invisible \"") +
-                (driver ? driver : "?") + "\" video driver is available; is DISPLAY set?)";
-        SDL_Quit();
-        return false;
-    }
+    error.clear();
     int w = 0, h = 0;
     window_size(width, height, w, h);
     s_window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,

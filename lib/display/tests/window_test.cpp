@@ -6,6 +6,8 @@
 #include "display_probe.h"
 #include "plot_frame.h"
 
+#include <X11/Xlib.h>
+
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -418,6 +420,32 @@ INSTANTIATE_TEST_SUITE_P(devices, small_window, ::testing::Values("HERC.DEV", "I
                          [](const ::testing::TestParamInfo<const char*>& p) {
                              return std::string(p.param).substr(0, 4);
                          });
+
+// An error the server reports about one request (here an event sent to a
+// window it does not have) is told and the window goes on: Xlib's default
+// handler would end the program there, before the session's report is saved.
+TEST_F(window_path, an_error_of_the_display_ends_nothing) {
+    use_window_presenter();
+    ASSERT_TRUE(select_device("IBMV.DEV"));
+    ASSERT_TRUE(start_window(7)) << kit_start_error();
+    set_world(0, 0, 719, 347);
+    init_locator(2, 8);
+    draw_test_picture();
+    const std::string win = find_window();
+    ASSERT_FALSE(win.empty());
+    Display* other = XOpenDisplay(server.display.c_str());
+    ASSERT_NE(other, nullptr);
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = 0x1fffffe;  // no window of any client
+    e.xclient.format = 32;
+    XSendEvent(other, e.xclient.window, False, NoEventMask, &e);
+    XSync(other, False);
+    XCloseDisplay(other);
+    screenshot shot;
+    EXPECT_EQ(window_difference(win, shot), "");
+    EXPECT_FALSE(kit_window_closed());
+}
 
 TEST_F(window_path, hercules_window_and_sigint) {
     use_window_presenter();

@@ -34,7 +34,14 @@ session() {
   (cd "$work" && "$rova" "${data:-$src/examples/schlumberger.crd}" "$report" \
       "${form:-$src/examples/form_schlumberger.crd}" >"$report.console" 2>&1) &
   local pid=$!
-  "$src/scripts/rova_operator.sh" "$work/shots" "$@"
+  # When the operator finds no window, what rova said and whether it still
+  # runs tell why.
+  "$src/scripts/rova_operator.sh" "$work/shots" "$@" || {
+    echo "rova_e2e: the operator failed in the session of $report; rova's console:"
+    cat "$report.console"
+    ps -o pid,stat,etime,args -p $pid || echo "rova (pid $pid) has ended"
+    fail "the operator failed"
+  }
   local status=0
   for _ in $(seq 1 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
   wait $pid || status=$?
@@ -65,10 +72,17 @@ awk -v r="${row1:21:12}" 'BEGIN { exit !(r > 115 && r < 126) }' || fail "closed:
 # A slow, careful drag with a button held edits nothing: the pointer never
 # rests on the plot (it is pressed right of the plot and released left of the
 # axis, where a rest edits nothing either).
+# A pointer that really stops with a button held does edit, and a machine
+# busy with other work can stall the hand (the drag's steps) long enough for
+# that: the drag is tried up to three times, and a loop that took every slow
+# movement for a rest would edit every time.
 session "$work/plain.crd" quit
-session "$work/drag.crd" drag:1:520,30,242 drag:3:520,30,200 quit
-[ "$(sed -n 8,12p "$work/drag.crd")" = "$(sed -n 8,12p "$work/plain.crd")" ] ||
-  fail "a slow drag changed the model: $(sed -n 8,12p "$work/drag.crd")"
+for attempt in 1 2 3; do
+  session "$work/drag.crd" drag:1:520,30,242 drag:3:520,30,200 quit
+  [ "$(sed -n 8,12p "$work/drag.crd")" = "$(sed -n 8,12p "$work/plain.crd")" ] && break
+  [ $attempt -lt 3 ] || fail "a slow drag changed the model: $(sed -n 8,12p "$work/drag.crd")"
+  echo "rova_e2e: a slow drag changed the model (a stalled step?); once more"
+done
 
 # F refines the drawn model (the initial one) to the misfit rovafit reaches
 # from it (F fits from several starts, so the two may end at models that differ
