@@ -1,9 +1,9 @@
 // Speed of the forward model: pole-pole transforms by number of layers, the
 // SOLVE pass over a 250-measurement sounding of each array type (as rova runs
 // it, on the worker pool, and on one thread), the transforms of the
-// four-pole pass one by one with the eight-lane and the portable kernel, the
-// exponential in eight lanes, and a baseline of bare expf calls as many as
-// the four-pole pass makes.
+// four-pole pass one by one with the sixteen-lane, the eight-lane and the
+// portable kernel, the exponential in eight lanes, and a baseline of bare
+// expf calls as many as the four-pole pass makes.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -145,22 +145,24 @@ void bm_solve_pass_one_thread(benchmark::State& state) { solve_pass_bench(state,
 BENCHMARK(bm_solve_pass_one_thread)->DenseRange(1, 4)->Unit(benchmark::kMillisecond);
 
 // One transform (pole-pole at each distance of the four-pole pass in turn),
-// with the eight-lane kernel (argument 1) and the portable one (0), which is
-// the scalar exponential and the straightforward order of the steps.
+// with the eight-lane kernel (argument 1), the sixteen-lane one (2, where the
+// processor has it, else eight lanes again) and the portable one (0), which
+// is the scalar exponential and the straightforward order of the steps.
 void bm_transform(benchmark::State& state)
 {
     kernel_model km = prepare_kernel_model(ten_layers());
-    km.vector_lanes = state.range(0) == 1 && vector_paths_available();
+    km.vector_lanes = state.range(0) >= 1 && vector_paths_available();
+    km.wide_lanes = state.range(0) == 2 && km.vector_lanes && wide_paths_available();
     const std::vector<float> r = four_pole_distances(sounding_of(4));
     std::size_t i = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(pole_pole_rho(km, r[i]));
         i = i + 1 == r.size() ? 0 : i + 1;
     }
-    state.SetLabel(km.vector_lanes ? "eight lanes" : "portable");
+    state.SetLabel(km.wide_lanes ? "sixteen lanes" : km.vector_lanes ? "eight lanes" : "portable");
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(bm_transform)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(bm_transform)->Arg(2)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 // The exponential alone, eight lanes a call, over the arguments of
 // bm_expf_baseline.

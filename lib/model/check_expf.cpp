@@ -1,6 +1,7 @@
 // Compares exp_float, in its scalar and its eight-lane form, with the C
 // library's expf over every one of the 2^32 floats, bit for bit (NaN results
-// included), and checks that it never rises as x falls over [-104, 0], which
+// included), and the sixteen-lane form with the eight-lane one where the
+// processor has it, and checks that it never rises as x falls over [-104, 0], which
 // the forward model's shortcuts rely on. Exit status 0 when all holds, 1
 // otherwise.
 //   check_expf [--write FILE] [THREADS]
@@ -42,6 +43,7 @@ struct digest {
 struct slice_result {
     std::uint64_t scalar_bad = 0;
     std::uint64_t vector_bad = 0;
+    std::uint64_t wide_bad = 0;
     std::uint64_t rises = 0;
     std::uint32_t first_bad = 0;
     bool any = false;
@@ -80,6 +82,19 @@ void check_slice(std::uint64_t begin, std::uint64_t end, bool with_library, slic
                 out.first_bad = static_cast<std::uint32_t>(b + p);
             }
         }
+    }
+    if (!wide_paths_available())
+        return;
+    alignas(64) float x16[16], y16[16], y8[16];
+    for (std::uint64_t b = begin; b < end; b += 16) {
+        for (int p = 0; p < 16; ++p)
+            x16[p] = std::bit_cast<float>(static_cast<std::uint32_t>(b + p));
+        exp_float16(x16, y16);
+        exp_float8(x16, y8);
+        exp_float8(x16 + 8, y8 + 8);
+        for (int p = 0; p < 16; ++p)
+            if (std::bit_cast<std::uint32_t>(y16[p]) != std::bit_cast<std::uint32_t>(y8[p]))
+                ++out.wide_bad;
     }
 }
 
@@ -145,7 +160,7 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    std::uint64_t scalar_bad = 0, vector_bad = 0, rises = 0;
+    std::uint64_t scalar_bad = 0, vector_bad = 0, wide_bad = 0, rises = 0;
     for (std::uint64_t s = 0; s < slices; ++s) {
         const slice_result& r = results[s];
         if (!with_library) {
@@ -154,6 +169,7 @@ int main(int argc, char** argv)
         }
         scalar_bad += r.scalar_bad;
         vector_bad += r.vector_bad;
+        wide_bad += r.wide_bad;
         rises += r.rises;
     }
     std::printf("check_expf: %s eight-lane path; 2^32 floats compared with %s\n",
@@ -164,6 +180,10 @@ int main(int argc, char** argv)
                                "in %llu (of 4096)\n",
                 static_cast<unsigned long long>(scalar_bad),
                 static_cast<unsigned long long>(vector_bad));
+    if (wide_paths_available())
+        std::printf("check_expf: sixteen-lane form (AVX-512F) differs from the eight-lane one "
+                    "at %llu\n",
+                    static_cast<unsigned long long>(wide_bad));
     std::printf("check_expf: over [-104, 0] it rises as x falls at %llu floats\n",
                 static_cast<unsigned long long>(rises));
     for (std::uint64_t s = 0; s < slices; ++s) {
@@ -181,5 +201,5 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    return rises == 0 ? 0 : 1;
+    return rises == 0 && wide_bad == 0 ? 0 : 1;
 }

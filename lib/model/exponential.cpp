@@ -22,6 +22,15 @@ bool vector_paths_available()
     return available;
 }
 
+bool wide_paths_available()
+{
+    static const bool available = [] {
+        __builtin_cpu_init();
+        return vector_paths_available() && __builtin_cpu_supports("avx512f");
+    }();
+    return available;
+}
+
 void exp_float8(const float* x, float* y)
 {
     if (vector_paths_available()) {
@@ -30,4 +39,9 @@ void exp_float8(const float* x, float* y)
     }
     for (int p = 0; p < 8; ++p)
         y[p] = exp_float(x[p]);
+}
+
+void exp_float16(const float* x, float* y)
+{
+    exp_float16_avx512(x, y);
 }

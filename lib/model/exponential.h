@@ -19,6 +19,14 @@ void exp_float8(const float* x, float* y);
 // True when the eight-lane paths (AVX2 and FMA) are used on this processor.
 bool vector_paths_available();
 
+// True when the blocked kernel runs in sixteen lanes (AVX-512F) on this
+// processor, besides the eight-lane paths.
+bool wide_paths_available();
+
+// y[p] = exp_float(x[p]) for p = 0..15 in sixteen lanes, as the sixteen-lane
+// kernel computes it. Only where wide_paths_available().
+void exp_float16(const float* x, float* y);
+
 // The largest-magnitude negative float whose exponential is exactly 1.0f:
 // exp_float(x) == 1.0f for every x in [exp_one_bound, 0], and below 1 for
 // every x below it (the function is monotone there).

@@ -183,13 +183,21 @@ float hankel_j0(kernel_block_fn kernel, const void* context, float r, hankel_sta
 
 namespace {
 
-// Points of a sweep per block pair: two registers of the kernel.
+// Forward points per call of the kernel: two registers of the kernel.
 constexpr int sweep_width = 2 * kernel_block_max;
 
-// The backward sweep computed ahead, alongside the forward one: its values
-// in the order of the visit.
+// The backward sweep computed ahead: its values in the order of the visit.
+// It is computed alongside the forward sweep from the first call on, and in
+// calls of its own, kernel_wide_max points each, once the forward sweep has
+// ended. Its end (the first term exactly 0, unless the span was all zero, or
+// point 1) rarely comes before point 1, and where it does the kernel is
+// mostly settled there; so only the values of one call at most are computed
+// in vain.
+// Its abscissae are all computed first: their chain of products in double
+// precision then runs alongside the kernel's work instead of before each
+// call.
 struct backward_ahead {
-    double y = 0;                      // abscissa of the next point to compute
+    float lambda[span_first - first_point];  // in the order of the visit
     int next = span_first - 1;         // next point to compute
     float value[span_first - first_point];
     int count = 0;                     // values computed
@@ -197,14 +205,21 @@ struct backward_ahead {
     bool ended = false;                // a computed value ends the sweep
 };
 
-// The next count points of the backward sweep into lambda, in order.
-int backward_points(backward_ahead& b, float* lambda)
+void backward_abscissae(backward_ahead& b, double y1)
 {
-    const int count = std::min(b.next - first_point + 1, sweep_width);
-    for (int p = 0; p < count; ++p) {
-        lambda[p] = static_cast<float>(b.y);
-        b.y = b.y * step_down;
+    double y = y1;
+    for (float& lambda : b.lambda) {
+        lambda = static_cast<float>(y);
+        y = y * step_down;
     }
+}
+
+// The next points of the backward sweep, at most width, from b.lambda[first]
+// on: their count.
+int backward_points(backward_ahead& b, int width, int& first)
+{
+    const int count = std::min(b.next - first_point + 1, width);
+    first = span_first - 1 - b.next;
     b.next -= count;
     return count;
 }
@@ -224,9 +239,8 @@ void check_backward_end(backward_ahead& b, float cmax, bool allzero)
 }
 
 // The forward sweep (fixed span included) a pair of blocks at a time, each
-// call of the kernel also computing the backward sweep's next pair while it
-// may still be needed: before the span is summed one pair only, after it
-// until a computed value ends that sweep.
+// call of the kernel also computing the backward sweep's next pair until a
+// computed value ends that sweep (tested once the span is summed).
 struct forward_cursor {
     kernel_block_fn kernel = nullptr;
     const void* context = nullptr;
@@ -236,7 +250,7 @@ struct forward_cursor {
     int ready = 0, taken = 0, computed = 0;
 };
 
-float next_forward_term(forward_cursor& f, backward_ahead& b, bool span_known, int& point)
+float next_forward_term(forward_cursor& f, backward_ahead& b, int& point)
 {
     if (f.taken == f.ready) {
         float lambda[kernel_wide_max];
@@ -247,12 +261,15 @@ float next_forward_term(forward_cursor& f, backward_ahead& b, bool span_known, i
         }
         int total = count;
         int back = 0;
-        if (!b.ended && (span_known || b.count == 0)) {
+        if (!b.ended) {
             // The backward points in registers of their own: the forward
             // group padded with its last point.
             for (int p = count; p < sweep_width; ++p)
                 lambda[p] = lambda[count - 1];
-            back = backward_points(b, lambda + sweep_width);
+            int first = 0;
+            back = backward_points(b, sweep_width, first);
+            for (int p = 0; p < back; ++p)
+                lambda[sweep_width + p] = b.lambda[first + p];
             total = sweep_width + back;
         }
         f.kernel(f.context, lambda, f.value, total);
@@ -280,12 +297,12 @@ float hankel_j0_wide(kernel_block_fn kernel, const void* context, float r, hanke
     up.context = context;
     up.y = y1 * step_up;
     backward_ahead down;
-    down.y = y1;
+    backward_abscissae(down, y1);
 
     float cmax = 0.0f;
     int point = 0;
     for (int i = span_first; i <= span_last; ++i) {
-        const float c = next_forward_term(up, down, false, point);
+        const float c = next_forward_term(up, down, point);
         add_term(s, c);
         cmax = std::max(cmax, std::fabs(c));
     }
@@ -295,30 +312,37 @@ float hankel_j0_wide(kernel_block_fn kernel, const void* context, float r, hanke
     int forward_end = 0;
     do {
         check_backward_end(down, cmax, allzero);
-        const float c = next_forward_term(up, down, true, point);
+        const float c = next_forward_term(up, down, point);
         add_term(s, c);
         forward_end = point;
         if (std::fabs(c) <= cmax)
             break;
     } while (point < last_point);
 
-    // The backward sweep from its values computed ahead, then a pair of
-    // blocks at a time.
+    // The backward sweep: the next call's values are computed before the
+    // values already there are summed, so that the kernel's work overlaps
+    // the chain of additions.
     int backward_end = 0;
     int computed = up.computed;
-    for (int k = 0;; ++k) {
-        if (k == down.count) {
-            float lambda[sweep_width];
-            const int count = backward_points(down, lambda);
-            kernel(context, lambda, down.value + down.count, count);
+    for (int k = 0;;) {
+        check_backward_end(down, cmax, allzero);
+        const int ready = down.count;
+        if (!down.ended) {
+            int first = 0;
+            const int count = backward_points(down, kernel_wide_max, first);
+            kernel(context, down.lambda + first, down.value + down.count, count);
             down.count += count;
             computed += count;
         }
-        point = span_first - 1 - k;
-        const float c = weight(point) * down.value[k];
-        add_term(s, c);
-        backward_end = point;
-        if ((std::fabs(c) <= cmax && !allzero) || point == first_point)
+        bool ended = false;
+        for (; k < ready && !ended; ++k) {
+            point = span_first - 1 - k;
+            const float c = weight(point) * down.value[k];
+            add_term(s, c);
+            backward_end = point;
+            ended = (std::fabs(c) <= cmax && !allzero) || point == first_point;
+        }
+        if (ended)
             break;
     }
 

@@ -23,10 +23,10 @@ constexpr int kernel_block_max = 8;
 using kernel_block_fn = void (*)(const void* context, const float* lambda, float* value,
                                  int count);
 
-// The most points a wide kernel is asked for in one call: four blocks, so
-// that a kernel can overlap the computations of four independent registers
-// (two blocks of each sweep, see hankel_j0_wide).
-constexpr int kernel_wide_max = 4 * kernel_block_max;
+// The most points a wide kernel is asked for in one call: eight blocks, so
+// that a kernel can overlap the computations of several independent
+// registers (see hankel_j0_wide).
+constexpr int kernel_wide_max = 8 * kernel_block_max;
 
 // What one transform did, for tests and benchmarks.
 struct hankel_stats {
@@ -54,6 +54,7 @@ float hankel_j0(kernel_block_fn kernel, const void* context, float r,
 // call of the kernel (which must accept counts up to kernel_wide_max) takes
 // the next two blocks of the forward sweep and, while the backward sweep has
 // not ended, its next two blocks, whose values wait until the forward sweep
-// is summed. Bit for bit the same result again.
+// is summed; once the forward sweep has ended, the backward sweep goes on
+// kernel_wide_max points a call. Bit for bit the same result again.
 float hankel_j0_wide(kernel_block_fn kernel, const void* context, float r,
                      hankel_stats* stats = nullptr);

@@ -200,6 +200,7 @@ kernel_model prepare_kernel_model(const forward_model& fm)
     km.homogeneous = lo == hi;
     km.cut_allowed = hi < lo * 0x1p20f;
     km.vector_lanes = vector_paths_available();
+    km.wide_lanes = wide_paths_available();
     for (int i = 1; i <= n - 1; ++i)
         km.thk_max = std::max(km.thk_max, fm.thk[i]);
 
@@ -303,6 +304,8 @@ bool portable_block_with_shortcuts(const kernel_model& km, const float* lambda, 
 bool transform_kernel_block(const kernel_model& km, const float* lambda, float* value, int count)
 {
     assert(count >= 1 && count <= kernel_wide_max);
+    if (km.vector_lanes && km.wide_lanes)
+        return transform_kernel_block_avx512(km, lambda, value, count);
     if (km.vector_lanes)
         return transform_kernel_block_avx2(km, lambda, value, count);
     bool any_exact = false;

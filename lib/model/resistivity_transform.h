@@ -62,6 +62,9 @@ struct kernel_model {
     // The eight-lane path where the processor has it; false takes
     // transform_kernel_block_portable (the same values).
     bool vector_lanes = false;
+    // With vector_lanes, sixteen lanes where the processor has them (the
+    // same values again).
+    bool wide_lanes = false;
 };
 
 // The decisions for fm. Same preconditions as resistivity_transform.

@@ -195,23 +195,18 @@ bool kernel_registers(const kernel_model& km, const float* lane, float* out)
     return any_exact;
 }
 
-}  // namespace
+// The most points of one group of registers run side by side: four
+// registers, as many as overlap well in eight lanes.
+constexpr int group_max = 32;
 
-// Decided per register of eight points: a homogeneous model gives 0; where
-// every layer is thin against every 1/lambda the value is the model's
-// constant kernel; a layer whose exponential would be 1.0f in every lane is
-// not computed; the first layer from the top whose exponential is at most
-// 2^-25 in every lane gives u of at most 2^-25, so 1 - u and 1 + u round to 1
-// and W is exactly 1.0f whatever lies below (when the recurrence is finite,
-// km.cut_allowed, and every lambda finite): the recurrence starts there.
-// Lanes past count repeat the last point and are dropped.
-bool transform_kernel_block_avx2(const kernel_model& km, const float* lambda, float* value,
-                                 int count)
+// One to four registers of count points; lanes past count repeat the last
+// point and are dropped.
+bool kernel_group(const kernel_model& km, const float* lambda, float* value, int count)
 {
-    assert(count >= 1 && count <= kernel_wide_max);
-    static_assert(kernel_block_max == 8 && kernel_wide_max == 32, "one to four registers of eight points");
-    alignas(32) float lane[kernel_wide_max];
-    alignas(32) float out[kernel_wide_max];
+    static_assert(kernel_block_max == 8 && kernel_wide_max % group_max == 0,
+                  "groups of one to four registers of eight points");
+    alignas(32) float lane[group_max];
+    alignas(32) float out[group_max];
     const int registers = (count + 7) / 8;
     for (int p = 0; p < 8 * registers; ++p)
         lane[p] = lambda[p < count ? p : count - 1];
@@ -224,5 +219,25 @@ bool transform_kernel_block_avx2(const kernel_model& km, const float* lambda, fl
     }
     for (int p = 0; p < count; ++p)
         value[p] = out[p];
+    return any_exact;
+}
+
+}  // namespace
+
+// Decided per register of eight points: a homogeneous model gives 0; where
+// every layer is thin against every 1/lambda the value is the model's
+// constant kernel; a layer whose exponential would be 1.0f in every lane is
+// not computed; the first layer from the top whose exponential is at most
+// 2^-25 in every lane gives u of at most 2^-25, so 1 - u and 1 + u round to 1
+// and W is exactly 1.0f whatever lies below (when the recurrence is finite,
+// km.cut_allowed, and every lambda finite): the recurrence starts there.
+bool transform_kernel_block_avx2(const kernel_model& km, const float* lambda, float* value,
+                                 int count)
+{
+    assert(count >= 1 && count <= kernel_wide_max);
+    bool any_exact = false;
+    for (int first = 0; first < count; first += group_max)
+        any_exact |= kernel_group(km, lambda + first, value + first,
+                                  std::min(group_max, count - first));
     return any_exact;
 }

@@ -74,6 +74,27 @@ TEST(exp_float, known_values_and_special_cases)
     EXPECT_TRUE(std::isnan(y8[0]));
     for (int p = 1; p < 8; ++p)
         EXPECT_EQ(bits(y8[p]), bits(exp_float(x8[p]))) << x8[p];
+    if (wide_paths_available()) {
+        // Each special case in either half of the sixteen lanes, among
+        // ordinary values.
+        for (const auto& row : rows)
+            for (int at : {0, 11}) {
+                float x16[16], y16[16];
+                for (int p = 0; p < 16; ++p)
+                    x16[p] = -0.37f * static_cast<float>(p + 1);
+                x16[at] = row.x;
+                exp_float16(x16, y16);
+                for (int p = 0; p < 16; ++p)
+                    EXPECT_EQ(bits(y16[p]), bits(exp_float(x16[p]))) << "sixteen lanes " << x16[p];
+            }
+        float x16[16] = {nan, 1, 2, 3, -inf, inf, -200, 0, -88.5f, -103.5f, -104, 88.8f, -1e-30f,
+                         -0.0f, -87.4f, 0.5f};
+        float y16[16];
+        exp_float16(x16, y16);
+        EXPECT_TRUE(std::isnan(y16[0]));
+        for (int p = 1; p < 16; ++p)
+            EXPECT_EQ(bits(y16[p]), bits(exp_float(x16[p]))) << x16[p];
+    }
 }
 
 // Every 997th float of the whole line, so each exponent and every table

@@ -55,6 +55,28 @@ forward_model random_model(random_source& g, int kind)
     return fm;
 }
 
+// The model prepared for every path this processor has: as prepared (the
+// widest lanes), the eight-lane one where sixteen lanes are the widest, and
+// the portable one.
+std::vector<kernel_model> kernel_paths(const forward_model& fm)
+{
+    std::vector<kernel_model> paths{prepare_kernel_model(fm)};
+    if (paths[0].wide_lanes) {
+        paths.push_back(paths[0]);
+        paths.back().wide_lanes = false;
+    }
+    if (paths[0].vector_lanes) {
+        paths.push_back(paths[0]);
+        paths.back().vector_lanes = false;
+    }
+    return paths;
+}
+
+const char* path_name(const kernel_model& km)
+{
+    return !km.vector_lanes ? "portable" : km.wide_lanes ? "sixteen lanes" : "eight lanes";
+}
+
 bool same_bits_or_both_nan(float a, float b)
 {
     return (std::isnan(a) && std::isnan(b)) || bits(a) == bits(b);
@@ -66,23 +88,19 @@ TEST(kernel_paths, blocked_kernels_are_bit_identical_to_one_point)
     for (int kind = 0; kind <= 4; ++kind) {
         for (int model = 0; model < 60; ++model) {
             const forward_model fm = random_model(g, kind);
-            kernel_model fast = prepare_kernel_model(fm);
-            kernel_model portable = fast;
-            portable.vector_lanes = false;
+            const std::vector<kernel_model> paths = kernel_paths(fm);
             for (int count = 1; count <= kernel_wide_max; count += 3) {
                 for (double start = 1e-16; start < 1e9; start *= 7.3) {
                     float lambda[kernel_wide_max];
                     for (int p = 0; p < count; ++p)
                         lambda[p] = static_cast<float>(start * std::pow(1.2214, p));
-                    float v_fast[kernel_wide_max], v_portable[kernel_wide_max];
-                    transform_kernel_block(fast, lambda, v_fast, count);
-                    transform_kernel_block(portable, lambda, v_portable, count);
-                    for (int p = 0; p < count; ++p) {
-                        const float one = transform_kernel(fm, lambda[p]);
-                        ASSERT_EQ(bits(v_fast[p]), bits(one))
-                            << "kind " << kind << " model " << model << " lambda " << lambda[p];
-                        ASSERT_EQ(bits(v_portable[p]), bits(one))
-                            << "kind " << kind << " model " << model << " lambda " << lambda[p];
+                    for (const kernel_model& km : paths) {
+                        float v[kernel_wide_max];
+                        transform_kernel_block(km, lambda, v, count);
+                        for (int p = 0; p < count; ++p)
+                            ASSERT_EQ(bits(v[p]), bits(transform_kernel(fm, lambda[p])))
+                                << path_name(km) << " kind " << kind << " model " << model
+                                << " lambda " << lambda[p];
                     }
                 }
             }
@@ -101,14 +119,15 @@ TEST(kernel_paths, infinite_abscissas_take_no_shortcut)
             set_calc_model(rho, thk);
             const float lambda[2][8] = {{1e30f, inf, 1.0f, inf, 1e-30f, 3e38f, inf, 2.0f},
                                         {1e30f, inf, 1e31f, inf, 1e32f, 3e38f, inf, 1e33f}};
-            for (const auto& block : lambda) {
-                float value[8];
-                transform_kernel_block(prepare_kernel_model(calc_model), block, value, 8);
-                for (int p = 0; p < 8; ++p)
-                    EXPECT_TRUE(
-                        same_bits_or_both_nan(value[p], transform_kernel(calc_model, block[p])))
-                        << "lambda " << block[p];
-            }
+            for (const auto& block : lambda)
+                for (const kernel_model& km : kernel_paths(calc_model)) {
+                    float value[8];
+                    transform_kernel_block(km, block, value, 8);
+                    for (int p = 0; p < 8; ++p)
+                        EXPECT_TRUE(same_bits_or_both_nan(value[p],
+                                                          transform_kernel(calc_model, block[p])))
+                            << path_name(km) << " lambda " << block[p];
+                }
         }
     }
 }
@@ -119,18 +138,15 @@ TEST(kernel_paths, wide_transform_is_bit_identical_with_the_same_sweeps)
     for (int kind = 0; kind <= 4; ++kind) {
         for (int model = 0; model < 12; ++model) {
             const forward_model fm = random_model(g, kind);
-            kernel_model fast = prepare_kernel_model(fm);
-            kernel_model portable = fast;
-            portable.vector_lanes = false;
+            const std::vector<kernel_model> paths = kernel_paths(fm);
             for (float r = 0.05f; r < 1e5f; r *= 2.9f) {
-                hankel_stats one, wide, wide_portable;
+                hankel_stats one;
                 const float h = hankel_j0(transform_kernel_fn, &fm, r, &one);
-                const float h_wide = hankel_j0_wide(kernel_model_block_fn, &fast, r, &wide);
-                const float h_portable =
-                    hankel_j0_wide(kernel_model_block_fn, &portable, r, &wide_portable);
-                ASSERT_TRUE(same_bits_or_both_nan(h_wide, h)) << "kind " << kind << " r " << r;
-                ASSERT_TRUE(same_bits_or_both_nan(h_portable, h)) << "kind " << kind << " r " << r;
-                for (const hankel_stats& s : {wide, wide_portable}) {
+                for (const kernel_model& km : paths) {
+                    hankel_stats s;
+                    const float h_wide = hankel_j0_wide(kernel_model_block_fn, &km, r, &s);
+                    ASSERT_TRUE(same_bits_or_both_nan(h_wide, h))
+                        << path_name(km) << " kind " << kind << " r " << r;
                     ASSERT_EQ(s.evaluations, one.evaluations) << "kind " << kind << " r " << r;
                     ASSERT_EQ(s.forward_end, one.forward_end) << "kind " << kind << " r " << r;
                     ASSERT_EQ(s.backward_end, one.backward_end) << "kind " << kind << " r " << r;
@@ -141,26 +157,23 @@ TEST(kernel_paths, wide_transform_is_bit_identical_with_the_same_sweeps)
     }
 }
 
-TEST(kernel_paths, every_array_is_the_same_on_both_paths)
+TEST(kernel_paths, every_array_is_the_same_on_every_path)
 {
     random_source g{4242};
     for (int kind = 0; kind <= 4; ++kind) {
         for (int model = 0; model < 6; ++model) {
             const forward_model fm = random_model(g, kind);
-            kernel_model fast = prepare_kernel_model(fm);
-            kernel_model portable = fast;
-            portable.vector_lanes = false;
+            const std::vector<kernel_model> paths = kernel_paths(fm);
             for (float x = 0.7f; x < 5000.0f; x *= 3.7f) {
                 measurement m;
                 m.spacing = x;
                 m.inner = x / 3.0f;
                 m.c_plus = -0.3f * x, m.c_minus = 2.0f * x, m.p_plus = 0.4f * x, m.p_minus = 1.1f * x;
                 for (int type = 1; type <= 4; ++type) {
-                    const float a = calculated_rho(fast, type, m);
-                    ASSERT_TRUE(same_bits_or_both_nan(a, calculated_rho(portable, type, m)))
-                        << "kind " << kind << " type " << type << " x " << x;
-                    ASSERT_TRUE(same_bits_or_both_nan(a, calculated_rho(fm, type, m)))
-                        << "kind " << kind << " type " << type << " x " << x;
+                    const float a = calculated_rho(fm, type, m);
+                    for (const kernel_model& km : paths)
+                        ASSERT_TRUE(same_bits_or_both_nan(a, calculated_rho(km, type, m)))
+                            << path_name(km) << " kind " << kind << " type " << type << " x " << x;
                 }
             }
         }
@@ -191,6 +204,7 @@ TEST(prepare_kernel_model, decisions)
         EXPECT_EQ(km.ones_valid, row.ones_valid) << row.what;
         EXPECT_EQ(km.thk_max, row.thk_max) << row.what;
         EXPECT_EQ(km.vector_lanes, vector_paths_available()) << row.what;
+        EXPECT_EQ(km.wide_lanes, wide_paths_available()) << row.what;
         if (km.ones_valid) {
             EXPECT_EQ(bits(km.ones_value), bits(transform_kernel(calc_model, 1e-30f))) << row.what;
         }
