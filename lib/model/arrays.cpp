@@ -20,18 +20,26 @@ float pole_pole_rho(const kernel_model& km, float r)
     return (r * h + 1.0f) * km.fm.rho[1];
 }
 
-// The potential of a unit current pole at distance d, times 2 pi.
-static float q(const kernel_model& fm, float d)
+// pole_pole_rho at the n distances r (n <= hankel_wide_transforms), the
+// transforms side by side; where some point left single precision, each
+// distance again on its own.
+static void pole_pole_rhos(const kernel_model& km, const float* r, int n, float* rho)
 {
-    return pole_pole_rho(fm, d) / d;
+    const kernel_call call{&km};
+    float h[hankel_wide_transforms];
+    hankel_j0_wide(kernel_call_block_fn, &call, r, n, h);
+    for (int i = 0; i < n; ++i)
+        rho[i] = call.exact_used ? pole_pole_rho(km, r[i]) : (r[i] * h[i] + 1.0f) * km.fm.rho[1];
 }
 
 float dipole_dipole_rho(const kernel_model& fm, float s, float t)
 {
     assert(s > 0.0f && t > 0.0f && s != t);
-    const float p1 = pole_pole_rho(fm, 2.0f * t);  // C1 P1
-    const float p2 = pole_pole_rho(fm, s + t);     // C1 P2 and C2 P1
-    const float p3 = pole_pole_rho(fm, 2.0f * s);  // C2 P2
+    // C1 P1, C1 P2 and C2 P1, C2 P2.
+    const float r[3] = {2.0f * t, s + t, 2.0f * s};
+    float p[3];
+    pole_pole_rhos(fm, r, 3, p);
+    const float p1 = p[0], p2 = p[1], p3 = p[2];
     const float sum = ((p2 * 2.0f) / (s + t) - p1 / (2.0f * t)) - p3 / (2.0f * s);
     const float g = ((t * s * 2.0f - s * s) - t * t) / ((((s + t) * t) * s) * 2.0f);
     return std::fabs(sum / g);
@@ -42,8 +50,12 @@ float general_rho(const kernel_model& fm, float s, float t)
     assert(s > t && t > 0.0f);
     const float d1 = s - t;
     const float d2 = s + t;
-    const float q1 = q(fm, d1);
-    const float q2 = q(fm, d2);
+    const float d[2] = {d1, d2};
+    float p[2];
+    pole_pole_rhos(fm, d, 2, p);
+    // The potentials of a unit current pole at d1 and d2, times 2 pi.
+    const float q1 = p[0] / d1;
+    const float q2 = p[1] / d2;
     return ((q1 - q2) * (d1 * d2)) / (t * 2.0f);
 }
 
@@ -55,10 +67,13 @@ float four_pole_rho(const kernel_model& fm, float c_plus, float c_minus, float p
     const float r3 = std::fabs(c_plus - p_minus);
     const float r4 = std::fabs(c_minus - p_minus);
     assert(r1 > 0.0f && r2 > 0.0f && r3 > 0.0f && r4 > 0.0f);
-    const float q1 = q(fm, r1);
-    const float q2 = q(fm, r2);
-    const float q3 = q(fm, r3);
-    const float q4 = q(fm, r4);
+    const float r[4] = {r1, r2, r3, r4};
+    float p[4];
+    pole_pole_rhos(fm, r, 4, p);
+    const float q1 = p[0] / r1;
+    const float q2 = p[1] / r2;
+    const float q3 = p[2] / r3;
+    const float q4 = p[3] / r4;
     const float g = ((1.0f / r1 - 1.0f / r2) - 1.0f / r3) + 1.0f / r4;
     assert(g != 0.0f);
     return (((q1 - q2) - q3) + q4) / g;

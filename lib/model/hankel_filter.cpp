@@ -193,9 +193,8 @@ constexpr int sweep_width = 2 * kernel_block_max;
 // point 1) rarely comes before point 1, and where it does the kernel is
 // mostly settled there; so only the values of one call at most are computed
 // in vain.
-// Its abscissae are all computed first: their chain of products in double
-// precision then runs alongside the kernel's work instead of before each
-// call.
+// Its abscissae are all computed first, for several transforms at once (see
+// the transforms below).
 struct backward_ahead {
     float lambda[span_first - first_point];  // in the order of the visit
     int next = span_first - 1;         // next point to compute
@@ -204,15 +203,6 @@ struct backward_ahead {
     int checked = 0;                   // values tested against the sweep's end
     bool ended = false;                // a computed value ends the sweep
 };
-
-void backward_abscissae(backward_ahead& b, double y1)
-{
-    double y = y1;
-    for (float& lambda : b.lambda) {
-        lambda = static_cast<float>(y);
-        y = y * step_down;
-    }
-}
 
 // The next points of the backward sweep, at most width, from b.lambda[first]
 // on: their count.
@@ -285,68 +275,113 @@ float next_forward_term(forward_cursor& f, backward_ahead& b, int& point)
     return weight(point) * f.value[f.taken++];
 }
 
-}  // namespace
-
-float hankel_j0_wide(kernel_block_fn kernel, const void* context, float r, hankel_stats* stats)
-{
-    assert(r > 0.0f);
+// One transform of hankel_j0_wide and where it stands.
+struct wide_transform {
+    float r = 0;
     filter_sum s;
-    const double y1 = abscissa_c / r;
     forward_cursor up;
+    backward_ahead down;
+    float cmax = 0;
+    bool allzero = false;
+    int forward_end = 0;
+    int backward_terms = 0;  // terms of the backward sweep, all computed
+    int computed = 0;
+};
+
+// The backward abscissae of n transforms side by side: each is a chain of
+// products in double precision, and n chains overlap.
+void backward_abscissae(wide_transform* t, int n)
+{
+    double y[hankel_wide_transforms];
+    for (int i = 0; i < n; ++i)
+        y[i] = abscissa_c / t[i].r;
+    for (int k = 0; k < span_first - first_point; ++k)
+        for (int i = 0; i < n; ++i) {
+            t[i].down.lambda[k] = static_cast<float>(y[i]);
+            y[i] = y[i] * step_down;
+        }
+}
+
+// The fixed span and the forward sweep summed, and every value of the
+// backward sweep computed, up to its end.
+void forward_and_backward_values(kernel_block_fn kernel, const void* context, wide_transform& t)
+{
+    forward_cursor& up = t.up;
+    backward_ahead& down = t.down;
     up.kernel = kernel;
     up.context = context;
-    up.y = y1 * step_up;
-    backward_ahead down;
-    backward_abscissae(down, y1);
-
+    up.y = abscissa_c / t.r * step_up;
     float cmax = 0.0f;
     int point = 0;
     for (int i = span_first; i <= span_last; ++i) {
         const float c = next_forward_term(up, down, point);
-        add_term(s, c);
+        add_term(t.s, c);
         cmax = std::max(cmax, std::fabs(c));
     }
-    const bool allzero = cmax == 0.0f;
-    cmax = cmax * tolerance;
+    t.allzero = cmax == 0.0f;
+    t.cmax = cmax * tolerance;
 
-    int forward_end = 0;
     do {
-        check_backward_end(down, cmax, allzero);
+        check_backward_end(down, t.cmax, t.allzero);
         const float c = next_forward_term(up, down, point);
-        add_term(s, c);
-        forward_end = point;
-        if (std::fabs(c) <= cmax)
+        add_term(t.s, c);
+        t.forward_end = point;
+        if (std::fabs(c) <= t.cmax)
             break;
     } while (point < last_point);
 
-    // The backward sweep: the next call's values are computed before the
-    // values already there are summed, so that the kernel's work overlaps
-    // the chain of additions.
-    int backward_end = 0;
-    int computed = up.computed;
-    for (int k = 0;;) {
-        check_backward_end(down, cmax, allzero);
-        const int ready = down.count;
-        if (!down.ended) {
-            int first = 0;
-            const int count = backward_points(down, kernel_wide_max, first);
-            kernel(context, down.lambda + first, down.value + down.count, count);
-            down.count += count;
-            computed += count;
-        }
-        bool ended = false;
-        for (; k < ready && !ended; ++k) {
-            point = span_first - 1 - k;
-            const float c = weight(point) * down.value[k];
-            add_term(s, c);
-            backward_end = point;
-            ended = (std::fabs(c) <= cmax && !allzero) || point == first_point;
-        }
-        if (ended)
+    t.computed = up.computed;
+    for (;;) {
+        check_backward_end(down, t.cmax, t.allzero);
+        if (down.ended)
             break;
+        int first = 0;
+        const int count = backward_points(down, kernel_wide_max, first);
+        kernel(context, down.lambda + first, down.value + down.count, count);
+        down.count += count;
+        t.computed += count;
     }
+    // The value that ended the sweep is its last term.
+    t.backward_terms = down.checked;
+}
 
-    if (stats)
-        *stats = {s.evaluations, computed, forward_end, backward_end, allzero};
-    return s.sum / r;
+}  // namespace
+
+void hankel_j0_wide(kernel_block_fn kernel, const void* context, const float* r, int n,
+                    float* h, hankel_stats* stats)
+{
+    assert(n >= 1 && n <= hankel_wide_transforms);
+    wide_transform t[hankel_wide_transforms];
+    for (int i = 0; i < n; ++i) {
+        assert(r[i] > 0.0f);
+        t[i].r = r[i];
+    }
+    backward_abscissae(t, n);
+    for (int i = 0; i < n; ++i)
+        forward_and_backward_values(kernel, context, t[i]);
+
+    // The backward terms of the transforms side by side, each in its order:
+    // the chains of additions overlap.
+    int most = 0;
+    for (int i = 0; i < n; ++i)
+        most = std::max(most, t[i].backward_terms);
+    for (int k = 0; k < most; ++k) {
+        const float w = weight(span_first - 1 - k);
+        for (int i = 0; i < n; ++i)
+            if (k < t[i].backward_terms)
+                add_term(t[i].s, w * t[i].down.value[k]);
+    }
+    for (int i = 0; i < n; ++i) {
+        if (stats)
+            stats[i] = {t[i].s.evaluations, t[i].computed, t[i].forward_end,
+                        span_first - t[i].backward_terms, t[i].allzero};
+        h[i] = t[i].s.sum / t[i].r;
+    }
+}
+
+float hankel_j0_wide(kernel_block_fn kernel, const void* context, float r, hankel_stats* stats)
+{
+    float h = 0.0f;
+    hankel_j0_wide(kernel, context, &r, 1, &h, stats);
+    return h;
 }

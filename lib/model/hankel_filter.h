@@ -58,3 +58,13 @@ float hankel_j0(kernel_block_fn kernel, const void* context, float r,
 // kernel_wide_max points a call. Bit for bit the same result again.
 float hankel_j0_wide(kernel_block_fn kernel, const void* context, float r,
                      hankel_stats* stats = nullptr);
+
+// The most transforms hankel_j0_wide computes side by side.
+constexpr int hankel_wide_transforms = 4;
+
+// h[i] = hankel_j0_wide(kernel, context, r[i], stats + i) for i = 0..n-1,
+// 1 <= n <= hankel_wide_transforms, bit for bit, with the transforms' serial
+// chains (the abscissae, the backward sums) run side by side so that they
+// overlap. stats, when given, has room for n.
+void hankel_j0_wide(kernel_block_fn kernel, const void* context, const float* r, int n,
+                    float* h, hankel_stats* stats = nullptr);
