@@ -30,6 +30,11 @@ struct profile_context {
     const parameter_map* map = nullptr;  // of the fit itself
     const settings* box = nullptr;       // the fit's box in the settings' ranges
     double threshold = 0;
+    // Many readings: a refit first comes near its minimum on a thinned
+    // sounding, whose misfits scale by the best model's there; the refit on
+    // every reading, from where that one ended, decides.
+    const fit_request* screen = nullptr;
+    double screen_threshold = 0;
     std::vector<model_values> valleys;  // the best model, then other minima of the global start
     std::atomic<long>* evaluations = nullptr;
     std::atomic<bool>* stop = nullptr;  // set when the profiles are to end
@@ -67,10 +72,44 @@ bool place(const parameter_map& map, model_values& model, int p, double value)
     return model.d[1] >= map.min_thickness;
 }
 
+// values (of map) moved towards the refit's minimum by a refit of the
+// thinned sounding from them: it ends once its misfit there is within the
+// scaled threshold or, with give_up, plainly cannot get there.
+void approach(const profile_context& c, const layer_model& start, const held_parameters& held,
+              std::vector<double>& values, const parameter_map& map, bool give_up)
+{
+    parameter_map thin_map;
+    settings thin_box;
+    if (!fit_map(*c.screen, start, held, thin_box, thin_map).empty() ||
+        thin_map.held.size() != map.held.size())
+        return;
+    std::vector<double> thin = to_values(thin_map, from_values(map, values.data()));
+    if (rms_at(thin_box, c.screen->snd, thin_map, thin) < 0.0) return;
+    solve_setup setup;
+    setup.set = &thin_box;
+    setup.snd = &c.screen->snd;
+    setup.map = &thin_map;
+    setup.max_iterations = refit_iterations;
+    setup.function_tolerance = 1e-6;
+    setup.threads = 1;
+    setup.cancel = c.request->cancel;
+    setup.stop_below = c.screen_threshold;
+    if (give_up) setup.give_up_above = c.screen_threshold;
+    const solve_outcome s = solve_values(setup, thin);
+    *c.evaluations += s.evaluations;
+    if (s.usable) values = to_values(map, from_values(thin_map, thin.data()));
+}
+
+// How hard a refit tries: along the profile it gives up as soon as its
+// pace cannot bring it inside; one that checks an end never does (it may
+// crawl along a valley's floor for long before it is inside).
+enum class effort { profile, check };
+
 // The RMS of the best refit with parameter p held at value, started from
 // `from`; the refitted model in fitted. Negative when there is none.
+
 double refit(const profile_context& c, int p, double value, const model_values& from,
-             model_values& fitted)
+             model_values& fitted, effort e)
 {
     const fit_request& r = *c.request;
     model_values placed = from;
@@ -90,15 +129,18 @@ double refit(const profile_context& c, int p, double value, const model_values& 
     std::vector<double> values = to_values(map, begin);
     if (rms_at(box, r.snd, map, values) < 0.0) return -1.0;
 
+    if (c.screen != nullptr) approach(c, start, held, values, map, e == effort::profile);
+
     solve_setup setup;
     setup.set = &box;
     setup.snd = &r.snd;
     setup.map = &map;
     setup.max_iterations = refit_iterations;
     setup.function_tolerance = 1e-6;  // a profile needs the RMS, not the last digits
-    setup.threads = 1;
+    setup.threads = solve_threads(r.threads);  // the pool helps once other profiles end
     setup.cancel = r.cancel;
     setup.stop_below = c.threshold;  // showing one model inside is enough
+    if (e == effort::profile) setup.give_up_above = c.threshold;
     const solve_outcome s = solve_values(setup, values);
     *c.evaluations += s.evaluations;
     if (!s.usable) return -1.0;
@@ -119,14 +161,14 @@ bool within(const profile_context& c, double rms) { return rms >= 0.0 && rms <= 
 // the model reached so far and, while none is inside, from each valley in
 // turn; else the lowest of them. Models inside are kept in end.inside.
 double refit_any(const profile_context& c, int p, double value, const model_values& from,
-                 model_values& fitted, profile_end& end)
+                 model_values& fitted, profile_end& end, bool check = false)
 {
     model_values m;
-    double best = refit(c, p, value, from, m);
+    double best = refit(c, p, value, from, m, check ? effort::check : effort::profile);
     if (best >= 0.0) fitted = m;
     for (const model_values& v : c.valleys) {
         if (within(c, best) || c.stopped()) break;
-        const double rms = refit(c, p, value, v, m);
+        const double rms = refit(c, p, value, v, m, check ? effort::check : effort::profile);
         if (rms >= 0.0 && (best < 0.0 || rms < best)) {
             best = rms;
             fitted = m;
@@ -151,8 +193,9 @@ double refit_global(const profile_context& c, int p, double value, const model_v
         held.held.d[at(p - c.map->nl + 1)] = true;
     }
     held.start = to_layer_model(placed, r.start, *c.map, r.held);
-    held.threads = 1;
+    held.threads = r.threads;
     held.progress = nullptr;
+    held.stop_below = held.give_up_above = c.threshold;
     if (!fit_problem(held).empty()) return -1.0;
     global_options o;
     o.spread_starts = check_spread_starts;
@@ -231,7 +274,7 @@ profile_end walk(const profile_context& c, const model_values& best, int p, int 
             // Beyond the bound the check is made on it.
             bound = dir > 0 ? target >= limit : target <= limit;
             if (bound) target = limit;
-            if (within(c, refit_any(c, p, std::exp(target), end.model, fitted, end)) ||
+            if (within(c, refit_any(c, p, std::exp(target), end.model, fitted, end, true)) ||
                 within(c, refit_global(c, p, std::exp(target), end.model, fitted, end))) {
                 further = true;
                 break;
@@ -296,9 +339,27 @@ equivalence_result equivalence_ranges(const fit_request& r, const global_fit_res
     out.threshold_rms = equivalence_threshold(best.rms, percent);
     std::atomic<long> evaluations{0};
     std::atomic<bool> stop{false};
-    profile_context c{&r, &map, &box, out.threshold_rms, {}, &evaluations, &stop};
+    profile_context c;
+    c.request = &r;
+    c.map = &map;
+    c.box = &box;
+    c.threshold = out.threshold_rms;
+    c.evaluations = &evaluations;
+    c.stop = &stop;
     model_values best_model = model_values_of(best.model);
     for (double f : best.segment_factors) best_model.factors.push_back(-std::log(f));
+    fit_request screen;
+    if (best.rms > 0 && screening_request(r, screen)) {
+        parameter_map thin_map;
+        settings thin_box;
+        fit_map(screen, r.start, r.held, thin_box, thin_map);
+        const double thin_best =
+            rms_at(thin_box, screen.snd, thin_map, to_values(thin_map, best_model));
+        if (thin_best > 0) {
+            c.screen = &screen;
+            c.screen_threshold = thin_best * out.threshold_rms / best.rms;
+        }
+    }
 
     // The valleys a refit may start from: the best model and the other
     // minima the global start found (one of each misfit), lowest first.

@@ -168,6 +168,12 @@ staged_fit run_fit(const fit_request& r, bool two_stage)
     setup.threads = solve_threads(r.threads);
     setup.progress = &r.progress;
     setup.cancel = r.cancel;
+    setup.stop_below = r.stop_below;
+    setup.give_up_above = r.give_up_above;
+    // A fit from a start far off may crawl before it finds its way down:
+    // it gives up only when three times its pace would not do.
+    setup.give_up_safety = 3;
+    setup.give_up_after = 10;
     f.values = begin;
     solve_outcome& s = f.outcome;
     if (!two_stage) {
@@ -181,6 +187,7 @@ staged_fit run_fit(const fit_request& r, bool two_stage)
         first.extra_held.assign(f.values.size(), false);
         for (std::size_t j = at(f.map.nl); j < f.values.size(); ++j) first.extra_held[j] = true;
         first.progress = nullptr;
+        first.give_up_above = 0;
         first.max_iterations = std::min(r.max_iterations, 20);
         const solve_outcome pre = solve_values(first, f.values);
         s = solve_values(setup, f.values);

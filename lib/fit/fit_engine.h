@@ -30,6 +30,11 @@ struct fit_request {
     float reference_mn2 = 0;      // the reference segment's MN/2 (0: most readings)
     int max_iterations = 100;   // iterations of the fit (profile refits use their own)
     int threads = 0;            // threads for the evaluations; 0: the worker pool's default
+    // A check of whether some model fits within a misfit (percent): > 0
+    // ends the fit as soon as its misfit is at most stop_below, or once it
+    // plainly cannot come down to give_up_above (see solve_setup).
+    double stop_below = 0;
+    double give_up_above = 0;
     fit_progress_fn progress;   // may be empty
     const std::atomic<bool>* cancel = nullptr;  // set to true from anywhere to cancel
 };
@@ -156,7 +161,12 @@ equivalence_result equivalence_ranges(const fit_request& request, const fit_resu
 // cannot bring inside the threshold is started again from the best model
 // and from the other minima the global start found, so that the ranges take
 // in every valley within the threshold, not one; each end is checked by a
-// refit just beyond it. Refits end as soon as they are inside.
+// refit just beyond it. Refits end as soon as they are inside; along the
+// profile also as soon as their pace cannot bring them inside, while those
+// that check an end run their course (the global check's give up only when
+// three times their pace would not do). With many readings (see
+// screening_request) a refit first comes near its minimum on the thinned
+// sounding and the refit on every reading decides.
 struct global_fit_result;
 equivalence_result equivalence_ranges(const fit_request& request, const global_fit_result& fit,
                                       double percent,

@@ -169,6 +169,7 @@ public:
         : setup_(setup), cancelled_(cancelled) {}
 
     bool reached = false;  // ended below setup.stop_below
+    bool gave_up = false;  // ended by setup.give_up_above
 
     ceres::CallbackReturnType operator()(const ceres::IterationSummary& s) override
     {
@@ -176,11 +177,15 @@ public:
             cancelled_ = true;
             return ceres::SOLVER_TERMINATE_SUCCESSFULLY;
         }
+        const double rms = 100.0 * std::sqrt(2.0 * s.cost / setup_.map->used);
         // A profile refit needs only to show that some model is within its
-        // threshold: once one is, the refit has done its work.
-        if (setup_.stop_below > 0 && s.iteration > 0 &&
-            100.0 * std::sqrt(2.0 * s.cost / setup_.map->used) <= setup_.stop_below) {
+        // threshold: once one is (the start itself, too), it has done its work.
+        if (setup_.stop_below > 0 && rms <= setup_.stop_below) {
             reached = true;
+            return ceres::SOLVER_TERMINATE_SUCCESSFULLY;
+        }
+        if (gives_up(s.iteration, rms)) {
+            gave_up = true;
             return ceres::SOLVER_TERMINATE_SUCCESSFULLY;
         }
         if (setup_.progress && *setup_.progress) {
@@ -197,8 +202,26 @@ public:
     }
 
 private:
+    // Whether the misfit, coming down by give_up_safety times its mean
+    // decrease of the last `span` iterations in every iteration left, would
+    // still end above setup.give_up_above; a rejected step (no decrease)
+    // counts in the mean.
+    bool gives_up(int iteration, double rms)
+    {
+        if (setup_.give_up_above <= 0) return false;
+        constexpr int span = 3;
+        history_[static_cast<std::size_t>(iteration % (span + 1))] = rms;
+        if (iteration < span) return false;
+        const double before = history_[static_cast<std::size_t>((iteration - span) % (span + 1))];
+        const double decrease = std::max(before - rms, 0.0) / span;
+        const int left = setup_.max_iterations - iteration;
+        if (iteration < setup_.give_up_after) return false;
+        return rms - setup_.give_up_safety * decrease * left > setup_.give_up_above;
+    }
+
     const solve_setup& setup_;
     bool& cancelled_;
+    double history_[4] = {};
 };
 
 bool is_held(const solve_setup& setup, std::size_t j)
@@ -315,6 +338,7 @@ solve_outcome solve_values(const solve_setup& setup, std::vector<double>& values
     out.iterations = static_cast<int>(summary.iterations.size()) - 1;
     if (out.iterations < 0) out.iterations = 0;
     out.converged = summary.termination_type == ceres::CONVERGENCE || watch.reached;
+    out.gave_up = watch.gave_up;
     out.at_limit = summary.termination_type == ceres::NO_CONVERGENCE && !cancelled;
     out.cancelled = cancelled;
     out.usable = summary.IsSolutionUsable();

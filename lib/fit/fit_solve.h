@@ -18,6 +18,13 @@ struct solve_setup {
     int max_iterations = 100;
     double function_tolerance = 1e-8;  // relative change of the cost that ends the solve
     double stop_below = 0;  // > 0: end as soon as the misfit is at most this (percent)
+    // > 0: end as soon as the misfit plainly cannot come down to this
+    // (percent): give_up_safety times its mean decrease over the last
+    // iterations, kept up for every iteration left, would not reach it; not
+    // before iteration give_up_after.
+    double give_up_above = 0;
+    double give_up_safety = 1;
+    int give_up_after = 3;
     int threads = 1;
     const fit_progress_fn* progress = nullptr;  // may be null
     const std::atomic<bool>* cancel = nullptr;
@@ -28,6 +35,7 @@ struct solve_outcome {
     double start_rms = 0;
     int iterations = 0;
     bool converged = false;  // a tolerance was met, or the misfit fell below stop_below
+    bool gave_up = false;    // ended by give_up_above
     bool at_limit = false;   // ended at the iteration limit
     bool cancelled = false;
     bool usable = true;    // false when the solver failed outright (values unchanged)

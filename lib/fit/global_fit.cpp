@@ -146,6 +146,16 @@ void fit_start(void* context, int s)
 
 }  // namespace
 
+bool screening_request(const fit_request& r, fit_request& screen)
+{
+    int used = 0;
+    for (int i = 1; i <= r.snd.n; ++i) used += r.snd.m[at(i)].masked ? 0 : 1;
+    if (used <= 2 * screen_readings || r.shift_segments) return false;
+    screen = r;
+    screen.snd = thinned(r.snd);
+    return true;
+}
+
 fit_bounds physical_bounds(const settings& set, const sounding& snd, const layer_model& start,
                            const held_parameters& held)
 {
@@ -248,12 +258,9 @@ global_fit_result global_fit(const fit_request& r, const global_options& o)
     t.request = &r;
     t.starts = &starts;
     fit_request screen;
-    int used = 0;
-    for (int i = 1; i <= r.snd.n; ++i) used += r.snd.m[at(i)].masked ? 0 : 1;
-    if (used > 2 * screen_readings && !r.shift_segments) {
-        screen = r;
-        screen.snd = thinned(r.snd);
+    if (screening_request(r, screen)) {
         screen.max_iterations = std::min(r.max_iterations, screen_iterations);
+        screen.stop_below = screen.give_up_above = 0;  // misfits of all readings
         t.screen = &screen;
     }
     t.full_from = starts.size();
