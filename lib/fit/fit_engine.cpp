@@ -1,12 +1,14 @@
 #include "fit_engine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstddef>
 
 #include "fit_solve.h"
 #include "fortran_write.h"
+#include "worker_pool.h"
 
 namespace {
 
@@ -67,6 +69,26 @@ std::string fit_problem(const fit_request& r)
 }
 
 namespace {
+
+// Soundings of more readings used than twice this are screened on this many.
+constexpr int screen_readings = 48;
+
+// The readings used of snd, thinned to at most screen_readings (the first
+// and the last kept).
+sounding thinned(const sounding& snd)
+{
+    std::vector<int> used;
+    for (int i = 1; i <= snd.n; ++i)
+        if (!snd.m[at(i)].masked) used.push_back(i);
+    sounding out;
+    const int count = static_cast<int>(used.size());
+    const int keep = std::min(count, screen_readings);
+    for (int k = 0; k < keep; ++k) {
+        const int index = keep > 1 ? k * (count - 1) / (keep - 1) : 0;
+        out.m[at(++out.n)] = snd.m[at(used[at(index)])];
+    }
+    return out;
+}
 
 // Within this of a bound (in log units, 1 %) a value is at the bound.
 constexpr double bound_margin = 0.01;
@@ -153,7 +175,58 @@ fit_result finish_fit(const fit_request& r, const settings& box, const parameter
     return out;
 }
 
+// The two paths of a staged fit, run at the same time: item 0 the two
+// stages (resistivities, then everything) in values, item 1 the fit of
+// everything from the start in direct.
+// The two fits that follow the first stage of a staged fit, made at the
+// same time: item 0 the fit of everything from where the first stage
+// ended, in values; item 1 the fit of everything from the start, in direct,
+// which gives up once it plainly cannot end below where the first stage
+// ended (item 0 never ends above that).
+struct two_paths {
+    const solve_setup* setup;
+    std::vector<double>* values;
+    solve_outcome* outcome;
+    std::vector<double> direct;
+    solve_outcome direct_outcome;
+    double first_rms = 0;
+    std::atomic<bool> cancelled{false};  // item 0 was cancelled by its progress
+};
+
+void run_path(void* context, int item)
+{
+    two_paths& p = *static_cast<two_paths*>(context);
+    const solve_setup& setup = *p.setup;
+    if (item == 1) {
+        solve_setup plain = setup;
+        const fit_progress_fn watch = [&p](const fit_progress&) { return !p.cancelled.load(); };
+        plain.progress = &watch;
+        plain.give_up_above = setup.give_up_above > 0 ? std::min(setup.give_up_above, p.first_rms)
+                                                      : p.first_rms;
+        p.direct_outcome = solve_values(plain, p.direct);
+        return;
+    }
+    solve_setup all = setup;
+    const fit_progress_fn told = [&p, &setup](const fit_progress& progress) {
+        if (!setup.progress || !*setup.progress || (*setup.progress)(progress)) return true;
+        p.cancelled = true;
+        return false;
+    };
+    all.progress = &told;
+    *p.outcome = solve_values(all, *p.values);
+}
+
 }  // namespace
+
+bool screening_request(const fit_request& r, fit_request& screen)
+{
+    int used = 0;
+    for (int i = 1; i <= r.snd.n; ++i) used += r.snd.m[at(i)].masked ? 0 : 1;
+    if (used <= 2 * screen_readings || r.shift_segments) return false;
+    screen = r;
+    screen.snd = thinned(r.snd);
+    return true;
+}
 
 staged_fit run_fit(const fit_request& r, bool two_stage)
 {
@@ -182,34 +255,38 @@ staged_fit run_fit(const fit_request& r, bool two_stage)
     }
     // First the resistivities alone under the start depths, which moves the
     // model towards the data without squeezing layers; then everything.
-    {
-        solve_setup first = setup;
-        first.extra_held.assign(f.values.size(), false);
-        for (std::size_t j = at(f.map.nl); j < f.values.size(); ++j) first.extra_held[j] = true;
-        first.progress = nullptr;
-        first.give_up_above = 0;
-        first.max_iterations = std::min(r.max_iterations, 20);
-        const solve_outcome pre = solve_values(first, f.values);
-        s = solve_values(setup, f.values);
-        s.start_rms = pre.start_rms;
-        s.evaluations += pre.evaluations;
+    solve_setup first = setup;
+    first.extra_held.assign(f.values.size(), false);
+    for (std::size_t j = at(f.map.nl); j < f.values.size(); ++j) first.extra_held[j] = true;
+    first.progress = nullptr;
+    first.stop_below = first.give_up_above = 0;
+    first.max_iterations = std::min(r.max_iterations, 20);
+    const solve_outcome pre = solve_values(first, f.values);
+    if (pre.cancelled || r.max_iterations <= 0) {
+        s = pre;
+        return f;
     }
     // The first stage may lead into another valley than the start lies in:
-    // the fit of everything from the start itself is kept when it ends
-    // lower, so the two stages never end worse than one.
-    if (!s.cancelled && r.max_iterations > 0) {
-        solve_setup plain = setup;
-        plain.progress = nullptr;
-        std::vector<double> direct = begin;
-        solve_outcome d = solve_values(plain, direct);
-        d.evaluations += s.evaluations;
-        if (d.usable && d.rms < s.rms) {
-            d.start_rms = s.start_rms;
-            f.values = direct;
-            s = d;
-        } else {
-            s.evaluations = d.evaluations;
-        }
+    // the fit of everything from the start itself, made at the same time as
+    // the second stage, is kept when it ends lower, so the two stages never
+    // end worse than one.
+    two_paths paths;
+    paths.setup = &setup;
+    paths.values = &f.values;
+    paths.outcome = &s;
+    paths.direct = begin;
+    paths.first_rms = pre.usable ? pre.rms : 1e300;
+    run_on_pool(2, setup.threads, run_path, &paths);
+    s.start_rms = pre.start_rms;
+    s.evaluations += pre.evaluations;
+    solve_outcome& d = paths.direct_outcome;
+    d.evaluations += s.evaluations;
+    if (!s.cancelled && d.usable && !d.cancelled && d.rms < s.rms) {
+        d.start_rms = s.start_rms;
+        f.values = paths.direct;
+        s = d;
+    } else {
+        s.evaluations = d.evaluations;
     }
     return f;
 }

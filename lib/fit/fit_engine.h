@@ -88,6 +88,12 @@ std::string fit_map(const fit_request& request, const layer_model& start,
 // shifted, empty bounds.
 std::string fit_problem(const fit_request& request);
 
+// Whether the fits of request's readings may be screened on fewer of them
+// (more than 96 used, no segment factors), and then its request on 48 of
+// them, spread evenly over the readings used (the first and the last kept),
+// in screen.
+bool screening_request(const fit_request& request, fit_request& screen);
+
 // Fits the request. Precondition: fit_problem(request) is "".
 fit_result fit_model(const fit_request& request);
 

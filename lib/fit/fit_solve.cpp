@@ -78,7 +78,7 @@ public:
         // Groups of group_size readings, taken by the threads as they come;
         // a thread takes part only for min_share readings of its own, since
         // waking it costs about as much as that many readings.
-        constexpr int min_share = 32;
+        constexpr int min_share = 24;
         const int n = snd_.n;
         const int groups = (n + group_size - 1) / group_size;
         const int threads = std::max(1, std::min(threads_, n / min_share));
@@ -87,7 +87,7 @@ public:
     }
 
 private:
-    static constexpr int group_size = 8;
+    static constexpr int group_size = 4;
 
     // One evaluation's model and outputs, shared by the threads.
     struct evaluation {

@@ -79,31 +79,13 @@ void keep_held(const fit_request& r, layer_model& start)
 // spread ones are fitted once, from the start itself.
 constexpr int staged_starts = 2;
 
-// A sounding of more readings than twice this has its starts screened on
-// every k-th reading (at most this many) and for at most screen_iterations,
-// and the best screened ones refitted on all readings: a start is judged by
-// the valley it finds, which a thinned sounding finds as well at a fraction
-// of the cost, and the crawl along a flat valley's floor is left to the refit.
-constexpr int screen_readings = 48;
+// A sounding screened (see screening_request) has its starts fitted on the
+// thinned readings for at most screen_iterations, and the best screened
+// ones refitted on all readings: a start is judged by the valley it finds,
+// which a thinned sounding finds as well at a fraction of the cost, and the
+// crawl along a flat valley's floor is left to the refit.
 constexpr int screen_iterations = 30;
 constexpr int refined_starts = 2;
-
-// The readings used of snd, thinned to at most screen_readings (the first
-// and the last kept).
-sounding thinned(const sounding& snd)
-{
-    std::vector<int> used;
-    for (int i = 1; i <= snd.n; ++i)
-        if (!snd.m[at(i)].masked) used.push_back(i);
-    sounding out;
-    const int count = static_cast<int>(used.size());
-    const int keep = std::min(count, screen_readings);
-    for (int k = 0; k < keep; ++k) {
-        const int index = keep > 1 ? k * (count - 1) / (keep - 1) : 0;
-        out.m[at(++out.n)] = snd.m[at(used[at(index)])];
-    }
-    return out;
-}
 
 struct start_task {
     const fit_request* request;
@@ -145,16 +127,6 @@ void fit_start(void* context, int s)
 }
 
 }  // namespace
-
-bool screening_request(const fit_request& r, fit_request& screen)
-{
-    int used = 0;
-    for (int i = 1; i <= r.snd.n; ++i) used += r.snd.m[at(i)].masked ? 0 : 1;
-    if (used <= 2 * screen_readings || r.shift_segments) return false;
-    screen = r;
-    screen.snd = thinned(r.snd);
-    return true;
-}
 
 fit_bounds physical_bounds(const settings& set, const sounding& snd, const layer_model& start,
                            const held_parameters& held)

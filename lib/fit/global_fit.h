@@ -50,11 +50,6 @@ layer_model data_start(const settings& box, const sounding& snd, int nl);
 // each keeps the request's held values.
 std::vector<layer_model> global_starts(const fit_request& request, const global_options& o);
 
-// Whether a fit of request's readings is screened (more than 96 used, no
-// segment factors), and then its request on 48 of them, spread evenly over
-// the readings used (the first and the last kept), in screen.
-bool screening_request(const fit_request& request, fit_request& screen);
-
 // Fits from every start and keeps the best. With more than 96 readings
 // used (and no segment factors) every start is screened on 48 of the
 // readings for at most 30 iterations, and the request's own and the two best other screened ones are
