@@ -74,9 +74,10 @@ bool place(const parameter_map& map, model_values& model, int p, double value)
 
 // values (of map) moved towards the refit's minimum by a refit of the
 // thinned sounding from them: it ends once its misfit there is within the
-// scaled threshold or, with give_up, plainly cannot get there.
+// scaled threshold or plainly cannot get there (the refit on every reading
+// that follows decides, with its own effort).
 void approach(const profile_context& c, const layer_model& start, const held_parameters& held,
-              std::vector<double>& values, const parameter_map& map, bool give_up)
+              std::vector<double>& values, const parameter_map& map)
 {
     parameter_map thin_map;
     settings thin_box;
@@ -94,7 +95,7 @@ void approach(const profile_context& c, const layer_model& start, const held_par
     setup.threads = 1;
     setup.cancel = c.request->cancel;
     setup.stop_below = c.screen_threshold;
-    if (give_up) setup.give_up_above = c.screen_threshold;
+    setup.give_up_above = c.screen_threshold;
     const solve_outcome s = solve_values(setup, thin);
     *c.evaluations += s.evaluations;
     if (s.usable) values = to_values(map, from_values(thin_map, thin.data()));
@@ -127,9 +128,21 @@ double refit(const profile_context& c, int p, double value, const model_values& 
     model_values begin = model_values_of(start);
     begin.factors = placed.factors;
     std::vector<double> values = to_values(map, begin);
-    if (rms_at(box, r.snd, map, values) < 0.0) return -1.0;
-
-    if (c.screen != nullptr) approach(c, start, held, values, map, e == effort::profile);
+    // Inside already (at the start, or once come near on the thinned
+    // sounding): no solve is needed.
+    const std::vector<double> placed_values = values;
+    if (c.screen != nullptr) approach(c, start, held, values, map);
+    double at_start = rms_at(box, r.snd, map, values);
+    if (at_start < 0.0 && c.screen != nullptr) {
+        values = placed_values;
+        at_start = rms_at(box, r.snd, map, values);
+    }
+    if (at_start < 0.0) return -1.0;
+    *c.evaluations += 1;
+    if (at_start <= c.threshold) {
+        fitted = from_values(map, values.data());
+        return at_start;
+    }
 
     solve_setup setup;
     setup.set = &box;
@@ -199,6 +212,7 @@ double refit_global(const profile_context& c, int p, double value, const model_v
     if (!fit_problem(held).empty()) return -1.0;
     global_options o;
     o.spread_starts = check_spread_starts;
+    o.refined_starts = 1;  // the model reached itself is refitted by refit_any
     const global_fit_result g = global_fit(held, o);
     *c.evaluations += g.best.evaluations;
     fitted = model_values_of(g.best.model);

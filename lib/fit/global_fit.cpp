@@ -85,7 +85,6 @@ constexpr int staged_starts = 2;
 // which a thinned sounding finds as well at a fraction of the cost, and the
 // crawl along a flat valley's floor is left to the refit.
 constexpr int screen_iterations = 30;
-constexpr int refined_starts = 2;
 
 struct start_task {
     const fit_request* request;
@@ -256,7 +255,7 @@ global_fit_result global_fit(const fit_request& r, const global_options& o)
         screened = static_cast<int>(order.size());
         for (std::size_t s : order) screened_at_best += rms_of(s) <= rms_of(order.front()) * 1.01;
         order.insert(order.begin(), 0);
-        for (std::size_t k = 0; k < order.size() && k <= at(refined_starts); ++k) {
+        for (std::size_t k = 0; k < order.size() && k <= at(o.refined_starts); ++k) {
             const staged_fit& f = t.results[order[k]];
             starts.push_back(to_layer_model(from_values(f.map, f.values.data()),
                                             t.requests[order[k]].start, f.map, r.held));

@@ -14,6 +14,7 @@ struct global_options {
     int spread_starts = 14;         // seeded starts spread over the box
     unsigned seed = 19960608;       // their seed
     double threshold_percent = 5;   // a best this far below the local fit's misfit is told
+    int refined_starts = 2;         // screened: the best other starts refitted on all readings
 };
 
 struct global_fit_result {
@@ -51,8 +52,9 @@ layer_model data_start(const settings& box, const sounding& snd, int nl);
 std::vector<layer_model> global_starts(const fit_request& request, const global_options& o);
 
 // Fits from every start and keeps the best. With more than 96 readings
-// used (and no segment factors) every start is screened on 48 of the
-// readings for at most 30 iterations, and the request's own and the two best other screened ones are
+// used (and no segment factors; see screening_request) every start is
+// screened on 48 of the readings for at most 30 iterations, and the
+// request's own and the o.refined_starts best other screened ones are
 // refitted on all readings from where they ended; the spread starts and the
 // data's count as at the best misfit by their screened misfits. Precondition:
 // fit_problem(request) is "". request.progress sees the fit from the
