@@ -37,8 +37,9 @@ cmake --build build-release -j "$jobs"
 # The other compiler: clang builds the suite with warnings as errors and runs
 # every test but the end-to-end ones (those run in the builds above), and the
 # forward model's exponential is compared with the C library's in its build
-# as well, as the compiler may vectorise it otherwise.
-cmake -S . -B build-clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+# as well, as the compiler may vectorise it otherwise. Release: without debug
+# information it builds with about a quarter less processor time.
+cmake -S . -B build-clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Release \
   -DROVA_WERROR=ON >/dev/null
 cmake --build build-clang -j "$jobs"
 ctest --test-dir build-clang --output-on-failure -j "$jobs" "${retry[@]}" -LE e2e
