@@ -295,6 +295,53 @@ TEST(rovafit_run, a_stop_keeps_the_finished_work)
     EXPECT_NE(read_file(whole.table), read_file(dir.file("stopped.tsv")));
 }
 
+// Console output that makes a folder of a path once a text has been written
+// to it: the report's or the table's place taken after the start-up checks,
+// as a full disk or another program would make a save fail after the fit.
+struct blocking_buffer : std::stringbuf {
+    std::string marker, path;
+    int sync() override
+    {
+        if (str().find(marker) != std::string::npos) std::filesystem::create_directories(path);
+        return 0;
+    }
+};
+
+// A save that fails after the fit loses nothing: the report follows on the
+// console, or the report is written when only the table fails; the status
+// says that something was not written.
+TEST(rovafit_run, a_failed_save_after_the_fit_keeps_the_fit)
+{
+    temp_folder dir;
+    fit_options whole = options(dir);
+    whole.report = dir.file("whole.crd");
+    ASSERT_EQ(run(whole).status, 0);
+    for (const bool report_fails : {true, false}) {
+        fit_options o = options(dir);
+        o.quiet = false;
+        o.report = dir.file(report_fails ? "r1.crd" : "r2.crd");
+        o.table = dir.file(report_fails ? "t1.tsv" : "t2.tsv");
+        blocking_buffer buffer;
+        buffer.marker = "iteration   1";
+        buffer.path = report_fails ? o.report : o.table;
+        std::ostream out(&buffer);
+        std::ostringstream err;
+        EXPECT_EQ(rovafit_run(o, out, err), 1) << report_fails;
+        const std::string text = read_file(whole.report);
+        if (report_fails) {
+            EXPECT_EQ(err.str().find("rovafit: the report " + o.report + " was not written ("), 0u)
+                << err.str();
+            EXPECT_NE(buffer.str().find(text), std::string::npos) << "the report is not on the console";
+            EXPECT_TRUE(dir.has("t1.tsv"));
+        } else {
+            EXPECT_NE(err.str().find("rovafit: the table " + o.table + " was not written ("),
+                      std::string::npos)
+                << err.str();
+            EXPECT_EQ(read_file(o.report), text);
+        }
+    }
+}
+
 // Two and three layers, the counts most field soundings need: the fit
 // writes a report of that many layers, which rova continues byte for byte.
 TEST(rovafit_run, two_and_three_layers)
