@@ -183,166 +183,123 @@ float hankel_j0(kernel_block_fn kernel, const void* context, float r, hankel_sta
 
 namespace {
 
-// Forward points per call of the kernel: two registers of the kernel.
-constexpr int sweep_width = 2 * kernel_block_max;
+constexpr int backward_points = span_first - first_point;  // 130 down to 1
 
-// The backward sweep computed ahead: its values in the order of the visit.
-// It is computed alongside the forward sweep from the first call on, and in
-// calls of its own, kernel_wide_max points each, once the forward sweep has
-// ended. Its end (the first term exactly 0, unless the span was all zero, or
-// point 1) rarely comes before point 1, and where it does the kernel is
-// mostly settled there; so only the values of one call at most are computed
-// in vain.
-// Its abscissae are all computed first, for several transforms at once (see
-// the transforms below).
-struct backward_ahead {
-    float lambda[span_first - first_point];  // in the order of the visit
-    int next = span_first - 1;         // next point to compute
-    float value[span_first - first_point];
-    int count = 0;                     // values computed
-    int checked = 0;                   // values tested against the sweep's end
-    bool ended = false;                // a computed value ends the sweep
-};
-
-// The next points of the backward sweep, at most width, from b.lambda[first]
-// on: their count.
-int backward_points(backward_ahead& b, int width, int& first)
-{
-    const int count = std::min(b.next - first_point + 1, width);
-    first = span_first - 1 - b.next;
-    b.next -= count;
-    return count;
-}
-
-// Whether the computed values reach the backward sweep's end: the first term
-// of at most cmax, unless the span was all zero, or point 1.
-void check_backward_end(backward_ahead& b, float cmax, bool allzero)
-{
-    for (; b.checked < b.count && !b.ended; ++b.checked) {
-        const int point = span_first - 1 - b.checked;
-        if ((std::fabs(weight(point) * b.value[b.checked]) <= cmax && !allzero) ||
-            point == first_point)
-            b.ended = true;
-    }
-    if (b.next < first_point)
-        b.ended = true;
-}
-
-// The forward sweep (fixed span included) a pair of blocks at a time, each
-// call of the kernel also computing the backward sweep's next pair until a
-// computed value ends that sweep (tested once the span is summed).
-struct forward_cursor {
-    kernel_block_fn kernel = nullptr;
-    const void* context = nullptr;
-    double y = 0;
-    int next = span_first;
-    float value[kernel_wide_max];
-    int ready = 0, taken = 0, computed = 0;
-};
-
-float next_forward_term(forward_cursor& f, backward_ahead& b, int& point)
-{
-    if (f.taken == f.ready) {
-        float lambda[kernel_wide_max];
-        const int count = std::min(last_point - f.next + 1, sweep_width);
-        for (int p = 0; p < count; ++p) {
-            lambda[p] = static_cast<float>(f.y);
-            f.y = f.y * step_up;
-        }
-        int total = count;
-        int back = 0;
-        if (!b.ended) {
-            // The backward points in registers of their own: the forward
-            // group padded with its last point.
-            for (int p = count; p < sweep_width; ++p)
-                lambda[p] = lambda[count - 1];
-            int first = 0;
-            back = backward_points(b, sweep_width, first);
-            for (int p = 0; p < back; ++p)
-                lambda[sweep_width + p] = b.lambda[first + p];
-            total = sweep_width + back;
-        }
-        f.kernel(f.context, lambda, f.value, total);
-        for (int p = 0; p < back; ++p)
-            b.value[b.count + p] = f.value[sweep_width + p];
-        b.count += back;
-        f.ready = count;
-        f.taken = 0;
-        f.computed += count + back;
-        f.next += count;
-    }
-    point = f.next - (f.ready - f.taken);
-    return weight(point) * f.value[f.taken++];
-}
-
-// One transform of hankel_j0_wide and where it stands.
+// One transform of hankel_j0_wide and where it stands. Every value of its
+// backward sweep is computed before the forward sweep: that sweep's end (the
+// first term exactly 0, unless the span was all zero, or point 1) rarely
+// comes before point 1, and where it does the kernel is mostly settled there,
+// while the values of several transforms then fill the kernel's widest calls.
 struct wide_transform {
     float r = 0;
     filter_sum s;
-    forward_cursor up;
-    backward_ahead down;
     float cmax = 0;
     bool allzero = false;
     int forward_end = 0;
-    int backward_terms = 0;  // terms of the backward sweep, all computed
+    int backward_terms = 0;  // terms of the backward sweep
     int computed = 0;
+    float* lambda = nullptr;  // the backward sweep's, in the order of the visit
+    float* value = nullptr;   // (backward_points each)
+};
+
+// The transforms of one call, their backward abscissae and values one
+// transform after another, so that the kernel takes them as they lie.
+struct wide_transforms {
+    wide_transform t[hankel_wide_transforms];
+    float lambda[hankel_wide_transforms * backward_points];
+    float value[hankel_wide_transforms * backward_points];
 };
 
 // The backward abscissae of n transforms side by side: each is a chain of
-// products in double precision, and n chains overlap.
+// products in double precision, and n chains overlap. There are always
+// hankel_wide_transforms chains (the last transform's repeated), so that they
+// stay in registers.
 void backward_abscissae(wide_transform* t, int n)
 {
     double y[hankel_wide_transforms];
-    for (int i = 0; i < n; ++i)
-        y[i] = abscissa_c / t[i].r;
-    for (int k = 0; k < span_first - first_point; ++k)
-        for (int i = 0; i < n; ++i) {
-            t[i].down.lambda[k] = static_cast<float>(y[i]);
+    for (int i = 0; i < hankel_wide_transforms; ++i)
+        y[i] = abscissa_c / t[std::min(i, n - 1)].r;
+    for (int k = 0; k < backward_points; ++k)
+        for (int i = 0; i < hankel_wide_transforms; ++i) {
+            if (i < n)
+                t[i].lambda[k] = static_cast<float>(y[i]);
             y[i] = y[i] * step_down;
         }
 }
 
-// The fixed span and the forward sweep summed, and every value of the
-// backward sweep computed, up to its end.
-void forward_and_backward_values(kernel_block_fn kernel, const void* context, wide_transform& t)
+// The backward values of the n transforms, one after another,
+// kernel_wide_max points a call.
+void backward_values(kernel_block_fn kernel, const void* context, wide_transforms& w, int n)
 {
-    forward_cursor& up = t.up;
-    backward_ahead& down = t.down;
-    up.kernel = kernel;
-    up.context = context;
-    up.y = abscissa_c / t.r * step_up;
+    const int total = n * backward_points;
+    for (int first = 0; first < total; first += kernel_wide_max)
+        kernel(context, w.lambda + first, w.value + first, std::min(kernel_wide_max, total - first));
+    for (int i = 0; i < n; ++i)
+        w.t[i].computed += backward_points;
+}
+
+// Forward points per call of the kernel: four registers of eight lanes.
+constexpr int sweep_width = 4 * kernel_block_max;
+static_assert(sweep_width <= kernel_wide_max, "a forward call fits the kernel's widest");
+
+// The fixed span and the forward sweep summed, sweep_width points a call
+// (the sum in a local, which stays in a register across the kernel's calls).
+void forward_sweep(kernel_block_fn kernel, const void* context, wide_transform& t)
+{
+    filter_sum s = t.s;
+    float value[sweep_width];
+    double y = abscissa_c / t.r * step_up;
+    int next = span_first;  // next point to compute
+    int ready = 0, taken = 0;
+    const auto next_term = [&](int& point) {
+        if (taken == ready) {
+            float lambda[sweep_width];
+            ready = std::min(last_point - next + 1, sweep_width);
+            for (int p = 0; p < ready; ++p) {
+                lambda[p] = static_cast<float>(y);
+                y = y * step_up;
+            }
+            kernel(context, lambda, value, ready);
+            t.computed += ready;
+            next += ready;
+            taken = 0;
+        }
+        point = next - (ready - taken);
+        return weight(point) * value[taken++];
+    };
     float cmax = 0.0f;
     int point = 0;
     for (int i = span_first; i <= span_last; ++i) {
-        const float c = next_forward_term(up, down, point);
-        add_term(t.s, c);
+        const float c = next_term(point);
+        add_term(s, c);
         cmax = std::max(cmax, std::fabs(c));
     }
-    t.allzero = cmax == 0.0f;
-    t.cmax = cmax * tolerance;
-
+    const bool allzero = cmax == 0.0f;
+    cmax = cmax * tolerance;
+    int forward_end = 0;
     do {
-        check_backward_end(down, t.cmax, t.allzero);
-        const float c = next_forward_term(up, down, point);
-        add_term(t.s, c);
-        t.forward_end = point;
-        if (std::fabs(c) <= t.cmax)
+        const float c = next_term(point);
+        add_term(s, c);
+        forward_end = point;
+        if (std::fabs(c) <= cmax)
             break;
     } while (point < last_point);
+    t.s = s;
+    t.allzero = allzero;
+    t.cmax = cmax;
+    t.forward_end = forward_end;
+}
 
-    t.computed = up.computed;
-    for (;;) {
-        check_backward_end(down, t.cmax, t.allzero);
-        if (down.ended)
-            break;
-        int first = 0;
-        const int count = backward_points(down, kernel_wide_max, first);
-        kernel(context, down.lambda + first, down.value + down.count, count);
-        down.count += count;
-        t.computed += count;
+// The terms of the backward sweep, up to the one that ends it.
+int backward_terms(const wide_transform& t)
+{
+    for (int k = 0; k < backward_points; ++k) {
+        const int point = span_first - 1 - k;
+        if ((std::fabs(weight(point) * t.value[k]) <= t.cmax && !t.allzero) ||
+            point == first_point)
+            return k + 1;
     }
-    // The value that ended the sweep is its last term.
-    t.backward_terms = down.checked;
+    return backward_points;
 }
 
 }  // namespace
@@ -351,25 +308,44 @@ void hankel_j0_wide(kernel_block_fn kernel, const void* context, const float* r,
                     float* h, hankel_stats* stats)
 {
     assert(n >= 1 && n <= hankel_wide_transforms);
-    wide_transform t[hankel_wide_transforms];
+    wide_transforms w;
+    wide_transform* t = w.t;
     for (int i = 0; i < n; ++i) {
         assert(r[i] > 0.0f);
         t[i].r = r[i];
+        t[i].lambda = w.lambda + i * backward_points;
+        t[i].value = w.value + i * backward_points;
     }
     backward_abscissae(t, n);
-    for (int i = 0; i < n; ++i)
-        forward_and_backward_values(kernel, context, t[i]);
+    backward_values(kernel, context, w, n);
+    for (int i = 0; i < n; ++i) {
+        forward_sweep(kernel, context, t[i]);
+        t[i].backward_terms = backward_terms(t[i]);
+    }
 
     // The backward terms of the transforms side by side, each in its order:
-    // the chains of additions overlap.
+    // the chains of additions overlap (hankel_wide_transforms sums in
+    // registers, those past n unused).
     int most = 0;
     for (int i = 0; i < n; ++i)
         most = std::max(most, t[i].backward_terms);
+    float sum[hankel_wide_transforms] = {};
+    int terms[hankel_wide_transforms] = {};
+    const float* values[hankel_wide_transforms];
+    for (int i = 0; i < hankel_wide_transforms; ++i) {
+        sum[i] = t[std::min(i, n - 1)].s.sum;
+        terms[i] = i < n ? t[i].backward_terms : 0;
+        values[i] = t[std::min(i, n - 1)].value;
+    }
     for (int k = 0; k < most; ++k) {
-        const float w = weight(span_first - 1 - k);
-        for (int i = 0; i < n; ++i)
-            if (k < t[i].backward_terms)
-                add_term(t[i].s, w * t[i].down.value[k]);
+        const float wk = weight(span_first - 1 - k);
+        for (int i = 0; i < hankel_wide_transforms; ++i)
+            if (k < terms[i])
+                sum[i] = sum[i] + wk * values[i][k];
+    }
+    for (int i = 0; i < n; ++i) {
+        t[i].s.sum = sum[i];
+        t[i].s.evaluations += t[i].backward_terms;
     }
     for (int i = 0; i < n; ++i) {
         if (stats)

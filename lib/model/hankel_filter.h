@@ -50,12 +50,11 @@ float hankel_j0(kernel_fn kernel, const void* context, float r, hankel_stats* st
 float hankel_j0(kernel_block_fn kernel, const void* context, float r,
                 hankel_stats* stats = nullptr);
 
-// The same with the points of both sweeps computed ahead together: each
-// call of the kernel (which must accept counts up to kernel_wide_max) takes
-// the next two blocks of the forward sweep and, while the backward sweep has
-// not ended, its next two blocks, whose values wait until the forward sweep
-// is summed; once the forward sweep has ended, the backward sweep goes on
-// kernel_wide_max points a call. Bit for bit the same result again.
+// The same with the points computed ahead in wide calls of the kernel (which
+// must accept counts up to kernel_wide_max): every point of the backward
+// sweep first, kernel_wide_max a call (that sweep nearly always runs to
+// point 1), then the forward sweep four blocks a call. Bit for bit the same
+// result again.
 float hankel_j0_wide(kernel_block_fn kernel, const void* context, float r,
                      hankel_stats* stats = nullptr);
 
