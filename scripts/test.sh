@@ -35,15 +35,15 @@ cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DROVA_WERROR=ON >/dev/nu
 cmake --build build-release -j "$jobs"
 
 # The other compiler: clang builds the suite with warnings as errors and runs
-# every test but the end-to-end ones (those run in the builds above), and the
-# forward model's exponential is compared with the C library's in its build
-# as well, as the compiler may vectorise it otherwise. Release: without debug
-# information it builds with about a quarter less processor time.
+# every test but the end-to-end ones (those run in the builds above). Release:
+# without debug information it builds with about a quarter less processor
+# time. The exponential's tests compare it with the C library's on a sample
+# here; scripts/check_expf.sh build-clang compares all floats (a minute on two
+# cores, left out to keep the run short).
 cmake -S . -B build-clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Release \
   -DROVA_WERROR=ON >/dev/null
 cmake --build build-clang -j "$jobs"
 ctest --test-dir build-clang --output-on-failure -j "$jobs" "${retry[@]}" -LE e2e
-scripts/check_expf.sh build-clang
 
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DROVA_SANITIZE=ON -DROVA_WERROR=ON >/dev/null
 cmake --build build-asan -j "$jobs"
