@@ -113,6 +113,32 @@ TEST(fit_engine, cancel_keeps_the_model_reached)
 }
 
 // The profiles tell each end, and stop when told to.
+// A fit that only has to tell whether some model fits within a misfit:
+// it ends as soon as it is within stop_below, and gives up early on a
+// misfit it plainly cannot reach, ending where the whole fit would have.
+TEST(fit_engine, stop_below_and_give_up)
+{
+    fit_request r = request();
+    r.snd = synthetic_sounding(3, 20, truth, 0.03, 5);
+    r.start = synthetic_model({30, 80, 40, 500}, {1, 50, 200});
+    const fit_result whole = fit_model(r);
+    ASSERT_GT(whole.rms, 0.5);
+
+    fit_request reach = r;
+    reach.stop_below = 2 * whole.rms;
+    const fit_result reached = fit_model(reach);
+    EXPECT_LE(reached.rms, 2 * whole.rms);
+    EXPECT_GT(reached.rms, whole.rms);
+    EXPECT_LT(reached.evaluations, whole.evaluations);
+
+    fit_request beyond = r;
+    beyond.give_up_above = 0.5 * whole.rms;
+    const fit_result given_up = fit_model(beyond);
+    EXPECT_GE(given_up.rms, 0.999 * whole.rms);
+    EXPECT_LT(given_up.rms, 1.05 * whole.rms);
+    EXPECT_LT(given_up.evaluations, whole.evaluations);
+}
+
 TEST(fit_engine, equivalence_progress_and_cancel)
 {
     fit_request r = request();
