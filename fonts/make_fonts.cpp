@@ -1,6 +1,6 @@
 // Makes the kit's fonts from Debian's font packages:
 //   FONT1.FNT, FONT2.FNT  stroke fonts from Hershey .jhf files
-//   cell_8x8.inc          the 8 x 8 character-cell font from a PSF1 console font
+//   CELL8X8.FNT           the 8 x 8 character-cell font from a PSF1 console font
 // Usage: make_fonts <futural.jhf> <futuram.jhf> <console font .psf> <output folder>
 // (make_fonts.sh runs it on the installed packages.)
 #include <cstdio>
@@ -115,20 +115,18 @@ bool write_cells(const std::string& psf, const std::string& out_path) {
         return false;
     }
     std::ofstream out(out_path);
-    out << "// The 8 x 8 cell font, 256 glyphs, top row first, leftmost pixel in the high bit.\n"
-        << "// Converted by fonts/make_fonts.cpp from lat1-08.psf of Debian's console-data\n"
-        << "// (Latin-1 console font by H. Peter Anvin, GPL version 2; see fonts/README.md).\n";
+    out << "# The 8 x 8 character-cell font of the graphics kit: 256 glyphs, one a\n"
+        << "# line, eight rows top first as hexadecimal bytes, leftmost pixel in the\n"
+        << "# high bit. Converted by make_fonts.cpp from lat1-08.psf of Debian's\n"
+        << "# console-data (Latin-1 console font by H. Peter Anvin, GNU General Public\n"
+        << "# License version 2; see README.md). A data file the programs read at run\n"
+        << "# time, not a part of them.\n";
     for (int c = 0; c < 256; ++c) {
-        out << "{";
         for (int r = 0; r < 8; ++r) {
             char hex[8];
-            std::snprintf(hex, sizeof hex, "0x%02x", b[static_cast<std::size_t>(4 + c * 8 + r)]);
-            out << hex << (r < 7 ? ", " : "");
+            std::snprintf(hex, sizeof hex, "%02x", b[static_cast<std::size_t>(4 + c * 8 + r)]);
+            out << hex << (r < 7 ? " " : "\n");
         }
-        out << "},";
-        if (c >= 32 && c < 127 && c != '\\')
-            out << "  // " << static_cast<char>(c);
-        out << "\n";
     }
     return static_cast<bool>(out);
 }
@@ -143,6 +141,6 @@ int main(int argc, char** argv) {
     const std::string dir = argv[4];
     const bool ok = write_font(argv[1], dir + "/FONT1.FNT", "FONT1.FNT: simplex sans-serif (axis numbers)") &&
                     write_font(argv[2], dir + "/FONT2.FNT", "FONT2.FNT: duplex sans-serif (buttons)") &&
-                    write_cells(argv[3], dir + "/cell_8x8.inc");
+                    write_cells(argv[3], dir + "/CELL8X8.FNT");
     return ok ? 0 : 1;
 }

@@ -8,7 +8,7 @@
 #
 # Left out: the fuzz corpora, the golden files and other test data, data
 # generated from outside tables (lib/model/j0_weights_283.inc), the fonts
-# (fonts/cell_8x8.inc is under its own licence, fonts/README.md), and files
+# (fonts/CELL8X8.FNT is under its own licence, fonts/README.md), and files
 # that are not code.
 #
 #   scripts/add_spdx.sh            add the line where it is missing

@@ -98,3 +98,7 @@ bool write_image(const std::string& path, const std::vector<std::uint8_t>& pixel
 // The cell font (cell_font.cpp): bits of one 8 x 8 glyph, top row first,
 // leftmost pixel in the high bit.
 const std::uint8_t* cell_glyph(unsigned char code);
+// Reads a cell font file (256 lines of eight hexadecimal bytes, lines
+// starting with '#' passed over) into glyphs; false with error naming the
+// file and line otherwise, glyphs then unchanged.
+bool read_cell_font(const std::string& path, std::uint8_t (&glyphs)[256][8], std::string& error);

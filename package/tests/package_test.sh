@@ -34,7 +34,7 @@ root=$work/root
 dpkg -x "$deb" "$root"
 for f in usr/bin/rova usr/bin/rovacfg usr/bin/rovagrf usr/bin/rovafit \
          usr/share/man/man1/rovafit.1.gz \
-         usr/share/rova/FONT1.FNT usr/share/rova/FONT2.FNT \
+         usr/share/rova/FONT1.FNT usr/share/rova/FONT2.FNT usr/share/rova/CELL8X8.FNT \
          usr/share/man/man5/rova-files.5.gz \
          usr/share/doc/rova/README.md usr/share/doc/rova/examples/README.md \
          usr/share/doc/rova/examples/schlumberger.crd usr/share/doc/rova/examples/form_schlumberger.crd; do

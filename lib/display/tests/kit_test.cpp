@@ -473,6 +473,48 @@ TEST(kit_fonts, malformed_files_name_file_and_line) {
     EXPECT_EQ(error, "/dev/zero: is not a plain file (a device, pipe or socket)");
 }
 
+// The cell font is a data file found as the stroke fonts are: the committed
+// one holds 256 glyphs (the drawn 'A' of the cell test is its glyph), and a
+// damaged one is refused with its file and line, leaving the glyphs as they were.
+TEST(kit_fonts, cell_font_file_read_and_refused) {
+    char old[4096];
+    ASSERT_NE(getcwd(old, sizeof old), nullptr);
+    ASSERT_EQ(chdir("/"), 0);
+    const std::string committed = find_font_file("CELL8X8.FNT");
+    ASSERT_EQ(chdir(old), 0);
+    ASSERT_FALSE(committed.empty());
+    std::uint8_t glyphs[256][8] = {};
+    std::string error;
+    ASSERT_TRUE(read_cell_font(committed, glyphs, error)) << error;
+    EXPECT_TRUE(std::equal(glyphs['A'], glyphs['A'] + 8, cell_glyph('A')));
+    EXPECT_NE(std::count(glyphs['A'], glyphs['A'] + 8, 0), 8);
+
+    std::string rows;
+    for (int i = 0; i < 256; ++i) rows += "00 18 3c 66 7e 66 66 00\n";
+    const struct {
+        std::string text, message;
+    } cases[] = {
+        {"# a comment\n" + rows.substr(0, 24 * 255), ":256: 255 glyphs, 256 expected"},
+        {rows + "00 00 00 00 00 00 00 00\n", ":257: more than 256 glyphs"},
+        {"00 18 3c 66 7e 66 66\n" + rows, ":1: eight bytes in hexadecimal expected"},
+        {"00 18 3c 66 7e 66 66 00 00\n" + rows, ":1: eight bytes in hexadecimal expected"},
+        {"00 18 3c 66 7e 66 6g 00\n" + rows, ":1: eight bytes in hexadecimal expected"},
+        {"00 18 3c 66 7e 66 166 00\n" + rows, ":1: eight bytes in hexadecimal expected"},
+    };
+    temp_folder folder;
+    const std::string path = folder.path + "/bad.fnt";
+    for (const auto& c : cases) {
+        std::ofstream(path) << c.text;
+        std::uint8_t kept[256][8] = {{1}};
+        error.clear();
+        EXPECT_FALSE(read_cell_font(path, kept, error)) << c.message;
+        EXPECT_EQ(error, path + c.message);
+        EXPECT_EQ(kept[0][0], 1);
+    }
+    EXPECT_FALSE(read_cell_font(folder.path + "/none.fnt", glyphs, error));
+    EXPECT_EQ(error, folder.path + "/none.fnt: cannot be read");
+}
+
 TEST(kit_images, ppm_and_png_of_the_framebuffer) {
     start_memory_kit("IBMV.DEV");
     set_colour(12);

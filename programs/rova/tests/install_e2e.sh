@@ -16,7 +16,7 @@ start_virtual_display "$work/xvfb.log"
 fail() { echo "install_e2e: $*"; exit 1; }
 
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
-for f in bin/rova bin/rovacfg bin/rovagrf share/rova/FONT1.FNT share/rova/FONT2.FNT; do
+for f in bin/rova bin/rovacfg bin/rovagrf share/rova/FONT1.FNT share/rova/FONT2.FNT share/rova/CELL8X8.FNT; do
   [ -f "$work/prefix/$f" ] || fail "the install has no $f"
 done
 
