@@ -90,7 +90,7 @@ struct start_task {
     const fit_request* request;
     const fit_request* screen = nullptr;  // the thinned request of the screened starts
     std::size_t full_from = 0;            // starts from here on use every reading
-    int full_threads = 1;                 // threads of each fit on every reading
+    int threads = 1;                      // threads of each fit (the pool's, shared)
     const std::vector<layer_model>* starts;
     std::vector<fit_request> requests;
     std::vector<staged_fit> results;
@@ -106,7 +106,7 @@ void fit_start(void* context, int s)
     const bool screened = t.screen != nullptr && at(s) < t.full_from;
     one = screened ? *t.screen : r;
     one.start = (*t.starts)[at(s)];
-    one.threads = screened || t.screen == nullptr ? 1 : t.full_threads;
+    one.threads = t.threads;  // idle threads of the pool help the last starts
     one.cancel = nullptr;
     if (s > 0 && !fit_problem(one).empty()) return;
     const fit_progress_fn& told = r.progress;
@@ -235,7 +235,7 @@ global_fit_result global_fit(const fit_request& r, const global_options& o)
         t.screen = &screen;
     }
     t.full_from = starts.size();
-    t.full_threads = solve_threads(r.threads);
+    t.threads = solve_threads(r.threads);
     t.requests.resize(starts.size());
     t.results.resize(starts.size());
     t.fitted.assign(starts.size(), 0);
