@@ -131,10 +131,15 @@ __attribute__((target("avx2,fma"))) void forward_block_avx2(const twin_model& tm
     double lambda[block];
     for (int p = 0; p < block; ++p) lambda[p] = b.lambda[p < b.count ? p : b.count - 1];
     const __m256d l = _mm256_loadu_pd(lambda);
+    // Below this the exponential is under 1e-304, which changes nothing it
+    // is added to; held there, the vector exponential keeps to its fast
+    // path (on underflow it calls the scalar one lane by lane).
+    const __m256d least = _mm256_set1_pd(-700.0);
     __m256d t = _mm256_set1_pd(tm.rho[at(n)]);
     for (int m = n - 1; m >= 1; --m) {
         const __m256d rho = _mm256_set1_pd(tm.rho[at(m)]);
-        const __m256d e = _ZGVdN4v_exp(_mm256_mul_pd(_mm256_set1_pd(-2.0 * tm.thk[at(m)]), l));
+        const __m256d x = _mm256_mul_pd(_mm256_set1_pd(-2.0 * tm.thk[at(m)]), l);
+        const __m256d e = _ZGVdN4v_exp(_mm256_max_pd(x, least));
         _mm256_storeu_pd(b.e[m], e);
         _mm256_storeu_pd(b.below[m], t);
         const __m256d plus = _mm256_add_pd(rho, t);
