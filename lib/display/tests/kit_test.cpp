@@ -486,8 +486,9 @@ TEST(kit_fonts, cell_font_file_read_and_refused) {
     std::uint8_t glyphs[256][8] = {};
     std::string error;
     ASSERT_TRUE(read_cell_font(committed, glyphs, error)) << error;
-    EXPECT_TRUE(std::equal(glyphs['A'], glyphs['A'] + 8, cell_glyph('A')));
-    EXPECT_NE(std::count(glyphs['A'], glyphs['A'] + 8, 0), 8);
+    const std::uint8_t* a = glyphs[static_cast<unsigned char>('A')];
+    EXPECT_TRUE(std::equal(a, a + 8, cell_glyph('A')));
+    EXPECT_NE(std::count(a, a + 8, 0), 8);
 
     std::string rows;
     for (int i = 0; i < 256; ++i) rows += "00 18 3c 66 7e 66 66 00\n";
