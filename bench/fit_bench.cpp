@@ -2,7 +2,9 @@
 // Schlumberger sounding from the initial model, a 10-layer fit of a
 // 250-reading four-pole sounding (a known model, 3 % noise) from the initial
 // model, and the equivalence ranges of both fits. Each reports the
-// forward evaluations of the whole sounding it used.
+// forward evaluations of the whole sounding it used. Also the fit's forward
+// model alone: the double-precision twin of that 250-reading sounding with its
+// derivatives, on one thread, in each path the processor has.
 #include <benchmark/benchmark.h>
 
 #include "file_tags.h"
@@ -10,6 +12,7 @@
 #include "fit_engine.h"
 #include "layer_count.h"
 #include "form_file.h"
+#include "forward_twin.h"
 #include "initial_model.h"
 #include "sounding_file.h"
 #include "synthetic.h"
@@ -162,5 +165,28 @@ void bm_honest_ranges_10_layers_four_pole(benchmark::State& state)
     report(state, e.evaluations, 0, e.threshold_rms);
 }
 BENCHMARK(bm_honest_ranges_10_layers_four_pole)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// One evaluation of the 10-layer four-pole sounding at its true model: every
+// reading's value and derivatives. Argument 0: the portable one-point code;
+// 1: the vector lanes.
+void bm_twin_10_layers_four_pole(benchmark::State& state)
+{
+    const fit_request r = four_pole_request();
+    const twin_model tm = make_twin_model(synthetic_model(
+        {50, 200, 20, 500, 80, 30, 300, 60, 1500, 100}, {1.5f, 3, 5, 9, 15, 26, 45, 80, 150}));
+    if (!twin_vector_lanes(state.range(0) != 0) && state.range(0) != 0) {
+        state.SkipWithError("no vector lanes on this processor");
+        return;
+    }
+    double sum = 0;
+    for (auto _ : state)
+        for (int i = 1; i <= r.snd.n; ++i) {
+            twin_gradient g;
+            sum += twin_rho(tm, 4, r.snd.m[i], &g) + g.thk[1];
+        }
+    twin_vector_lanes(true);
+    benchmark::DoNotOptimize(sum);
+}
+BENCHMARK(bm_twin_10_layers_four_pole)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -52,8 +52,11 @@ const weight_table& weights()
 }
 
 // Filter points are computed a few at a time: their recurrences are
-// independent, so their chains of divisions overlap.
+// independent, so their chains of divisions overlap. A block is the unit of
+// the sums (its points' terms are summed within it, then added in order);
+// up to batch blocks are computed side by side.
 constexpr int block = 4;
+constexpr int batch = 4;
 
 // One block of points of the recurrence, kept for the reverse pass.
 struct block_values {
@@ -124,31 +127,48 @@ void reverse_block_scalar(const twin_model& tm, const block_values& b, int visit
 // with the C library's vector exponential (within a few units in the last
 // place of the scalar one). Points past b.count repeat the last point and
 // are discarded; in the reverse pass they carry no weight.
-__attribute__((target("avx2,fma"))) void forward_block_avx2(const twin_model& tm,
-                                                            block_values& b)
+__attribute__((target("avx2,fma"))) __m256d lambdas_of(const block_values& b)
+{
+    const int last = b.count > 0 ? b.count - 1 : 0;
+    double lambda[block];
+    for (int p = 0; p < block; ++p) lambda[p] = b.lambda[p < b.count ? p : last];
+    return _mm256_loadu_pd(lambda);
+}
+
+// The forward pass of up to batch blocks, side by side: first every
+// exponential (they do not depend on the recurrence), then the blocks'
+// recurrences interleaved, so that their chains of divisions overlap.
+__attribute__((target("avx2,fma"))) void forward_blocks_avx2(const twin_model& tm,
+                                                             block_values* b, int count)
 {
     const int n = tm.nlayer;
-    double lambda[block];
-    for (int p = 0; p < block; ++p) lambda[p] = b.lambda[p < b.count ? p : b.count - 1];
-    const __m256d l = _mm256_loadu_pd(lambda);
+    __m256d l[batch];
+    for (int k = 0; k < count; ++k) l[k] = lambdas_of(b[k]);
     // Below this the exponential is under 1e-304, which changes nothing it
     // is added to; held there, the vector exponential keeps to its fast
     // path (on underflow it calls the scalar one lane by lane).
     const __m256d least = _mm256_set1_pd(-700.0);
-    __m256d t = _mm256_set1_pd(tm.rho[at(n)]);
+    for (int m = n - 1; m >= 1; --m) {
+        const __m256d thk2 = _mm256_set1_pd(-2.0 * tm.thk[at(m)]);
+        for (int k = 0; k < count; ++k)
+            _mm256_storeu_pd(b[k].e[m], _ZGVdN4v_exp(_mm256_max_pd(_mm256_mul_pd(thk2, l[k]), least)));
+    }
+    __m256d t[batch];
+    for (int k = 0; k < count; ++k) t[k] = _mm256_set1_pd(tm.rho[at(n)]);
     for (int m = n - 1; m >= 1; --m) {
         const __m256d rho = _mm256_set1_pd(tm.rho[at(m)]);
-        const __m256d x = _mm256_mul_pd(_mm256_set1_pd(-2.0 * tm.thk[at(m)]), l);
-        const __m256d e = _ZGVdN4v_exp(_mm256_max_pd(x, least));
-        _mm256_storeu_pd(b.e[m], e);
-        _mm256_storeu_pd(b.below[m], t);
-        const __m256d plus = _mm256_add_pd(rho, t);
-        const __m256d minus = _mm256_mul_pd(_mm256_sub_pd(rho, t), e);
-        const __m256d w = _mm256_div_pd(_mm256_sub_pd(plus, minus), _mm256_add_pd(plus, minus));
-        _mm256_storeu_pd(b.w[m], w);
-        t = _mm256_mul_pd(rho, w);
+        for (int k = 0; k < count; ++k) {
+            const __m256d e = _mm256_loadu_pd(b[k].e[m]);
+            _mm256_storeu_pd(b[k].below[m], t[k]);
+            const __m256d plus = _mm256_add_pd(rho, t[k]);
+            const __m256d minus = _mm256_mul_pd(_mm256_sub_pd(rho, t[k]), e);
+            const __m256d w =
+                _mm256_div_pd(_mm256_sub_pd(plus, minus), _mm256_add_pd(plus, minus));
+            _mm256_storeu_pd(b[k].w[m], w);
+            t[k] = _mm256_mul_pd(rho, w);
+        }
     }
-    _mm256_storeu_pd(b.t1, t);
+    for (int k = 0; k < count; ++k) _mm256_storeu_pd(b[k].t1, t[k]);
 }
 
 __attribute__((target("avx2,fma"))) double lane_sum(__m256d v)
@@ -199,7 +219,10 @@ bool cpu_has_avx2()
 }
 #else
 bool cpu_has_avx2() { return false; }
-void forward_block_avx2(const twin_model& tm, block_values& b) { forward_block_scalar(tm, b); }
+void forward_blocks_avx2(const twin_model& tm, block_values* b, int count)
+{
+    for (int k = 0; k < count; ++k) forward_block_scalar(tm, b[k]);
+}
 void reverse_block_avx2(const twin_model& tm, const block_values& b, int visited,
                         twin_gradient& grad)
 {
@@ -211,12 +234,12 @@ std::atomic<bool> lanes_allowed{true};
 
 bool have_avx2() { return lanes_allowed.load(std::memory_order_relaxed) && cpu_has_avx2(); }
 
-void forward_block(const twin_model& tm, block_values& b)
+void forward_blocks(const twin_model& tm, block_values* b, int count)
 {
     if (have_avx2())
-        forward_block_avx2(tm, b);
+        forward_blocks_avx2(tm, b, count);
     else
-        forward_block_scalar(tm, b);
+        for (int k = 0; k < count; ++k) forward_block_scalar(tm, b[k]);
 }
 
 void reverse_block(const twin_model& tm, const block_values& b, int visited, twin_gradient& grad)
@@ -268,46 +291,60 @@ double twin_pole_pole(const twin_model& tm, double r, twin_gradient* grad)
     double sum = 0.0;         // sum of w (T1 - rho1)
     double weight_sum = 0.0;  // sum of the weights visited, for d/d rho1
 
-    // Visits the points of b in order until one ends the sweep (stop(p)
-    // true); returns whether the sweep ended.
-    block_values b;
-    auto visit_block = [&](auto stop) {
-        forward_block(tm, b);
-        int visited = 0;
+    // Computes the first `count` blocks of b, then visits their points in
+    // order until one ends the sweep (stop(k, p, zero) true); returns
+    // whether the sweep ended. Blocks after the one that ended it are
+    // discarded.
+    block_values b[batch];
+    auto visit_blocks = [&](int count, auto stop) {
+        forward_blocks(tm, b, count);
         bool ended = false;
-        while (visited < b.count && !ended) {
-            const int p = visited++;
-            sum += b.weight[p] * (b.t1[p] - rho1);
-            weight_sum += b.weight[p];
-            ended = stop(p, std::fabs(b.t1[p] / rho1 - 1.0) <= kernel_zero);
+        for (int k = 0; k < count && !ended; ++k) {
+            int visited = 0;
+            while (visited < b[k].count && !ended) {
+                const int p = visited++;
+                sum += b[k].weight[p] * (b[k].t1[p] - rho1);
+                weight_sum += b[k].weight[p];
+                ended = stop(k, p, std::fabs(b[k].t1[p] / rho1 - 1.0) <= kernel_zero);
+            }
+            if (grad != nullptr) reverse_block(tm, b[k], visited, *grad);
         }
-        if (grad != nullptr) reverse_block(tm, b, visited, *grad);
         return ended;
     };
 
-    // The fixed span 131..149, then the forward sweep from 150.
+    // The fixed span 131..149, then the forward sweep from 150, whose
+    // batches are of two blocks: it often ends within a few points.
     const double y1 = abscissa_c / r;
     double y = y1 * step_up;
     bool allzero = true;
     int i = span_first;
     while (i <= span_last) {
-        b.count = 0;
-        for (; i <= span_last && b.count < block; ++i, y *= step_up, ++b.count) {
-            b.lambda[b.count] = y;
-            b.weight[b.count] = table.w[at(i)];
+        int count = 0;
+        for (; i <= span_last && count < batch; ++count) {
+            block_values& v = b[count];
+            v.count = 0;
+            for (; i <= span_last && v.count < block; ++i, y *= step_up, ++v.count) {
+                v.lambda[v.count] = y;
+                v.weight[v.count] = table.w[at(i)];
+            }
         }
-        visit_block([&](int, bool zero) {
+        visit_blocks(count, [&](int, int, bool zero) {
             allzero = allzero && zero;
             return false;
         });
     }
+    constexpr int forward_batch = 2;
     for (bool ended = false; !ended && i <= last_point;) {
-        b.count = 0;
-        for (; i <= last_point && b.count < block; ++i, y *= step_up, ++b.count) {
-            b.lambda[b.count] = y;
-            b.weight[b.count] = table.w[at(i)];
+        int count = 0;
+        for (; i <= last_point && count < forward_batch; ++count) {
+            block_values& v = b[count];
+            v.count = 0;
+            for (; i <= last_point && v.count < block; ++i, y *= step_up, ++v.count) {
+                v.lambda[v.count] = y;
+                v.weight[v.count] = table.w[at(i)];
+            }
         }
-        ended = visit_block([](int, bool zero) { return zero; });
+        ended = visit_blocks(count, [](int, int, bool zero) { return zero; });
     }
 
     // The backward sweep from 130, ending on a zero term (unless all of the
@@ -316,19 +353,26 @@ double twin_pole_pole(const twin_model& tm, double r, twin_gradient* grad)
     y = y1;
     i = span_first - 1;
     for (bool ended = false; !ended && i >= 1;) {
-        b.count = 0;
-        int tail_at = -1;
-        for (; i >= 1 && b.count < block; --i, y *= step_down, ++b.count) {
-            b.lambda[b.count] = y;
-            if (y * depth < flat_tail && i > 1) {
-                b.weight[b.count] = table.below[at(i + 1)];
-                tail_at = b.count++;
-                i = 0;
-                break;
+        int count = 0;
+        int tail_block = -1, tail_at = -1;
+        for (; i >= 1 && count < batch; ++count) {
+            block_values& v = b[count];
+            v.count = 0;
+            for (; i >= 1 && v.count < block; --i, y *= step_down, ++v.count) {
+                v.lambda[v.count] = y;
+                if (y * depth < flat_tail && i > 1) {
+                    v.weight[v.count] = table.below[at(i + 1)];
+                    tail_block = count;
+                    tail_at = v.count++;
+                    i = 0;
+                    break;
+                }
+                v.weight[v.count] = table.w[at(i)];
             }
-            b.weight[b.count] = table.w[at(i)];
         }
-        ended = visit_block([&](int p, bool zero) { return p == tail_at || (zero && !allzero); });
+        ended = visit_blocks(count, [&](int k, int p, bool zero) {
+            return (k == tail_block && p == tail_at) || (zero && !allzero);
+        });
     }
 
     if (grad != nullptr) grad->rho[1] += 1.0 - weight_sum;
