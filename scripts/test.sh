@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the normal build (build/), the sanitizer
-# build (build-asan/), a Release build (build-release/) and a clang build
-# (build-clang/), all with warnings as errors, and runs every test: all of
+# Installs what is missing, builds the normal build (build/, a Release
+# build), the sanitizer build (build-asan/) and a clang build (build-clang/),
+# all with warnings as errors, and runs every test: all of
 # them in the normal build and in the sanitizer build, all but the end-to-end
 # ones in the clang build, and each fuzz target for a few seconds. Fails when
 # a test fails.
@@ -25,14 +25,12 @@ jobs=$(nproc)
 # tests start virtual displays and windows, which a heavily loaded machine
 # can make miss their time. A fault fails both times.
 retry=(--repeat until-pass:2)
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DROVA_WERROR=ON >/dev/null
+# The normal build is a packager's build (Release): it must compile cleanly
+# with the optimiser's warnings, and every test runs on what a package ships.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DROVA_WERROR=ON >/dev/null
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs" "${retry[@]}"
 scripts/check_expf.sh build
-
-# A packager's build: it must compile cleanly with the optimiser's warnings.
-cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DROVA_WERROR=ON >/dev/null
-cmake --build build-release -j "$jobs"
 
 # The other compiler: clang builds the suite with warnings as errors and runs
 # every test but the end-to-end ones (those run in the builds above). Release:
