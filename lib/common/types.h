@@ -38,6 +38,7 @@ struct measurement {
     float calculated = 0;     // the model's value
     float error = 0;          // relative standard deviation of observed (0: not known)
     bool masked = false;      // left out of every misfit and fit, still drawn and computed
+    float shift = 0;          // the factor a fit of segments multiplied observed by (0: none)
 };
 
 // The measurements of one sounding in file order, m[1..n].

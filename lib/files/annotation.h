@@ -1,7 +1,9 @@
 // The annotation of a measurement in the sounding data file and the report:
 // after the numbers of the measurement, on its last line, two blanks, "!"
 // and blank-separated words: "err=0.052" (the relative error as a fraction,
-// in the shortest form that reads back) and "masked". The free-format reads
+// in the shortest form that reads back), "masked" and "shifted=1.62" (the
+// factor a fit of segments multiplied the observed value by, so the value
+// on the row is the shifted one). The free-format reads
 // of the measurement skip it, so older readers read the numbers as before; a
 // measurement without error and not masked has none, so its row is as it
 // always was. Words that are not known are passed over.
@@ -15,8 +17,9 @@
 // "  ! err=0.052 masked", "  ! masked", ... or "" when there is nothing to say.
 std::string measurement_annotation(const measurement& m);
 
-// Takes the error and the mask from the annotation of line, the last line of
-// a measurement: the words after the first "!". A line without "!" leaves m
-// as it is. Returns a message for a word "err=" whose value is not a number
-// from 0 to 1, "" otherwise (the error then stays as it was).
+// Takes the error, the mask and the shift from the annotation of line, the
+// last line of a measurement: the words after the first "!". A line without
+// "!" leaves m as it is. Returns a message for a word "err=" whose value is
+// not a number from 0 to 1 or a word "shifted=" whose value is not a positive
+// number, "" otherwise (the value then stays as it was).
 std::string read_annotation(std::string_view line, measurement& m);

@@ -98,7 +98,10 @@ bool fit_key(run_store& run, loop_state& st)
             show_note(st, "FITTING...", progress_text(iteration, rms));
     }
     worker.join();
-    show_note(st, "", "");
+    // The note goes back to what it said before the fit: the shifted
+    // segments' factors, or nothing.
+    const std::array<std::string, 2> note = shift_note(run.snd);
+    show_note(st, note[0], note[1]);
     if (!open) return false;
     if (!out.failure.empty()) {
         if (st.messages) *st.messages << "rova: the fit failed: " << out.failure << std::endl;

@@ -1,6 +1,9 @@
 #include "fitting_screen.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <utility>
 
 #include "arrays.h"
 #include "fortran_write.h"
@@ -13,12 +16,16 @@
 namespace {
 
 // credits | depth row, resi row, label col, value col | rms row, label col, value col |
-// QUIT width, text x, y, height | SOLVE width, text x, y, height | marker colour |
-// note row, column | notice row, column, width (inside the plot)
-const screen_layout hercules_layout = {65, 36, 37, 67, 74, 33, 67, 75,
-                                       80, 564, 7, 20, 85, 556, 150, 22, 1, 29, 67, 4, 9, 52};
-const screen_layout vga_layout = {60, 46, 47, 60, 67, 43, 60, 68,
-                                  100, 562, 7, 20, 100, 556, 153, 16, 2, 39, 60, 4, 8, 46};
+// QUIT width, text x, y, height | SOLVE width, text x, y, height | marker colours
+// (box, diamond) | note row, column | notice row, column, width (inside the plot)
+const screen_layout hercules_layout = {65, 36, 37, 67, 74, 33, 67, 75, 80, 564, 7, 20,
+                                       85, 556, 150, 22, 1, 1, 29, 67, 4, 9, 52};
+const screen_layout vga_layout = {60, 46, 47, 60, 67, 43, 60, 68, 100, 562, 7, 20,
+                                  100, 556, 153, 16, 2, 14, 39, 60, 4, 8, 46};
+
+// The widest row of the note that stays clear of the screen's right edge on
+// both adapters.
+constexpr std::size_t note_width = 19;
 
 // The credits panel, 21 characters a row, rows 1 to 12.
 const char* const credits[12] = {
@@ -69,9 +76,19 @@ bool marker_drawn(const settings& s, const measurement& m)
 }
 
 // The outline of an observed marker: 6 by 4 from 3 left of and 3 below the
-// reading's point.
-void marker_outline(float x, float y)
+// reading's point; for a reading a fit of segments shifted, a diamond 8 by 8
+// around the same middle (1 below the point), so that the segments a fit
+// moved stand apart from the reference segment on both adapters.
+void marker_outline(const measurement& m, float x, float y)
 {
+    if (m.shift > 0) {
+        move_to(x, y - 5);
+        line_by(4, 4);
+        line_by(-4, 4);
+        line_by(-4, -4);
+        line_by(4, -4);
+        return;
+    }
     move_to(x, y);
     move_by(-3, -3);
     line_by(6, 0);
@@ -88,11 +105,19 @@ void observed_markers(const run_store& run, const loop_state& st)
         const measurement& m = run.snd.m[static_cast<std::size_t>(i)];
         if (!marker_drawn(s, m)) continue;
         float x = plot_x(st.map, m.spacing), y = plot_y(st.map, m.observed);
-        marker_outline(x, y);
+        marker_outline(m, x, y);
         move_to(x, y);
-        fill_area(st.layout.marker_colour);
+        fill_area(m.shift > 0 ? st.layout.shifted_colour : st.layout.marker_colour);
     }
     set_line_width(1);
+}
+
+// A number of the note in at most three significant digits.
+std::string note_number(float value)
+{
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.3g", static_cast<double>(value));
+    return buffer;
 }
 
 // The readout values, each replaced by exclusive-or: the old text drawn again
@@ -186,6 +211,8 @@ void finish_screen(run_store& run, loop_state& st)
         if (run.snd.m[static_cast<std::size_t>(i)].masked) toggle_mask_mark(run, st, i);
     if (run.data_source == source_sounding) initial_model(s, run.model);
     draw_staircase(run.model, st.map, st.held);
+    if (const std::array<std::string, 2> note = shift_note(run.snd); !note[0].empty())
+        show_note(st, note[0], note[1]);
 
     const screen_layout& l = st.layout;
     cells_at(l.depth_row, l.label_column, "DEPTH:");
@@ -226,6 +253,29 @@ void solve(run_store& run, loop_state& st)
     set_xor(0);
 }
 
+std::array<std::string, 2> shift_note(const sounding& snd)
+{
+    std::vector<std::pair<float, float>> segments;  // MN/2 and factor
+    for (int i = 1; i <= snd.n; ++i) {
+        const measurement& m = snd.m[static_cast<std::size_t>(i)];
+        if (m.shift > 0) segments.emplace_back(m.inner, m.shift);
+    }
+    if (segments.empty()) return {"", ""};
+    std::sort(segments.begin(), segments.end());
+    segments.erase(std::unique(segments.begin(), segments.end()), segments.end());
+    std::string row;
+    for (const auto& [mn2, factor] : segments) {
+        const std::string item = note_number(mn2) + ":" + note_number(factor);
+        if (row.size() + (row.empty() ? 0 : 1) + item.size() > note_width) {
+            row.resize(std::min(row.size(), note_width - 1));
+            row += ">";
+            break;
+        }
+        row += (row.empty() ? "" : " ") + item;
+    }
+    return {"SHIFTED MN/2:F", row};
+}
+
 int nearest_reading(const run_store& run, const loop_state& st, float px, float py)
 {
     int nearest = 0;
@@ -250,7 +300,7 @@ void toggle_mask_mark(const run_store& run, const loop_state& st, int i)
     const float x = plot_x(st.map, m.spacing), y = plot_y(st.map, m.observed);
     set_xor(1);
     set_line_width(2);
-    marker_outline(x, y);
+    marker_outline(m, x, y);
     set_line_width(1);
     // The square around the marker, whose middle is 1 below the point.
     move_to(x - 7, y - 8);

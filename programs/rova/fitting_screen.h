@@ -24,6 +24,7 @@ struct screen_layout {
     float quit_width, quit_text_x, quit_text_y, quit_text_height;
     float solve_width, solve_text_x, solve_text_y, solve_text_height;
     int marker_colour;  // fill colour of the observed markers
+    int shifted_colour;  // fill colour of the markers of shifted readings (diamonds)
     int note_row, note_column;  // the fit's note, two rows between SOLVE and the RMS
     int notice_row, notice_column, notice_width;  // a notice over the top of the plot
 };
@@ -61,9 +62,15 @@ bool build_screen(const run_store& run, loop_state& st);
 
 // The rest of the screen, after an earlier report has been read: the
 // calculated values set to ymin / 10, the plot mapping, the observed
-// markers, the initial model (for a sounding data file), the staircase and
-// the readouts.
+// markers (a reading a fit of segments shifted as a diamond, the others as
+// boxes), the initial model (for a sounding data file), the staircase, the
+// readouts and, when readings are shifted, the note of their factors.
 void finish_screen(run_store& run, loop_state& st);
+
+// The note of the shifted segments: "SHIFTED MN/2 XF:" and each segment's
+// MN/2 and factor ("1X1.62 3X0.85"), ascending MN/2, cut with ">" at
+// note_width; two empty rows when no reading is shifted.
+std::array<std::string, 2> shift_note(const sounding& snd);
 
 // The depth and resistivity readouts replaced by those of st.pointer.
 void update_readouts(loop_state& st);

@@ -248,23 +248,23 @@ int rovafit_run(const fit_options& o, std::ostream& out, std::ostream& err,
         summary.readings = request.snd.n;
         sounding values = request.snd;
         // With --shifted-report the shifted segments' observations are
-        // written as the fit shifted them, each row saying by what factor.
-        std::vector<std::string> words;
+        // written as the fit shifted them, each row saying by what factor
+        // (a reading shifted before, by a report read as data, says the
+        // product of both).
         if (o.shifted_report && !fit.segment_factors.empty()) {
-            words.assign(static_cast<std::size_t>(values.n) + 1, "");
             for (int i = 1; i <= values.n; ++i) {
                 measurement& m = values.m[static_cast<std::size_t>(i)];
                 for (std::size_t f = 0; f < fit.segment_mn2.size(); ++f) {
                     if (m.masked || m.inner != fit.segment_mn2[f]) continue;
                     const float factor = static_cast<float>(fit.segment_factors[f]);
                     m.observed *= factor;
-                    words[static_cast<std::size_t>(i)] = "shifted=" + free_number(factor);
+                    m.shift = (m.shift > 0 ? m.shift : 1.0f) * factor;
                 }
             }
         }
         report_values(request.set, summary.model, values, summary.report_rms);
-        const std::string text = report_text(request.set.array_type, summary.model, values,
-                                             summary.report_rms, words);
+        const std::string text =
+            report_text(request.set.array_type, summary.model, values, summary.report_rms);
         std::string save_problem;
         int status = 0;
         // A model whose report the suite could not read back is not written.

@@ -1,4 +1,4 @@
-// The annotation of a measurement (error and mask) written after its row and
+// The annotation of a measurement (error, mask, shift) written after its row and
 // read back, alone and through the report.
 #include <gtest/gtest.h>
 
@@ -14,22 +14,27 @@ TEST(annotation, written_and_read_back)
     struct row {
         float error;
         bool masked;
+        float shift;
         const char* text;
     } rows[] = {
-        {0, false, ""},
-        {0, true, "  ! masked"},
-        {0.052f, false, "  ! err=0.052"},
-        {0.1f / 3, true, "  ! err=0.033333335 masked"},
+        {0, false, 0, ""},
+        {0, true, 0, "  ! masked"},
+        {0.052f, false, 0, "  ! err=0.052"},
+        {0.1f / 3, true, 0, "  ! err=0.033333335 masked"},
+        {0, false, 1.62f, "  ! shifted=1.62"},
+        {0.05f, false, 1.0f / 3, "  ! err=0.05 shifted=0.33333334"},
     };
     for (const row& r : rows) {
         measurement m;
         m.error = r.error;
         m.masked = r.masked;
+        m.shift = r.shift;
         EXPECT_EQ(measurement_annotation(m), r.text);
         measurement back;
         EXPECT_EQ(read_annotation(std::string("   12.00   1.00  ") + r.text, back), "");
         EXPECT_EQ(back.error, r.error) << r.text;
         EXPECT_EQ(back.masked, r.masked) << r.text;
+        EXPECT_EQ(back.shift, r.shift) << r.text;
     }
 }
 
@@ -39,22 +44,29 @@ TEST(annotation, words_read)
         const char* line;
         float error;
         bool masked;
+        float shift;
         bool refused;
     } rows[] = {
-        {"  1.0  2.0", 0, false, false},
-        {"  1.0  2.0  !", 0, false, false},
-        {"  1.0  2.0  ! masked seen-twice", 0, true, false},  // unknown words passed over
-        {"  1.0  2.0  !masked,err=0.5", 0.5f, true, false},
-        {"  1.0  2.0  ! err=x", 0, false, true},
-        {"  1.0  2.0  ! err=-0.1", 0, false, true},
-        {"  1.0  2.0  ! err=2", 0, false, true},
-        {"  1.0  2.0  ! err=", 0, false, true},
+        {"  1.0  2.0", 0, false, 0, false},
+        {"  1.0  2.0  !", 0, false, 0, false},
+        {"  1.0  2.0  ! masked seen-twice", 0, true, 0, false},  // unknown words passed over
+        {"  1.0  2.0  !masked,err=0.5", 0.5f, true, 0, false},
+        {"  1.0  2.0  ! err=x", 0, false, 0, true},
+        {"  1.0  2.0  ! err=-0.1", 0, false, 0, true},
+        {"  1.0  2.0  ! err=2", 0, false, 0, true},
+        {"  1.0  2.0  ! err=", 0, false, 0, true},
+        {"  1.0  2.0  ! shifted=0.8 err=0.1", 0.1f, false, 0.8f, false},
+        {"  1.0  2.0  ! shifted=0", 0, false, 0, true},
+        {"  1.0  2.0  ! shifted=-2", 0, false, 0, true},
+        {"  1.0  2.0  ! shifted=inf", 0, false, 0, true},
+        {"  1.0  2.0  ! shifted=", 0, false, 0, true},
     };
     for (const row& r : rows) {
         measurement m;
         EXPECT_EQ(!read_annotation(r.line, m).empty(), r.refused) << r.line;
         EXPECT_EQ(m.error, r.error) << r.line;
         EXPECT_EQ(m.masked, r.masked) << r.line;
+        EXPECT_EQ(m.shift, r.shift) << r.line;
     }
 }
 

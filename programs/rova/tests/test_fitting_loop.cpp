@@ -425,3 +425,87 @@ TEST(fitting_loop, recovery_notice_until_acknowledged)
         EXPECT_EQ(st.notice.empty(), !earlier);
     }
 }
+
+// Readings a fit of segments shifted are drawn as diamonds (in their own
+// colour on VGA) with the factors in the note; the rest of the screen, and
+// every reading not shifted, is drawn as without shifts. Masking a shifted
+// reading and taking the mask off again leaves the screen as it was.
+TEST(fitting_loop, shifted_readings_drawn_as_diamonds)
+{
+    for (int monitor : {1, 2}) {
+        SCOPED_TRACE(monitor);
+        run_store plain = model_run();
+        plain.set.monitor = monitor;
+        plain.snd.m[3].observed = 1000;  // apart from reading 2
+        loop_state st;
+        start_screen(plain, st, {});
+        const std::vector<std::uint8_t> before = kit_framebuffer();
+        const screen_layout layout = st.layout;
+        EXPECT_EQ(st.note[0], "");
+        end_graphics();
+
+        run_store run = plain;
+        run.snd.m[3].shift = 1.5f;
+        run.snd.m[5].shift = 0.8f;
+        loop_state sst;
+        start_screen(run, sst, {});
+        EXPECT_EQ(sst.note[0], "SHIFTED MN/2:F");
+        EXPECT_EQ(sst.note[1], "3:1.5 10:0.8");
+        auto near_shifted = [&](int c, int r) {
+            for (int i : {3, 5}) {
+                int mc = 0, mr = 0;
+                const measurement& m = run.snd.m[static_cast<std::size_t>(i)];
+                world_to_pixel(plot_x(sst.map, m.spacing), plot_y(sst.map, m.observed), mc, mr);
+                if (std::abs(c - mc) <= 8 && std::abs(r - mr) <= 8) return true;
+            }
+            return false;
+        };
+        const int note_top = (layout.note_row - 1) * 8, note_bottom = note_top + 16;
+        int differ = 0;
+        for (int r = 0; r < kit_height(); ++r)
+            for (int c = 0; c < kit_width(); ++c) {
+                if (before[static_cast<std::size_t>(r * kit_width() + c)] == kit_pixel(c, r))
+                    continue;
+                ++differ;
+                EXPECT_TRUE(near_shifted(c, r) || (r >= note_top && r < note_bottom))
+                    << "a pixel changed at " << c << "," << r;
+            }
+        EXPECT_GT(differ, 0);
+        for (int i : {1, 2, 3, 5}) {  // 4 lies on the staircase
+            SCOPED_TRACE(i);
+            const measurement& m = run.snd.m[static_cast<std::size_t>(i)];
+            const float x = plot_x(sst.map, m.spacing), y = plot_y(sst.map, m.observed);
+            int c = 0, r = 0;
+            world_to_pixel(x, y, c, r);
+            EXPECT_EQ(kit_pixel(c, r), m.shift > 0 ? layout.shifted_colour : layout.marker_colour);
+            // The diamond's top reaches 3 above the point, where the box has no ink.
+            if (m.shift > 0) {
+                world_to_pixel(x, y + 3, c, r);
+                EXPECT_EQ(before[static_cast<std::size_t>(r * kit_width() + c)], 0);
+                EXPECT_NE(kit_pixel(c, r), 0);
+            }
+        }
+        const std::vector<std::uint8_t> shifted = kit_framebuffer();
+        toggle_mask_mark(run, sst, 3);
+        EXPECT_NE(kit_framebuffer(), shifted);
+        toggle_mask_mark(run, sst, 3);
+        EXPECT_EQ(kit_framebuffer(), shifted);
+        end_graphics();
+    }
+}
+
+// The note of many shifted segments is cut at its width with ">".
+TEST(fitting_loop, shift_note_cut_at_its_width)
+{
+    sounding snd;
+    snd.n = 8;
+    for (int i = 1; i <= 8; ++i) {
+        measurement& m = snd.m[static_cast<std::size_t>(i)];
+        m.inner = static_cast<float>(9 - i);  // file order need not be MN/2 order
+        m.shift = 1.25f;
+    }
+    snd.m[8].shift = 0;  // the reference segment is not listed
+    const std::array<std::string, 2> note = shift_note(snd);
+    EXPECT_EQ(note[1], "2:1.25 3:1.25>");
+    EXPECT_EQ(shift_note(sounding{})[0], "");
+}

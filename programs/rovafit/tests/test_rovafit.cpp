@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -145,7 +144,8 @@ TEST(rovafit_options, mask_and_bounds_lists)
 
 // The layer counts 3-5 with a reading masked and the segments shifted: the
 // table of counts recommends four, the report is of four layers with the
-// shifted observations saying so, and rova continues it (without the notes).
+// shifted observations saying so, and rova continues it as it is: the
+// shifted values with their factors.
 TEST(rovafit_run, layer_counts_masks_and_segments)
 {
     temp_folder dir;
@@ -166,9 +166,7 @@ TEST(rovafit_run, layer_counts_masks_and_segments)
     EXPECT_NE(report.find("\n    4         0.000 "), std::string::npos) << report;
     EXPECT_NE(report.find("  ! shifted="), std::string::npos) << report;
     EXPECT_NE(report.find("  ! used=24"), std::string::npos) << report;
-    // rova keeps the shifted values; the note of the shift is rovafit's alone.
-    const std::string unshifted = std::regex_replace(report, std::regex("  ! shifted=[0-9.]+"), "");
-    EXPECT_EQ(rova_continues(o.report, dir.file("next.crd")), unshifted);
+    EXPECT_EQ(rova_continues(o.report, dir.file("next.crd")), report);
     const std::string table = read_file(o.table);
     EXPECT_NE(table.find("\n12\t15.0\t46.97\t"), std::string::npos) << table;
     EXPECT_NE(table.find("\tmasked\n"), std::string::npos) << table;
