@@ -167,15 +167,15 @@ void bm_honest_ranges_10_layers_four_pole(benchmark::State& state)
 BENCHMARK(bm_honest_ranges_10_layers_four_pole)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 // One evaluation of the 10-layer four-pole sounding at its true model: every
-// reading's value and derivatives. Argument 0: the portable one-point code;
-// 1: the vector lanes.
+// reading's value and derivatives, in lanes of the argument's width: 8
+// (AVX-512F), 4 (AVX2) or 1 (the portable one-point code).
 void bm_twin_10_layers_four_pole(benchmark::State& state)
 {
     const fit_request r = four_pole_request();
     const twin_model tm = make_twin_model(synthetic_model(
         {50, 200, 20, 500, 80, 30, 300, 60, 1500, 100}, {1.5f, 3, 5, 9, 15, 26, 45, 80, 150}));
-    if (!twin_vector_lanes(state.range(0) != 0) && state.range(0) != 0) {
-        state.SkipWithError("no vector lanes on this processor");
+    if (twin_lanes(static_cast<int>(state.range(0))) < state.range(0)) {
+        state.SkipWithError("no lanes this wide on this processor");
         return;
     }
     double sum = 0;
@@ -184,9 +184,9 @@ void bm_twin_10_layers_four_pole(benchmark::State& state)
             twin_gradient g;
             sum += twin_rho(tm, 4, r.snd.m[i], &g) + g.thk[1];
         }
-    twin_vector_lanes(true);
+    twin_lanes(8);
     benchmark::DoNotOptimize(sum);
 }
-BENCHMARK(bm_twin_10_layers_four_pole)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(bm_twin_10_layers_four_pole)->Arg(8)->Arg(4)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "forward_twin.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstddef>
@@ -7,11 +8,20 @@
 #include "hankel_filter.h"  // j0_weight: the single-precision model's table
 
 #if defined(__x86_64__)
+// GCC 12 takes the undefined halves the AVX-512 insertions and extractions
+// start from for uninitialised values.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#endif
 #include <immintrin.h>
 // The C library's vector exponential of four doubles (libmvec, AVX2).
 // Declared for AVX2 code, as its callers are: a vector argument passes in a
 // 256-bit register only where AVX is enabled (clang refuses the call otherwise).
 extern "C" __attribute__((target("avx2,fma"))) __m256d _ZGVdN4v_exp(__m256d x);
+// Its eight-lane AVX-512 form, the same algorithm and tables: it gave the
+// same bits as two four-lane calls on 1.6e8 arguments in -700..0.
+extern "C" __attribute__((target("avx512f"))) __m512d _ZGVeN8v_exp(__m512d x);
 #endif
 
 namespace {
@@ -56,7 +66,7 @@ const weight_table& weights()
 // the sums (its points' terms are summed within it, then added in order);
 // up to batch blocks are computed side by side.
 constexpr int block = 4;
-constexpr int batch = 4;
+constexpr int batch = 8;
 
 // One block of points of the recurrence, kept for the reverse pass.
 struct block_values {
@@ -212,6 +222,127 @@ __attribute__((target("avx2,fma"))) void reverse_block_avx2(const twin_model& tm
     grad.rho[at(n)] += lane_sum(g);
 }
 
+// The same passes two blocks to a register of eight lanes where the
+// processor has AVX-512F (its divider takes eight lanes in about the time of
+// four): the low half holds block 2j, the high half block 2j+1 (or a copy of
+// 2j when there is none). Every operation is the four-lane one, so the
+// values are the same bits.
+__attribute__((target("avx512f"))) __m512d lambdas_of_pair(const block_values* b, int k, int count)
+{
+    const __m256d lo = lambdas_of(b[k]);
+    const __m256d hi = k + 1 < count ? lambdas_of(b[k + 1]) : lo;
+    return _mm512_insertf64x4(_mm512_castpd256_pd512(lo), hi, 1);
+}
+
+__attribute__((target("avx512f"))) void store_pair(double* lo, double* hi, __m512d v)
+{
+    _mm256_storeu_pd(lo, _mm512_castpd512_pd256(v));
+    if (hi != nullptr) _mm256_storeu_pd(hi, _mm512_extractf64x4_pd(v, 1));
+}
+
+__attribute__((target("avx512f"))) __m512d load_pair(const double* lo, const double* hi)
+{
+    return _mm512_insertf64x4(_mm512_castpd256_pd512(_mm256_loadu_pd(lo)),
+                              _mm256_loadu_pd(hi != nullptr ? hi : lo), 1);
+}
+
+__attribute__((target("avx512f"))) void forward_blocks_avx512(const twin_model& tm,
+                                                              block_values* b, int count)
+{
+    const int n = tm.nlayer;
+    const int pairs = (count + 1) / 2;
+    __m512d l[batch / 2];
+    block_values* hi[batch / 2];
+    for (int j = 0; j < pairs; ++j) {
+        l[j] = lambdas_of_pair(b, 2 * j, count);
+        hi[j] = 2 * j + 1 < count ? &b[2 * j + 1] : nullptr;
+    }
+    const __m512d least = _mm512_set1_pd(-700.0);  // as in forward_blocks_avx2
+    for (int m = n - 1; m >= 1; --m) {
+        const __m512d thk2 = _mm512_set1_pd(-2.0 * tm.thk[at(m)]);
+        for (int j = 0; j < pairs; ++j)
+            store_pair(b[2 * j].e[m], hi[j] ? hi[j]->e[m] : nullptr,
+                       _ZGVeN8v_exp(_mm512_max_pd(_mm512_mul_pd(thk2, l[j]), least)));
+    }
+    __m512d t[batch / 2];
+    for (int j = 0; j < pairs; ++j) t[j] = _mm512_set1_pd(tm.rho[at(n)]);
+    for (int m = n - 1; m >= 1; --m) {
+        const __m512d rho = _mm512_set1_pd(tm.rho[at(m)]);
+        for (int j = 0; j < pairs; ++j) {
+            double* high_below = hi[j] ? hi[j]->below[m] : nullptr;
+            const __m512d e = load_pair(b[2 * j].e[m], hi[j] ? hi[j]->e[m] : nullptr);
+            store_pair(b[2 * j].below[m], high_below, t[j]);
+            const __m512d plus = _mm512_add_pd(rho, t[j]);
+            const __m512d minus = _mm512_mul_pd(_mm512_sub_pd(rho, t[j]), e);
+            const __m512d w =
+                _mm512_div_pd(_mm512_sub_pd(plus, minus), _mm512_add_pd(plus, minus));
+            store_pair(b[2 * j].w[m], hi[j] ? hi[j]->w[m] : nullptr, w);
+            t[j] = _mm512_mul_pd(rho, w);
+        }
+    }
+    for (int j = 0; j < pairs; ++j) store_pair(b[2 * j].t1, hi[j] ? hi[j]->t1 : nullptr, t[j]);
+}
+
+// Each half summed as lane_sum sums a block, then added to x: the low half
+// first, the high half only when it holds a visited block.
+__attribute__((target("avx512f"))) void add_halves(double& x, __m512d v, bool high)
+{
+    double h[2 * block];
+    _mm512_storeu_pd(h, v);
+    x += (h[0] + h[1]) + (h[2] + h[3]);
+    if (high) x += (h[4] + h[5]) + (h[6] + h[7]);
+}
+
+// The reverse pass of blocks a and c (c may be null) with their first
+// visited_a and visited_c points, as reverse_block_avx2 takes each.
+__attribute__((target("avx512f"))) void reverse_pair_avx512(const twin_model& tm,
+                                                            const block_values& a, int visited_a,
+                                                            const block_values* c, int visited_c,
+                                                            twin_gradient& grad)
+{
+    const int n = tm.nlayer;
+    const block_values& h = c != nullptr ? *c : a;
+    double weight[2 * block], lambda[2 * block];
+    const int last_a = a.count > 0 ? a.count - 1 : 0;
+    const int last_h = h.count > 0 ? h.count - 1 : 0;
+    for (int p = 0; p < block; ++p) {
+        weight[p] = p < visited_a ? a.weight[p] : 0.0;
+        lambda[p] = a.lambda[p < a.count ? p : last_a];
+        weight[block + p] = c != nullptr && p < visited_c ? c->weight[p] : 0.0;
+        lambda[block + p] = h.lambda[p < h.count ? p : last_h];
+    }
+    __m512d g = _mm512_loadu_pd(weight);
+    const __m512d l = _mm512_loadu_pd(lambda);
+    const __m512d one = _mm512_set1_pd(1.0), four = _mm512_set1_pd(4.0);
+    const bool high = c != nullptr;
+    for (int m = 1; m <= n - 1; ++m) {
+        const __m512d rho = _mm512_set1_pd(tm.rho[at(m)]);
+        const __m512d tb = load_pair(a.below[m], h.below[m]);
+        const __m512d em = load_pair(a.e[m], h.e[m]);
+        const __m512d inv = _mm512_div_pd(one, _mm512_add_pd(one, em));
+        const __m512d th = _mm512_mul_pd(_mm512_sub_pd(one, em), inv);
+        const __m512d s2 = _mm512_mul_pd(_mm512_mul_pd(four, em), _mm512_mul_pd(inv, inv));
+        const __m512d bb = _mm512_add_pd(rho, _mm512_mul_pd(tb, th));
+        const __m512d q = _mm512_div_pd(s2, _mm512_mul_pd(bb, bb));
+        const __m512d w = load_pair(a.w[m], h.w[m]);
+        const __m512d drho =
+            _mm512_mul_pd(g, _mm512_sub_pd(w, _mm512_mul_pd(rho, _mm512_mul_pd(tb, q))));
+        const __m512d diff = _mm512_sub_pd(_mm512_mul_pd(rho, rho), _mm512_mul_pd(tb, tb));
+        const __m512d dthk =
+            _mm512_mul_pd(g, _mm512_mul_pd(_mm512_mul_pd(rho, diff), _mm512_mul_pd(q, l)));
+        add_halves(grad.rho[at(m)], drho, high);
+        add_halves(grad.thk[at(m)], dthk, high);
+        g = _mm512_mul_pd(g, _mm512_mul_pd(_mm512_mul_pd(rho, rho), q));
+    }
+    add_halves(grad.rho[at(n)], g, high);
+}
+
+bool cpu_has_avx512()
+{
+    static const bool avx512 = __builtin_cpu_supports("avx512f");
+    return avx512;
+}
+
 bool cpu_has_avx2()
 {
     static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
@@ -219,6 +350,17 @@ bool cpu_has_avx2()
 }
 #else
 bool cpu_has_avx2() { return false; }
+bool cpu_has_avx512() { return false; }
+void forward_blocks_avx512(const twin_model& tm, block_values* b, int count)
+{
+    for (int k = 0; k < count; ++k) forward_block_scalar(tm, b[k]);
+}
+void reverse_pair_avx512(const twin_model& tm, const block_values& a, int visited_a,
+                         const block_values* c, int visited_c, twin_gradient& grad)
+{
+    reverse_block_scalar(tm, a, visited_a, grad);
+    if (c != nullptr) reverse_block_scalar(tm, *c, visited_c, grad);
+}
 void forward_blocks_avx2(const twin_model& tm, block_values* b, int count)
 {
     for (int k = 0; k < count; ++k) forward_block_scalar(tm, b[k]);
@@ -230,24 +372,44 @@ void reverse_block_avx2(const twin_model& tm, const block_values& b, int visited
 }
 #endif
 
-std::atomic<bool> lanes_allowed{true};
-
-bool have_avx2() { return lanes_allowed.load(std::memory_order_relaxed) && cpu_has_avx2(); }
-
-void forward_blocks(const twin_model& tm, block_values* b, int count)
+int widest_lanes()
 {
-    if (have_avx2())
-        forward_blocks_avx2(tm, b, count);
-    else
-        for (int k = 0; k < count; ++k) forward_block_scalar(tm, b[k]);
+    return cpu_has_avx512() ? 8 : cpu_has_avx2() ? 4 : 1;
 }
 
-void reverse_block(const twin_model& tm, const block_values& b, int visited, twin_gradient& grad)
+std::atomic<int> lanes_allowed{8};
+
+// The lanes the points are computed in: 8, 4 or 1.
+int lanes_used() { return std::min(lanes_allowed.load(std::memory_order_relaxed), widest_lanes()); }
+
+// The forward pass of the first `count` blocks of b in lanes; the one-point
+// code instead computes each block as it is visited, since it gains nothing
+// from computing ahead (and past the end of a sweep its exponentials
+// underflow, which is slow).
+void forward_blocks(const twin_model& tm, block_values* b, int count)
 {
-    if (have_avx2())
-        reverse_block_avx2(tm, b, visited, grad);
-    else
-        reverse_block_scalar(tm, b, visited, grad);
+    const int lanes = lanes_used();
+    if (lanes == 8)
+        forward_blocks_avx512(tm, b, count);
+    else if (lanes == 4)
+        forward_blocks_avx2(tm, b, count);
+}
+
+// Adds the terms of the first `count` blocks of b, visited[k] points of
+// block k, to grad in the order of the blocks.
+void reverse_blocks(const twin_model& tm, const block_values* b, const int* visited, int count,
+                    twin_gradient& grad)
+{
+    const int lanes = lanes_used();
+    for (int k = 0; k < count; k += lanes == 8 ? 2 : 1) {
+        if (lanes == 8)
+            reverse_pair_avx512(tm, b[k], visited[k], k + 1 < count ? &b[k + 1] : nullptr,
+                                k + 1 < count ? visited[k + 1] : 0, grad);
+        else if (lanes == 4)
+            reverse_block_avx2(tm, b[k], visited[k], grad);
+        else
+            reverse_block_scalar(tm, b[k], visited[k], grad);
+    }
 }
 
 void add_scaled(twin_gradient& to, const twin_gradient& from, double c)
@@ -260,10 +422,10 @@ void add_scaled(twin_gradient& to, const twin_gradient& from, double c)
 
 }  // namespace
 
-bool twin_vector_lanes(bool allowed)
+int twin_lanes(int widest)
 {
-    lanes_allowed = allowed;
-    return cpu_has_avx2();
+    lanes_allowed = widest;
+    return widest_lanes();
 }
 
 twin_model make_twin_model(const layer_model& model)
@@ -296,24 +458,29 @@ double twin_pole_pole(const twin_model& tm, double r, twin_gradient* grad)
     // whether the sweep ended. Blocks after the one that ended it are
     // discarded.
     block_values b[batch];
+    int visited[batch];
     auto visit_blocks = [&](int count, auto stop) {
-        forward_blocks(tm, b, count);
+        const bool ahead = lanes_used() > 1;
+        if (ahead) forward_blocks(tm, b, count);
         bool ended = false;
-        for (int k = 0; k < count && !ended; ++k) {
-            int visited = 0;
-            while (visited < b[k].count && !ended) {
-                const int p = visited++;
+        int reached = 0;  // blocks visited
+        for (; reached < count && !ended; ++reached) {
+            const int k = reached;
+            if (!ahead) forward_block_scalar(tm, b[k]);
+            visited[k] = 0;
+            while (visited[k] < b[k].count && !ended) {
+                const int p = visited[k]++;
                 sum += b[k].weight[p] * (b[k].t1[p] - rho1);
                 weight_sum += b[k].weight[p];
                 ended = stop(k, p, std::fabs(b[k].t1[p] / rho1 - 1.0) <= kernel_zero);
             }
-            if (grad != nullptr) reverse_block(tm, b[k], visited, *grad);
         }
+        if (grad != nullptr) reverse_blocks(tm, b, visited, reached, *grad);
         return ended;
     };
 
     // The fixed span 131..149, then the forward sweep from 150, whose
-    // batches are of two blocks: it often ends within a few points.
+    // batches are of four blocks: it often ends within a few points.
     const double y1 = abscissa_c / r;
     double y = y1 * step_up;
     bool allzero = true;
@@ -333,7 +500,7 @@ double twin_pole_pole(const twin_model& tm, double r, twin_gradient* grad)
             return false;
         });
     }
-    constexpr int forward_batch = 2;
+    constexpr int forward_batch = 4;
     for (bool ended = false; !ended && i <= last_point;) {
         int count = 0;
         for (; i <= last_point && count < forward_batch; ++count) {

@@ -42,7 +42,8 @@ double twin_pole_pole(const twin_model& tm, double r, twin_gradient* grad = null
 double twin_rho(const twin_model& tm, int array_type, const measurement& m,
                 twin_gradient* grad = nullptr);
 
-// Whether the filter points may be computed in AVX2 lanes (the default) or
-// only one at a time, for tests and benchmarks of both; returns whether the
-// processor has the lanes at all.
-bool twin_vector_lanes(bool allowed);
+// The widest lanes the filter points may be computed in: 8 (AVX-512F), 4
+// (AVX2 and FMA) or 1 (one point at a time, the portable code), for tests and
+// benchmarks of each path; by default the widest the processor has. Returns
+// the widest the processor has.
+int twin_lanes(int widest);

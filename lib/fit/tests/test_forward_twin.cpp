@@ -78,31 +78,36 @@ TEST(forward_twin, derivatives_match_differences)
         }
 }
 
-// The lanes and the one-point code compute the same values and derivatives
-// (to the vector exponential's last bits).
+// Every path of lanes the processor has and the one-point code compute the
+// same values and derivatives (to the vector exponential's last bits).
 TEST(forward_twin, lanes_agree_with_one_point_code)
 {
-    if (!twin_vector_lanes(true)) GTEST_SKIP() << "no AVX2 on this processor";
-    for (const layer_model& lm : models)
-        for (int type = 1; type <= 4; ++type) {
-            const sounding s = synthetic_sounding(type, 9, lm, 0.0, 7, 900.0f);
-            const twin_model tm = make_twin_model(lm);
-            for (int i = 1; i <= s.n; ++i) {
-                twin_gradient lanes, single;
-                twin_vector_lanes(true);
-                const double a = twin_rho(tm, type, s.m[i], &lanes);
-                twin_vector_lanes(false);
-                const double b = twin_rho(tm, type, s.m[i], &single);
-                twin_vector_lanes(true);
-                EXPECT_NEAR(a, b, 1e-12 * std::fabs(b)) << "type " << type << " reading " << i;
-                for (int k = 1; k <= lm.nl; ++k)
-                    EXPECT_NEAR(lanes.rho[k], single.rho[k], 1e-10 * std::fabs(b) / tm.rho[k] + 1e-14)
-                        << "type " << type << " reading " << i << " rho" << k;
-                for (int k = 1; k < lm.nl; ++k)
-                    EXPECT_NEAR(lanes.thk[k], single.thk[k], 1e-10 * std::fabs(b) / tm.thk[k] + 1e-14)
-                        << "type " << type << " reading " << i << " thk" << k;
+    const int widest = twin_lanes(8);
+    if (widest == 1) GTEST_SKIP() << "no AVX2 on this processor";
+    for (int lanes = 4; lanes <= widest; lanes *= 2)
+        for (const layer_model& lm : models)
+            for (int type = 1; type <= 4; ++type) {
+                const sounding s = synthetic_sounding(type, 9, lm, 0.0, 7, 900.0f);
+                const twin_model tm = make_twin_model(lm);
+                for (int i = 1; i <= s.n; ++i) {
+                    twin_gradient wide, single;
+                    twin_lanes(lanes);
+                    const double a = twin_rho(tm, type, s.m[i], &wide);
+                    twin_lanes(1);
+                    const double b = twin_rho(tm, type, s.m[i], &single);
+                    twin_lanes(8);
+                    EXPECT_NEAR(a, b, 1e-12 * std::fabs(b))
+                        << lanes << " lanes, type " << type << " reading " << i;
+                    for (int k = 1; k <= lm.nl; ++k)
+                        EXPECT_NEAR(wide.rho[k], single.rho[k],
+                                    1e-10 * std::fabs(b) / tm.rho[k] + 1e-14)
+                            << lanes << " lanes, type " << type << " reading " << i << " rho" << k;
+                    for (int k = 1; k < lm.nl; ++k)
+                        EXPECT_NEAR(wide.thk[k], single.thk[k],
+                                    1e-10 * std::fabs(b) / tm.thk[k] + 1e-14)
+                            << lanes << " lanes, type " << type << " reading " << i << " thk" << k;
+                }
             }
-        }
 }
 
 }  // namespace
