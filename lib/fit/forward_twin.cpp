@@ -68,15 +68,17 @@ const weight_table& weights()
 constexpr int block = 4;
 constexpr int batch = 8;
 
-// One block of points of the recurrence, kept for the reverse pass.
+// One block of points of the recurrence, kept for the reverse pass. Only
+// what the passes write is read (the first `count` points, the layers of the
+// model), so the arrays are left unset: clearing them took a few per cent.
 struct block_values {
     int count = 0;
-    double lambda[block] = {};
-    double weight[block] = {};  // of each point in the sum
-    double t1[block] = {};      // T1 at each point
-    double below[max_layers + 1][block] = {};  // T of the layer below m
-    double e[max_layers + 1][block] = {};      // e^(-2 lambda thk[m])
-    double w[max_layers + 1][block] = {};      // T_m / rho_m
+    double lambda[block];
+    double weight[block];  // of each point in the sum
+    double t1[block];      // T1 at each point
+    double below[max_layers + 1][block];  // T of the layer below m
+    double e[max_layers + 1][block];      // e^(-2 lambda thk[m])
+    double w[max_layers + 1][block];      // T_m / rho_m
 };
 
 // T1 by the recurrence from the bottom up, in the exponential form of the
@@ -181,11 +183,13 @@ __attribute__((target("avx2,fma"))) void forward_blocks_avx2(const twin_model& t
     for (int k = 0; k < count; ++k) _mm256_storeu_pd(b[k].t1, t[k]);
 }
 
+// (x0 + x1) + (x2 + x3), in the lanes: the sums of neighbours, then of
+// the two pairs.
 __attribute__((target("avx2,fma"))) double lane_sum(__m256d v)
 {
-    double x[block];
-    _mm256_storeu_pd(x, v);
-    return (x[0] + x[1]) + (x[2] + x[3]);
+    const __m256d pairs = _mm256_add_pd(v, _mm256_permute_pd(v, 0x5));
+    const __m256d all = _mm256_add_pd(pairs, _mm256_permute4x64_pd(pairs, 0x4e));
+    return _mm256_cvtsd_f64(all);
 }
 
 __attribute__((target("avx2,fma"))) void reverse_block_avx2(const twin_model& tm,
@@ -287,10 +291,10 @@ __attribute__((target("avx512f"))) void forward_blocks_avx512(const twin_model& 
 // first, the high half only when it holds a visited block.
 __attribute__((target("avx512f"))) void add_halves(double& x, __m512d v, bool high)
 {
-    double h[2 * block];
-    _mm512_storeu_pd(h, v);
-    x += (h[0] + h[1]) + (h[2] + h[3]);
-    if (high) x += (h[4] + h[5]) + (h[6] + h[7]);
+    const __m512d pairs = _mm512_add_pd(v, _mm512_permute_pd(v, 0x55));
+    const __m512d all = _mm512_add_pd(pairs, _mm512_permutex_pd(pairs, 0x4e));
+    x += _mm512_cvtsd_f64(all);
+    if (high) x += _mm256_cvtsd_f64(_mm512_extractf64x4_pd(all, 1));
 }
 
 // The reverse pass of blocks a and c (c may be null) with their first
