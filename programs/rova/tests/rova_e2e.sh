@@ -42,8 +42,16 @@ session() {
     ps -o pid,stat,etime,args -p $pid || echo "rova (pid $pid) has ended"
     fail "the operator failed"
   }
-  local status=0
-  for _ in $(seq 1 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+  # A press while a fit runs is not taken, and a sanitizer build on a busy
+  # machine may still be fitting when the operator presses QUIT: a window
+  # still open after a while is asked to QUIT again, as a user would.
+  local status=0 attempt
+  for attempt in 1 2 3 4 5 6; do
+    for _ in $(seq 1 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+    kill -0 $pid 2>/dev/null || break
+    echo "rova_e2e: rova still runs after the session of $report; QUIT once more"
+    "$src/scripts/rova_operator.sh" "$work/shots-again" quit || true
+  done
   wait $pid || status=$?
   [ "$status" = 0 ] || { cat "$report.console"; fail "rova ended with status $status"; }
   [ -f "$report" ] || fail "no report $report"
