@@ -104,6 +104,16 @@ void forward_block_scalar(const twin_model& tm, block_values& b)
     for (int p = 0; p < b.count; ++p) b.t1[p] = t[p];
 }
 
+// Fills the lanes of b past its points for the vector passes: the last
+// point's abscissa (its values are discarded) and no weight.
+void pad_block(block_values& b)
+{
+    for (int p = b.count; p < block; ++p) {
+        b.lambda[p] = b.lambda[b.count > 0 ? b.count - 1 : 0];
+        b.weight[p] = 0.0;
+    }
+}
+
 // Adds weight * dT1/dx of the first `visited` points of b to grad, by a
 // reverse pass in the hyperbolic form T = rho (T' + rho th)/(rho + T' th),
 // th = tanh(lambda thk) = (1 - E)/(1 + E), 1 - th^2 = 4E/(1 + E)^2.
@@ -141,10 +151,7 @@ void reverse_block_scalar(const twin_model& tm, const block_values& b, int visit
 // are discarded; in the reverse pass they carry no weight.
 __attribute__((target("avx2,fma"))) __m256d lambdas_of(const block_values& b)
 {
-    const int last = b.count > 0 ? b.count - 1 : 0;
-    double lambda[block];
-    for (int p = 0; p < block; ++p) lambda[p] = b.lambda[p < b.count ? p : last];
-    return _mm256_loadu_pd(lambda);
+    return _mm256_loadu_pd(b.lambda);
 }
 
 // The forward pass of up to batch blocks, side by side: first every
@@ -192,18 +199,15 @@ __attribute__((target("avx2,fma"))) double lane_sum(__m256d v)
     return _mm256_cvtsd_f64(all);
 }
 
+// The reverse pass of block b in lanes; the weights of the points not
+// visited are 0.
 __attribute__((target("avx2,fma"))) void reverse_block_avx2(const twin_model& tm,
-                                                            const block_values& b, int visited,
+                                                            const block_values& b,
                                                             twin_gradient& grad)
 {
     const int n = tm.nlayer;
-    double weight[block], lambda[block];
-    for (int p = 0; p < block; ++p) {
-        weight[p] = p < visited ? b.weight[p] : 0.0;
-        lambda[p] = b.lambda[p < b.count ? p : b.count - 1];
-    }
-    __m256d g = _mm256_loadu_pd(weight);
-    const __m256d l = _mm256_loadu_pd(lambda);
+    __m256d g = _mm256_loadu_pd(b.weight);
+    const __m256d l = _mm256_loadu_pd(b.lambda);
     const __m256d one = _mm256_set1_pd(1.0), four = _mm256_set1_pd(4.0);
     for (int m = 1; m <= n - 1; ++m) {
         const double rho_m = tm.rho[at(m)];
@@ -297,26 +301,17 @@ __attribute__((target("avx512f"))) void add_halves(double& x, __m512d v, bool hi
     if (high) x += _mm256_cvtsd_f64(_mm512_extractf64x4_pd(all, 1));
 }
 
-// The reverse pass of blocks a and c (c may be null) with their first
-// visited_a and visited_c points, as reverse_block_avx2 takes each.
+// The reverse pass of blocks a and c (c may be null), as reverse_block_avx2
+// takes each.
 __attribute__((target("avx512f"))) void reverse_pair_avx512(const twin_model& tm,
-                                                            const block_values& a, int visited_a,
-                                                            const block_values* c, int visited_c,
+                                                            const block_values& a,
+                                                            const block_values* c,
                                                             twin_gradient& grad)
 {
     const int n = tm.nlayer;
     const block_values& h = c != nullptr ? *c : a;
-    double weight[2 * block], lambda[2 * block];
-    const int last_a = a.count > 0 ? a.count - 1 : 0;
-    const int last_h = h.count > 0 ? h.count - 1 : 0;
-    for (int p = 0; p < block; ++p) {
-        weight[p] = p < visited_a ? a.weight[p] : 0.0;
-        lambda[p] = a.lambda[p < a.count ? p : last_a];
-        weight[block + p] = c != nullptr && p < visited_c ? c->weight[p] : 0.0;
-        lambda[block + p] = h.lambda[p < h.count ? p : last_h];
-    }
-    __m512d g = _mm512_loadu_pd(weight);
-    const __m512d l = _mm512_loadu_pd(lambda);
+    __m512d g = load_pair(a.weight, h.weight);
+    const __m512d l = load_pair(a.lambda, h.lambda);
     const __m512d one = _mm512_set1_pd(1.0), four = _mm512_set1_pd(4.0);
     const bool high = c != nullptr;
     for (int m = 1; m <= n - 1; ++m) {
@@ -359,20 +354,19 @@ void forward_blocks_avx512(const twin_model& tm, block_values* b, int count)
 {
     for (int k = 0; k < count; ++k) forward_block_scalar(tm, b[k]);
 }
-void reverse_pair_avx512(const twin_model& tm, const block_values& a, int visited_a,
-                         const block_values* c, int visited_c, twin_gradient& grad)
+void reverse_pair_avx512(const twin_model& tm, const block_values& a, const block_values* c,
+                         twin_gradient& grad)
 {
-    reverse_block_scalar(tm, a, visited_a, grad);
-    if (c != nullptr) reverse_block_scalar(tm, *c, visited_c, grad);
+    reverse_block_scalar(tm, a, a.count, grad);
+    if (c != nullptr) reverse_block_scalar(tm, *c, c->count, grad);
 }
 void forward_blocks_avx2(const twin_model& tm, block_values* b, int count)
 {
     for (int k = 0; k < count; ++k) forward_block_scalar(tm, b[k]);
 }
-void reverse_block_avx2(const twin_model& tm, const block_values& b, int visited,
-                        twin_gradient& grad)
+void reverse_block_avx2(const twin_model& tm, const block_values& b, twin_gradient& grad)
 {
-    reverse_block_scalar(tm, b, visited, grad);
+    reverse_block_scalar(tm, b, b.count, grad);
 }
 #endif
 
@@ -407,10 +401,9 @@ void reverse_blocks(const twin_model& tm, const block_values* b, const int* visi
     const int lanes = lanes_used();
     for (int k = 0; k < count; k += lanes == 8 ? 2 : 1) {
         if (lanes == 8)
-            reverse_pair_avx512(tm, b[k], visited[k], k + 1 < count ? &b[k + 1] : nullptr,
-                                k + 1 < count ? visited[k + 1] : 0, grad);
+            reverse_pair_avx512(tm, b[k], k + 1 < count ? &b[k + 1] : nullptr, grad);
         else if (lanes == 4)
-            reverse_block_avx2(tm, b[k], visited[k], grad);
+            reverse_block_avx2(tm, b[k], grad);
         else
             reverse_block_scalar(tm, b[k], visited[k], grad);
     }
@@ -479,7 +472,10 @@ double twin_pole_pole(const twin_model& tm, double r, twin_gradient* grad)
                 ended = stop(k, p, std::fabs(b[k].t1[p] / rho1 - 1.0) <= kernel_zero);
             }
         }
-        if (grad != nullptr) reverse_blocks(tm, b, visited, reached, *grad);
+        if (grad == nullptr) return ended;
+        for (int k = 0; k < reached; ++k)  // the points not visited add nothing
+            for (int p = visited[k]; p < block; ++p) b[k].weight[p] = 0.0;
+        reverse_blocks(tm, b, visited, reached, *grad);
         return ended;
     };
 
@@ -498,6 +494,7 @@ double twin_pole_pole(const twin_model& tm, double r, twin_gradient* grad)
                 v.lambda[v.count] = y;
                 v.weight[v.count] = table.w[at(i)];
             }
+            pad_block(v);
         }
         visit_blocks(count, [&](int, int, bool zero) {
             allzero = allzero && zero;
@@ -514,6 +511,7 @@ double twin_pole_pole(const twin_model& tm, double r, twin_gradient* grad)
                 v.lambda[v.count] = y;
                 v.weight[v.count] = table.w[at(i)];
             }
+            pad_block(v);
         }
         ended = visit_blocks(count, [](int, int, bool zero) { return zero; });
     }
@@ -540,6 +538,7 @@ double twin_pole_pole(const twin_model& tm, double r, twin_gradient* grad)
                 }
                 v.weight[v.count] = table.w[at(i)];
             }
+            pad_block(v);
         }
         ended = visit_blocks(count, [&](int k, int p, bool zero) {
             return (k == tail_block && p == tail_at) || (zero && !allzero);
