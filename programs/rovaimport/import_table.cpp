@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 
@@ -292,7 +293,7 @@ float field_number(const std::string& file, const csv_row& row, int column, cons
                  "missing; the line has only " + std::to_string(row.fields.size()) + " columns");
     const csv_field& f = row.fields[static_cast<std::size_t>(column)];
     if (f.text.empty()) throw_at(file, f.line, column, label, "the value is missing");
-    float v = 0;
+    double v = 0;
     std::string problem;
     if (!read_number(f.text, decimal, v, problem)) throw_at(file, f.line, column, label, problem);
     return static_cast<float>(v * m.factor[static_cast<std::size_t>(column)]);
@@ -362,7 +363,7 @@ void row_values(const csv_row& row, const column_map& m,
         int ic = m.of(column_role::current);
         const std::string label = m.labels[static_cast<std::size_t>(ic)];
         std::string text = field_text(row, ic), problem;
-        float i = 0;
+        double i = 0;
         if (!read_number(text, decimal, i, problem)) {
             bad.leave_out(row.line, ic, label, text, text.empty() ? missing(ic) : problem);
             return;
@@ -380,13 +381,14 @@ void row_values(const csv_row& row, const column_map& m,
         std::string text = field_text(row, c), problem;
         // A repeat not read on this row is an empty cell, not a bad reading.
         if (text.empty() && columns.size() > 1) continue;
-        float v = 0;
-        if (!read_number(text, decimal, v, problem)) {
+        double read = 0;
+        if (!read_number(text, decimal, read, problem)) {
             bad.leave_out(row.line, c, label, text, text.empty() ? missing(c) : problem);
             continue;
         }
-        // Units and V / I in double precision, rounded once to the reading.
-        v = static_cast<float>(v * m.factor[static_cast<std::size_t>(c)] / current);
+        // The field, its unit and V / I in double precision, rounded once to
+        // the reading.
+        const float v = static_cast<float>(read * m.factor[static_cast<std::size_t>(c)] / current);
         sounding_row r = p.geometry;
         r[p.value_index] = v;
         measurement mm = sounding_measurement(d.input_type, d.array_type, r.data());
@@ -466,6 +468,19 @@ bool read_number(std::string_view text, char decimal, float& out, std::string& p
         problem += decimal == ',' ? " with a decimal comma (--decimal-point reads points)"
                                   : " with a decimal point (--decimal-comma reads commas)";
     return false;
+}
+
+bool read_number(std::string_view text, char decimal, double& out, std::string& problem)
+{
+    float checked = 0;
+    if (!read_number(text, decimal, checked, problem)) return false;
+    std::string t(trim_blanks(text));
+    for (char& c : t) {
+        if (c == ',') c = '.';
+        if (c == 'D' || c == 'd') c = 'E';
+    }
+    out = std::strtod(t.c_str(), nullptr);
+    return true;
 }
 
 std::string line_span(int first, int last)

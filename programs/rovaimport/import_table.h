@@ -57,6 +57,9 @@ std::string array_title(import_array a);
 // Reads one field as a number with the given decimal mark ('.' or ',').
 // False with the reason in problem.
 bool read_number(std::string_view text, char decimal, float& out, std::string& problem);
+// The same number in double precision, for values that are scaled or
+// divided before they are rounded to a reading.
+bool read_number(std::string_view text, char decimal, double& out, std::string& problem);
 
 // The decimal mark of table t told by its numbers: ',' when some number has
 // a decimal comma, '.' when some has a point; the delimiter's usual mark

@@ -19,7 +19,9 @@ import_result imported(const std::string& csv, import_request req = {})
 
 }  // namespace
 
-// Each unit scales its column to V, A, ohm, m or ohm-m.
+// Each unit scales its column to V, A, ohm, m or ohm-m, the reading being
+// the float nearest to the exact value (812.4 mV over 100 mA is 8.124 ohm,
+// not the 8.124001 of a value read in single precision and then scaled).
 TEST(field_data, every_unit)
 {
     struct row { const char* header; const char* line; float value; float ab2; } rows[] = {
@@ -28,12 +30,14 @@ TEST(field_data, every_unit)
         {"ab2,mn2,V [uV],I (A)", "10,1,2000,4", 0.0005f, 10},
         {"ab2,mn2,V (\xc2\xb5V),I (A)", "10,1,2000,4", 0.0005f, 10},
         {"ab2,mn2,V (mV),I (mA)", "10,1,2,4", 0.5f, 10},
+        {"ab2,mn2,V (mV),I (mA)", "10,1,812.4,100", 8.124f, 10},
         {"ab2,mn2,R (ohm)", "10,1,3", 3, 10},
         {"ab2,mn2,R (mOhm)", "10,1,3", 0.003f, 10},
         {"ab2,mn2,R (mohm)", "10,1,3", 0.003f, 10},
         {"ab2,mn2,R (kohm)", "10,1,3", 3000, 10},
         {"AB/2 (m),MN/2 (m),R", "10,1,3", 3, 10},
         {"AB/2 (ft),MN/2 (ft),R", "10,1,3", 3, 3.048f},
+        {"AB/2 (ft),MN/2 (ft),R", "33.3,1,3", 3, 10.14984f},
         {"ab2,mn2,rhoa (ohm-m)", "10,1,120", 120, 10},
         {"ab2,mn2,rhoa (ohm.m)", "10,1,120", 120, 10},
         {"ab2,mn2,rhoa (\xce\xa9m)", "10,1,120", 120, 10},
@@ -41,8 +45,8 @@ TEST(field_data, every_unit)
     for (const row& r : rows) {
         import_result out = imported(std::string(r.header) + "\n" + r.line + "\n");
         ASSERT_EQ(out.data.rows.size(), 1u) << r.header;
-        EXPECT_FLOAT_EQ(out.data.rows[0][2], r.value) << r.header;
-        EXPECT_FLOAT_EQ(out.data.rows[0][0], r.ab2) << r.header;
+        EXPECT_EQ(out.data.rows[0][2], r.value) << r.header << " " << r.line;
+        EXPECT_EQ(out.data.rows[0][0], r.ab2) << r.header << " " << r.line;
     }
     import_result ft = imported("AB/2 (ft),MN/2 (ft),V (mV),I (mA)\n10,1,2,4\n");
     EXPECT_EQ(ft.units, (std::vector<std::string>{"ft (AB/2, MN/2), converted to m", "mV (V)", "mA (I)"}));
