@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // rovaplot's title cut to the picture: titles of 1 k to 100 k characters.
 #include <benchmark/benchmark.h>
 #include <cairo.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Speed of the fit engine: a 5-layer fit of the bundled 25-reading
 // Schlumberger sounding from the initial model, a 10-layer fit of a
 // 250-reading four-pole sounding (a known model, 3 % noise) from the initial

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Speed of what the operator waits for on the fitting screen: a SOLVE of a
 // 250-measurement four-pole sounding over a 10-layer model (the curve, the
 // markers replaced and the RMS readout, drawn into the framebuffer), and the

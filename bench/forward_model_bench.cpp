@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Speed of the forward model: pole-pole transforms by number of layers, the
 // SOLVE pass over a 250-measurement sounding of each array type (as rova runs
 // it, on the worker pool, and on one thread), the transforms of the

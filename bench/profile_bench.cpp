@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Speed of a profile: 100 Schlumberger stations of 25 readings over a
 // 4-layer earth whose second and third layers vary along the line (3 %
 // noise), fitted apart on all threads (each with the global start, as

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Writes the example sounding data files and form files of this folder.
 // The observed values are the forward model's response of a chosen layered
 // earth with a few percent of reproducible noise, so they look like field

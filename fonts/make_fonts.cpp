@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Makes the kit's fonts from Debian's font packages:
 //   FONT1.FNT, FONT2.FNT  stroke fonts from Hershey .jhf files
 //   CELL8X8.FNT           the 8 x 8 character-cell font from a PSF1 console font

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Remakes FONT1.FNT, FONT2.FNT and CELL8X8.FNT in this folder from the
 # Debian packages hershey-fonts-data and console-data (scripts/setup.sh
 # installs both). The results are committed; run this only to remake them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The readers of the files library: the sounding data file and the earlier
 // report as rova reads them. What a reader accepts, the computation must be
 // able to use: every calculated value of an accepted sounding (for a plain

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The fit engine on a small sounding and a start model made from the bytes:
 // whatever it accepts, it fits, and the model it gives is one that the report
 // writes and reads back unchanged (depths that increase and stay apart in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The form file reader.
 #include <string>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The entry functions of the fuzz targets, one for each reader of outside
 // input. Each takes any bytes, feeds them to its reader and returns 0; the
 // refusal of a bad input (file_error, the end of the answers) is an ordinary

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // rovaimport's reading of delimited text: what it accepts becomes a sounding
 // data file that rova's reader takes, holding the same readings (geometry,
 // values, errors and masks).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The libFuzzer entry of one fuzz target; FUZZ_ENTRY names its function.
 #include "fuzz_entries.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The ranges table of a fit (rovafit's --table, rovaplot's --ranges): what
 // the reader accepts, the writer writes again as a table that reads back the
 // same, number for number; and a report written with the table's values

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // rovacfg's whole dialogue with the fuzz input as its standard input. The
 // dialogue reads the descriptor itself, so the bytes are put in a memory file
 // on descriptor 0 for the run; its texts go to a stream that keeps nothing,

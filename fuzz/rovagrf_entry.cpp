@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // rovagrf's whole run: its report reader and its answers. The tables and the
 // plot-description file go to the work folder.
 #include <fstream>

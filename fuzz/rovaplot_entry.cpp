@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // rovaplot's reading of a report, and the figure of what it accepts drawn
 // into memory: every accepted report can be drawn.
 #include <cairo.h>

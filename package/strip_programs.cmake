@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Run by cpack on the staged files, before they are packed: the programs lose
 # their symbols and the sections nobody reads at run time (.comment, the
 # compiler's version; .note), as Debian's own package builds strip them.

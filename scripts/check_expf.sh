@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Compares the forward model's exponential, scalar and eight-lane, with the C
 # library's expf over all 2^32 floats, bit for bit. The reference is the
 # library's FMA build, which it picks on processors with FMA; elsewhere the

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Apache-2.0
 """Checks the include structure of the source tree.
 
 - A library of lib/ includes only its own headers and those of the libraries

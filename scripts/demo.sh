@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # The main job: installs what is missing, builds, and runs rova on the bundled
 # Schlumberger example with its form file, writing the report into a fresh
 # output folder under out/.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # A scripted operator for a running rova window: moves the pointer to world
 # points of the fitting screen, rests, presses and releases a button, and
 # saves a screenshot after each step.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Installs the Debian packages the project needs (nothing when all are there),
 # then configures and builds the normal build in build/.
 # Usage: scripts/setup.sh [--no-build]

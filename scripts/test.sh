@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Installs what is missing, builds the normal build (build/, a Release
 # build), the sanitizer build (build-asan/) and a clang build (build-clang/),
 # all with warnings as errors, and runs every test: all of
@@ -14,11 +15,7 @@ scripts/setup.sh --no-build
 scripts/check_layout.py
 
 # Every source file states its licence (scripts/add_spdx.sh adds the line).
-# Off until the line has been added to every file: set to 1 then.
-check_licence_lines=0
-if [ "$check_licence_lines" = 1 ]; then
-  scripts/add_spdx.sh --check
-fi
+scripts/add_spdx.sh --check
 
 jobs=$(nproc)
 # A test that fails is run once more before the run fails: the end-to-end

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Sourced by the demo and the end-to-end tests: starts a virtual X display on
 # a free display number and waits until it answers.
 #

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # The options every program shares, tried on each program built, and "-" as
 # a file name: standard input or output where a program can use it
 # (rovaimport's CSV, rovafit's --table, rovaplot's SVG), refused everywhere

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Helpers shared by the tests of every module: files read and written whole,
 // golden files beside the test (ROVA_TEST_DIR/golden), the first difference of
 // two texts, and a fresh temporary folder for each test.

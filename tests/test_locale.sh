@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Sourced by the tests that run the programs under a locale whose decimal
 # separator is a comma. The locale is compiled from the locales package's
 # sources into a folder of the test's own (LOCPATH), so nothing is installed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A standard output nobody reads (a pipe whose reader ended, as with
 // "| head") must not end a program of the suite: a console line that cannot
 // be written is lost, never the files the program writes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The message for whatever failure reaches a program's main: every program
 // of the suite ends with one line on the error stream and status 1, never
 // with an uncaught exception (an abort, status 134).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "file_error.h"
 
 void throw_line_error(const std::string& file, int line, const std::string& what)

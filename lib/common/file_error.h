@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The one failure of the file layer: a file that cannot be opened, ends early
 // or holds something else than was expected. Each program's main catches it,
 // prints its message and ends with status 1.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // File tags: columns 7 to 14 of the first line of each file of the suite,
 // compared as exactly 8 characters, case included.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Fixed fields: a range of columns of one line, columns counted from 1.
 // Columns beyond the end of a shorter line read as blanks.
 #pragma once

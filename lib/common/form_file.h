@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The form file: the settings of a run as a framed panel of 19 lines of 70
 // columns. The writer appends each item as soon as the configurator has it,
 // so the file grows with the dialogue; the reader takes only fixed columns of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "free_format.h"
 
 #include "file_error.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Free-format reads: numbers separated by blanks or commas. Each read starts
 // at the beginning of a new line, goes on over as many lines as it needs and
 // skips whatever is left on its last line. A read of nothing skips one line.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Text from a file or from the console, shown inside a message. A message is
 // one short line on a terminal: the text is cut to a short prefix, and every
 // byte that a terminal could take as a control (and every byte outside

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Scanning one number written as text: an optional sign, digits with an
 // optional decimal point, and an optional exponent (E, e, D or d with an
 // optional sign). No blanks inside, no hexadecimal, no "inf" or "nan".

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Whether two names stand for one file: the same device and inode, whatever
 // the names, symbolic links followed, hard links alike.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The options every program of the suite reads before anything else happens:
 // -h or --help and -V or --version, written on standard output with status 0
 // wherever they stand before a "--"; "--", after which every argument is an

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A text file read as lines. Lines may end in CR LF or LF; the CR is dropped,
 // so it is never read as a column. The last line may lack its line end.
 #pragma once

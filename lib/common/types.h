@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The run's shared types: the settings of a form file, the sounding and the
 // layer model. Arrays keep the 1-based numbering of the formulas that use
 // them: element 0 is never used, so d[i] and r[i] read as written.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The 8 x 8 character-cell font of both devices, read from its data file
 // (fonts/README.md tells where it comes from) the first time a cell is drawn.
 #include "kit_internal.h"

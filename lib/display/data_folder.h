@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Where an install keeps the kit's data files (the fonts); the build defines
 // the real folder of the prefix it installs to.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Writing the framebuffer as an image: PNG through cairo's PNG writer, or
 // binary PPM. The file is written under a temporary name in the same folder
 // and renamed over the target, so no half-written image is ever left.

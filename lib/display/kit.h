@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The graphics kit: every drawing, graphic text, character-cell text and
 // pointer input of the interpretation program goes through these operations.
 // They are free functions over one kit state: one device, one indexed

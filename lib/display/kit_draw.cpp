@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The graphics kit's state and every drawing operation: all of them draw into
 // the one indexed framebuffer; the presenters only show it and read the pointer.
 #include "kit_internal.h"

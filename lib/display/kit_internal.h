@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Inside the graphics kit: the one kit state and the seams between the drawing
 // code (kit_draw.cpp) and the two presenters. Not for callers of the kit.
 #pragma once

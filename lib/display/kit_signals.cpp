@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The stop signals the kit watches while the display is up: SIGHUP (the
 // terminal was closed) and SIGQUIT end the display as a window close does,
 // as SIGINT and SIGTERM do through SDL's quit event, so that the run goes on

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The plot mapping, the logarithmic axes and the axis numbers.
 #include "plot_frame.h"
 #include "kit.h"

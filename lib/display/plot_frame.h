@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The log-log plot frame: the mapping of distances and resistivities to world
 // units, the logarithmic axes with their ticks and the numbers at their ends.
 #pragma once

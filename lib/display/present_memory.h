@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The memory presenter: no window; the pointer follows a script of samples
 // given by a test, one sample a read. It owns its script; the kit's drawing
 // code hands it over and reads from it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The window presenter: shows the framebuffer in an SDL2 window stretched over
 // the whole client area, and reads the pointer. The only file that knows SDL.
 #include "display_probe.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Drawing and editing the layer-model staircase. An edit draws the whole
 // staircase from the stored values (which removes it), stores the new value,
 // and draws the whole staircase again. Redrawing only the part that moves

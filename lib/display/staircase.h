@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The layer model as a staircase on the plot: a horizontal step per layer at
 // its resistivity, from its top to its bottom depth, and a vertical riser at
 // each interface. Everything is drawn in exclusive-or mode with the pen in

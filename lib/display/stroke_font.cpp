@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reading, finding and laying out the stroke fonts.
 #include "stroke_font.h"
 #include "data_folder.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Stroke fonts in the project's own text format (FONT1.FNT, FONT2.FNT):
 //
 //   ROVAFONT 1

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The annotation of a measurement in the sounding data file and the report:
 // after the numbers of the measurement, on its last line, two blanks, "!"
 // and blank-separated words: "err=0.052" (the relative error as a fraction,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Saving a whole text file so that an earlier file of that name stays whole
 // until the new one is complete: the text goes to a new temporary file in the
 // same folder, is flushed to disk and renamed over the name. The new file

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The initial layer model of a sounding data file, the start of every
 // interpretation that does not continue from an earlier report.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The profile file: the soundings of one line of stations, one a row of a
 // small tab- or comma-separated table with a header row naming its columns
 // (station, position, data; optionally elevation, form, fix). File names in

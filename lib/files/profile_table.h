@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The table of a fitted profile, tab-separated, one row per layer of each
 // station: the header
 //   station position elevation layer top bottom resistivity

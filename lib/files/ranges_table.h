@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The equivalence ranges of a layer model, as a tab-separated table: the
 // header "parameter	value	low	high	held	at bound", then one row per
 // resistivity (r1 .. rN) and per interface depth (d1 .. dN-1), then the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reading back an interpretation report written by an earlier run, to go on
 // from its layer model and its measurements. The number of layers is the form
 // file's; the report does not hold it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The interpretation report: a fixed-column DOS text file (every line ends in
 // CR LF, the last one included) with the array type, the layer model, every
 // measurement with its observed and calculated apparent resistivity and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The sounding data file: tag line, the count in columns 41-43 of line 2,
 // five free lines, then one free-format read per measurement from line 8 on.
 // Resistances (input type 1) become apparent resistivities here, so that

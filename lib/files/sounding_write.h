@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Writing a sounding data file that sounding_read takes back: the tag line,
 // the title with the count in columns 41-43, three free note lines, two
 // heading lines naming the columns, then one reading a line, every number in

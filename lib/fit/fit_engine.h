@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The fit engine: refines a layer model against a sounding by nonlinear least
 // squares (Levenberg-Marquardt with bounds), holds the parameters asked for,
 // gives the linearised uncertainty of the others and, on request, the range

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The parameters of a layer model as the fit sees them: the resistivities
 // r1..rN and the interface depths d1..dN-1, named so in options and tables;
 // which of them are held; and the map from the layer model to the values the

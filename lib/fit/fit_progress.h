@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What a fit tells its caller after each iteration, and how the caller
 // answers (go on or cancel). Shared by the engine and the solves it runs.
 #pragma once

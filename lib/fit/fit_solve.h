@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // One least-squares solve over a parameter map with Ceres: the problem of
 // one residual block per reading, the solver options, and the covariance at
 // the solution. Used by the fit and by every profile refit.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The forward model in double precision, with its exact derivatives: the
 // same filter (the 283 weights as held, the same abscissas, the same visiting
 // order and sweeps) and the same formulas as the single-precision model, for

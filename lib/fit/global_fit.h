@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The global start: a fit does not trust one start. It fits from the
 // request's start model, from a start read off the data (a layered reading
 // of the curve) and from starts spread over the box by a fixed seed, all in

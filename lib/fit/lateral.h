@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The laterally constrained fit of a profile: the layer models of all its
 // stations refined together as one sparse least-squares problem. Each
 // station's readings pull its own model towards its data; between

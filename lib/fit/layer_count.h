@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The number of layers: a sounding fitted with each layer count of a range,
 // each with the global start, and the count a penalising statistic prefers.
 // The statistic is the Bayesian information criterion on the residuals of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Apparent resistivity of the layered earth fm for each electrode
 // array, and the rule by which the SOLVE pass takes a repeated measurement's
 // value from its predecessor. Distances and positions in metres, results in

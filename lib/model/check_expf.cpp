@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Compares exp_float, in its scalar and its eight-lane form, with the C
 // library's expf over every one of the 2^32 floats, bit for bit (NaN results
 // included), and the sixteen-lane form with the eight-lane one where the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The single-precision exponential the forward model is defined with: the
 // table-driven algorithm of the GNU C library's expf (32 entries of 2^(i/32),
 // reduction by a shift constant, a cubic in double precision) with the range

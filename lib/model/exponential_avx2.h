@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The eight-lane exponential for the files built for AVX2 and FMA only.
 #pragma once
 

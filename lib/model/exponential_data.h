@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Constants of the table-driven exponential (see exponential.h), shared by
 // the scalar and the eight-lane forms.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The scalar exponential of exponential.h, inline for the loops that call
 // it once per filter point; exp_float is this. For the forward model's own
 // files only, which are built without contraction: a fused multiply-add the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Hankel transform of order 0 by the adaptive 283-point digital linear filter:
 //   hankel_j0(kernel, r) = integral over lambda from 0 to infinity of
 //                          kernel(lambda) * J0(lambda * r).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // RMS misfit, in percent, between observed and calculated apparent
 // resistivities. Nothing is checked here: the sounding reader refuses empty
 // soundings and observed values that are not positive.

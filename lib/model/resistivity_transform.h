@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The layered earth as the forward model reads it, and its resistivity
 // transform. Nothing here checks its input: the readers refuse unusable
 // models and geometry before any call. Preconditions are asserted in debug

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The model's values for a whole sounding, its measurements spread over the
 // worker pool. Each measurement is computed exactly as on its own, so the
 // values are bit for bit those of the one-by-one pass, whatever the number of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The blocked kernel and the exponential in eight lanes (AVX2 and FMA). Only
 // the exponential fuses, explicitly; every step of the recurrence is the
 // single-precision operation of the scalar form (the file is built without

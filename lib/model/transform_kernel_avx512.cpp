@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The blocked kernel in sixteen lanes (AVX-512F): the steps and decisions of
 // transform_kernel_avx2.cpp with sixteen points a register, so that each
 // instruction does the work of two. The exponential is the eight-lane one's

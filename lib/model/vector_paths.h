@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The eight-lane forms, built for AVX2 and FMA and called only when
 // vector_paths_available() (exponential.h) says the processor has them.
 #pragma once

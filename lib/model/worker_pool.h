@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A small pool of worker threads shared by every caller in the process. A
 // caller hands it a loop of independent items; the caller's own thread and
 // idle workers take items one at a time until none is left, and the call

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Every manual page of the folder renders without any warning of groff (w),
 # names itself in a NAME section that apropos can index, and is clean for
 # mandoc's checker.

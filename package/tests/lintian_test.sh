@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # The Debian package of a build, made with cpack into a scratch folder and
 # checked with lintian: any error or warning fails, the informational tags
 # are shown. Its changelog's last entry is the package's version, and its

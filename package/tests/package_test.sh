@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # The Debian package of a build: made with cpack into a scratch folder, its
 # control fields checked, unpacked with dpkg -x into a scratch root, and its
 # programs used from there. Every program it holds answers --help and

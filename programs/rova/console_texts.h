@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The fixed console texts of rova, each written as one line from column 1.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The F key of the fitting loop: the model on the screen refined by the fit
 // engine from several starts (the operator's model among them, the best
 // kept), within the plot ranges, the held parts held, the masked readings

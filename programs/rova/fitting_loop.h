@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The interactive fitting loop: the operator reads
 // depth and resistivity under the pointer, reshapes the layer model with the
 // two buttons, asks for the model's curve and its misfit with SOLVE and ends

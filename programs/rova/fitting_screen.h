@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The fitting screen: its layout on each adapter, the state the loop keeps
 // from pass to pass, the screen's drawing, the readouts, SOLVE and the note
 // beside the plot. The loop (fitting_loop.h) and the F key (fit_key.h) both

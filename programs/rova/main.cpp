@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // rova: interactive interpretation of a resistivity sounding.
 //
 //   rova DATA REPORT FORM

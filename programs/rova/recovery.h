@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The recovery file of a session of rova: while the operator works, the
 // report as it would be written now is kept in a hidden file beside the
 // report, so that a session killed outright (SIGKILL, a power cut, a crash of

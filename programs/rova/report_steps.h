@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The steps of a run of rova that read and write its report: the earlier
 // report read into the run's stores, and the report written at QUIT.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Signals around a run of rova, so that nothing but SIGKILL costs the report.
 #pragma once
 

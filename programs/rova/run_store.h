@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The single stores of one run of rova, owned by main and handed to each step:
 // the settings of the form file, the sounding, the layer model, the three
 // file names and the data file.

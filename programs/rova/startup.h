@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Start-up of a run of rova, from the command line to the checks that come
 // before the graphics display starts.
 #pragma once

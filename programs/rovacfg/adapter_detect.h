@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Display adapter detection: the adapter code and graphics mode found, as the
 // dialogue's g_drv and g_mode. The dialogue takes the detector as an argument
 // so that tests can stand in for the display.

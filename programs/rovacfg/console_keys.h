@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The configurator's console input: one-key answers read without Enter, and
 // number items read from lines. Both read standard input, one byte at a time,
 // so that nothing typed ahead is lost between the two kinds of question.

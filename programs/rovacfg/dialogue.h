@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The configurator dialogue: the questions in the order of the form file's
 // lines, each answer written to the form file as soon as it is settled.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // rovacfg: asks the operator for the settings of a run of rova and writes
 // them, answer by answer, into the form file named on the command line.
 #include <iostream>

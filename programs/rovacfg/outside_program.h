@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Starting the outside driver programs (the mouse drivers, the Hercules
 // driver) that the interpretation program needs at run time.
 #pragma once

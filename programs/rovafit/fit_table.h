@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What rovafit shows and writes of a fit: the progress line of an
 // iteration, the table of the layers with the uncertainty and range of each
 // parameter, and the tab-separated table of --table.

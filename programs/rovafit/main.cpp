@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // rovafit: automatic refinement of the layer model of a resistivity sounding.
 //
 //   rovafit DATA REPORT FORM [options]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A run of rovafit, from the options read to the report, the table file and
 // the console table; everything a run reads or writes but the command line.
 #pragma once

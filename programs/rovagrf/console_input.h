@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Number answers typed on the console. A prompt leaves the cursor behind its
 // text; the operator types the numbers and Enter. An answer that is not a
 // number is discarded with one line on the error stream and the question is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // rovagrf <report> <plot-description file>: turns an interpretation report
 // into the plot tables outp1.dat (layer model), outp2.dat (observed) and
 // outp3.dat (calculated) in the current directory, asks for the axis ranges

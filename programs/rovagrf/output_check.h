@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The checks on the files rovagrf will write, made before its first question
 // and before it writes anything: no output may be the report it reads, and
 // the plot-description file must be creatable where it was asked.

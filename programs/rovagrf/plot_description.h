@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The plot-description file for the outside graphing package: three curve
 // blocks naming the plot tables, then four axis blocks with the accepted
 // ranges and the plot's physical origin and lengths. 55 records, CR LF.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reading an interpretation report and writing its plot tables: "outp1.dat"
 // the layer model, "outp2.dat" the observed and "outp3.dat" the calculated
 // apparent resistivities, one (x, y) point a line in free format. Also the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The whole run of rovagrf: report in, plot tables and plot-description file
 // out, the dialogue on the given console. The tables are written in
 // `table_folder` ("" for the current directory). Returns the exit status:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What a column of an imported table holds, from the name in its header or
 // in --columns. Names are matched without regard to case, blanks, '_', '/'
 // and '.', and a unit in parentheses or brackets at the end is ignored, so

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The unit written after a column name in brackets or parentheses, such as
 // "V (mV)" or "AB/2 [ft]": what it multiplies a value by to give the unit
 // the suite works in (V, A, ohm, m, ohm-m).

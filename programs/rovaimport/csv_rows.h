@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Delimited text read as rows of fields, through libcsv. The delimiter (tab,
 // semicolon or comma) is found from the first line with content; fields may
 // be quoted; lines may end in CR LF, LF or CR; a UTF-8 byte-order mark at the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The form file for an imported sounding: its array and input type, VGA, the
 // logarithmic RMS, the distance range in whole decades enclosing every
 // plotted distance, the resistivity range in whole decades enclosing every

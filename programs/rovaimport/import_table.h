@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A table of rows read from delimited text turned into the readings of a
 // sounding data file: which columns hold the geometry and the values (from
 // the header or --columns), the array, the numbers (with a decimal comma or

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // rovaimport CSV DATA [options]: a sounding data file (and with --form a form
 // file) from delimited text exported by a spreadsheet or an instrument.
 #include <iostream>

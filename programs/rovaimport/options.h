@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The command line of rovaimport: CSV DATA and the options, which may stand
 // before, between or after the two file names.
 #pragma once

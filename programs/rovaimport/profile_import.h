@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A CSV file holding the soundings of a profile, told apart by a station
 // column, turned into one sounding data file per station (named after the
 // station, beside the profile file), a profile file listing them with their

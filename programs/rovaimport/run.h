@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The run of rovaimport, from the command line to the files written.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The colour map of the section and the pseudo-section: perceptually
 // uniform (equal steps of the value look like equal steps of colour) and
 // readable in grey and by most colour-blind readers, from dark violet

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What the figure shows, worked out from a report: the calculated values,
 // the model's curve, the axis ranges, the marks and the texts. Nothing here
 // draws.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The figure, drawn on any cairo surface: the log-log plot of the readings,
 // the model's curve and the layer model, and beside or under it the
 // caption, a legend and the layer table. Text is set in points (the body at

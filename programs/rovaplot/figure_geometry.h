@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Where the parts of a figure stand on its surface: the plot area, the
 // panel, the table's columns and the axes' ranges, and the mapping of
 // values onto the plot.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Where the plot and the panel go: equal decades, the panel beside, under
 // or split around the plot, whichever leaves the largest plot.
 #include "figure_layout.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The layout of a figure: where the plot and the panel go.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The panel beside or under the plot: the caption, the legend of every
 // mark drawn, and the layer table with its ranges and bound marks.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The pieces the figure is drawn from, shared by its plot, its panel and
 // its layout: the looks (colours, widths and sizes), text in points, the
 // markers, and the panel's parts with their sizes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // rovaplot: an interpretation report drawn as a figure (PNG, SVG or PDF).
 //
 //   rovaplot REPORT OUTPUT [--size WxH] [--x-range MIN MAX] [--y-range MIN MAX]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The model's apparent-resistivity curve, sampled densely between the
 // readings with the array geometry of the sounding, for drawing.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The picture file: PNG, SVG or PDF by the name's extension, drawn by one
 // routine on the matching cairo surface and saved as the files library saves
 // a report (a temporary file in the same folder renamed over the target), so

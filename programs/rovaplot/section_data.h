@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What the section shows: the profile table's stations with their layer
 // models, and from each station's report its observed and calculated
 // apparent resistivities and its depth of investigation; the ranges of the

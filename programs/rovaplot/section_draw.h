@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The geoelectric section on any cairo surface: above, each station's layer
 // model as a column of blocks under the station's position, coloured by log
 // resistivity, the interfaces joined from station to station, the names and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // rovaplot --section PROFILE_TABLE OUTPUT: the profile table that
 // rovaprofile writes, with the reports it names, drawn as a geoelectric
 // section and saved as PNG, SVG or PDF.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Where a sounding is from, as its data file says: the title before the
 // count on line 2 and the note lines 3 to 5 (lines 6 and 7 usually head
 // the columns and are left out).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // rovaprofile: the soundings of a profile fitted station by station, or all
 // together with lateral ties, into reports and one profile table.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The whole run of rovaprofile: the profile read, every station's files
 // read, the fits (apart on the worker pool, in turn from the neighbour, or
 // all together with lateral ties), the ranges, each station's report, the

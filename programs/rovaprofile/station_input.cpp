@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "station_input.h"
 
 #include "failure_message.h"

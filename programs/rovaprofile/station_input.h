@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What one station of a profile brings to its fit: its form file, its
 // sounding (from a sounding data file or an earlier report), the start model
 // (the report's, else the initial model of the form's ranges) and its held

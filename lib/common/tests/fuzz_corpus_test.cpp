@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The fuzz corpus of the form file reader, replayed: every input is read or
 // refused, with no crash (the sanitizer build also sees undefined behaviour).
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A started kit on the memory presenter, for one device, with the world
 // window and the first font of the fitting screen.
 #pragma once

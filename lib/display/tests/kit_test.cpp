@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The kit through the memory presenter: mapping, exclusive-or figures, pens,
 // fills, text, cells, locator, cross-hair, fonts and images.
 #include "display_fixture.h"

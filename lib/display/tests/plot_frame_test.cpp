@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The plot frame: mapping, ticks of the logarithmic axes, the axis numbers
 // and their placement, and the two error boxes.
 #include "display_fixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Draws a full fitting screen on both devices through the memory presenter
 // and saves each as a PNG, to look at: display_screens <output folder>.
 // The layout follows the fitting screen: frame, axes and end numbers,

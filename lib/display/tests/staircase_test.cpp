@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The staircase: an edit leaves exactly the picture that a fresh drawing of
 // the edited model gives on the same background, on both devices.
 #include "display_fixture.h"

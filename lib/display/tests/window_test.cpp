@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The window presenter for real: a virtual X display (Xvfb) started by the
 // test, the window read back with xwd and compared with the framebuffer, the
 // pointer and buttons driven by xdotool, a resize, and SIGTERM taken as a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The annotation of a measurement (error, mask, shift) written after its row and
 // read back, alone and through the report.
 #include <gtest/gtest.h>

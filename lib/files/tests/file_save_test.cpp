@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Saving in two steps: a prepared file changes nothing until it is committed,
 // and a discarded one leaves nothing behind.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The equivalence table as rovafit --table writes it.
 #include <gtest/gtest.h>
 

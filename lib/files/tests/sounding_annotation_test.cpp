@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The annotations of a sounding data file: written after a reading's numbers,
 // read back, carried on into the report, and passed over by a plain
 // free-format read.

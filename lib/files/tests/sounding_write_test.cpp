@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The sounding data file writer: the exact text for each array and input
 // type, and what the suite's own reader takes back from it.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The bundled example soundings and their form files, for the fit tests and
 // benchmarks: the request of a fit of one of them from the form's initial
 // model with the fit's physical bounds.

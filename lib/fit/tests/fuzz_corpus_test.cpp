@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The fuzz corpus of the fit engine, replayed: every small sounding and
 // start model is refused or fitted to a model that the report writes and
 // reads back unchanged.

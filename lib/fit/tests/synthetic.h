@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Synthetic soundings for the fit tests and benchmarks: readings of every
 // array type over a log range of spacings, observed values computed by the
 // single-precision forward model from a known layer model, optionally with

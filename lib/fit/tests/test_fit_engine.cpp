@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The fit engine's rules on small fits: held parameters keep their exact
 // values, bounds stop a fit, a cancelled fit keeps the best model so far,
 // and fit_problem refuses what cannot be fitted; the held-list reader.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The fit engine on synthetic soundings of known models: recovery from a
 // distant start for every array type and model size, the misfit reached with
 // noise, and the equivalence ranges of a thin layer and of a thick one.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The double-precision twin against the single-precision model it mirrors,
 // and its derivatives against central differences of itself.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The global start, masks, weights, segment factors and the choice of the
 // layer count on the bundled examples and on synthetic soundings.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The laterally constrained fit of a profile: a synthetic line of soundings
 // over a three-layer earth whose middle layer thins and thickens; tied
 // together, the stations find that layer's thickness closer to the truth than

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Layer models for the forward-model tests, set straight into the tests' own
 // model store calc_model.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Apparent resistivity by array type: the homogeneous earth, the published
 // two- and three-layer figures, the image series, dispatch and reuse.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The project's exponential against the C library's (FMA build) expf on a
 // sample, its special cases, and the two forms against each other.
 #include <gtest/gtest.h>

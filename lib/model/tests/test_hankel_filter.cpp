@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The order-0 filter: its weight table, the integral it computes, where its
 // sweeps end, and the blocked evaluation against the one-point order.
 #include <gtest/gtest.h>

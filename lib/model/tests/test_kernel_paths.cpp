@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The fast paths of the forward model against the straightforward order: the
 // eight-lane and the portable blocked kernel against the one-point kernel,
 // the wide transform against the one-point transform, every array on both

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // RMS misfit in percent on the log and the linear scale.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Making the forward model from the layer model, and the resistivity transform
 // against the hyperbolic-tangent recurrence it stands for.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The passes over a whole sounding on the worker pool against the one-by-one
 // order, and the pool itself under several callers at once.
 #include <gtest/gtest.h>

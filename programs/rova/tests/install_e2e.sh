@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # An install under a fresh prefix holds the three programs and the fonts, and
 # the installed rova finds its fonts from any working folder: it draws its
 # screen in a virtual display and writes its report when asked to stop.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # rova under a locale with a decimal comma reads the Schlumberger example and
 # its form file, and writes the same report and console output as under the
 # C locale: numbers with a decimal point.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Helpers of the fitting loop's tests: the screen built through the memory
 // presenter, and pointer positions on the plot.
 #pragma once

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # rova under a small address-space limit, reading the largest data file the
 # reader takes: the failed allocation ends the run with a message and status 1,
 # not with an abort.

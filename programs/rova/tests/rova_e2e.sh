@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # The real rova in a virtual X display with a scripted operator: SOLVE, a
 # resistivity edit, an interface move, SOLVE, QUIT; then a session ended by
 # closing the window. Both must leave a complete report of the edited model.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # The real rova in a virtual X display, ended in the ways that must never cost
 # the interpretation: SIGHUP (the terminal closed) and SIGQUIT; Ctrl-C with a
 # standard output nobody reads; more signals while the report is being saved

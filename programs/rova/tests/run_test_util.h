@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Helpers of the run's tests: settings, and sounding data files as text.
 #pragma once
 

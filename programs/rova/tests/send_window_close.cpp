@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Asks a window to close as a window manager's close button does: a
 // WM_DELETE_WINDOW client message. Used by the end-to-end test of rova.
 //

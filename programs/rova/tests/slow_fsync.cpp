@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Loaded with LD_PRELOAD by the end-to-end tests: an fsync that takes 1.5
 // seconds, as slow storage does, so that a test can send signals while a
 // file is being saved.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The keys of the fitting loop through the memory presenter: F refines the
 // model with the fit engine, H and D hold parts of it, U undoes changes; the
 // screen stays a fresh drawing of the model with its held marks.

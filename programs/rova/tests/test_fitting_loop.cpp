@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The fitting loop driven by scripted pointer samples through the memory
 // presenter: what each pass reads, edits, solves and draws.
 #include <gtest/gtest.h>

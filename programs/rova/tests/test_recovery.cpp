@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The recovery file kept during a session and the signals around a run.
 #include <gtest/gtest.h>
 #include <sys/wait.h>

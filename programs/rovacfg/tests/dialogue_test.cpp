@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The dialogue run in a forked child, as a user would answer it: at a
 // pseudo-terminal (one key at a time, after each prompt) or with piped input,
 // with a stand-in for adapter detection.

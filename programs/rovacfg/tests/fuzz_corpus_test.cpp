@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The fuzz corpus of the dialogue's answers, replayed: every input is
 // answered or refused, with no crash (the sanitizer build also sees undefined
 // behaviour).

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # rovacfg under a locale with a decimal comma reads fractional ranges and
 # writes the same form file as under the C locale: with decimal points.
 # Without a display no adapter question is asked, so the answers can be piped.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Running a child process as a user at a terminal would: its standard input,
 // output and error are a new pseudo-terminal, and the test waits for a prompt
 // before it types. Also a piped run for input that is not a terminal, and a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The rovacfg program itself, run with its working folder a fresh temporary
 // folder: the command line, and the dialogue at a pseudo-terminal with and
 // without a graphical display.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # The real rovafit: --help, --version, a bad option; a refinement of the
 # bundled Schlumberger example with a held layer and its table; then the real
 # rova continuing from the fitted report in a virtual display and quitting at

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // rovafit in-process: the command line, the run on the bundled Schlumberger
 // example, the report as a fixed point of rova's own reading and writing,
 // and the refusals, after which nothing is written.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The fuzz corpora of rovagrf's run (reports, answers), replayed: every input
 // is read or refused, with no crash (the sanitizer build also sees undefined
 // behaviour).

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # rovagrf under a locale with a decimal comma reads the answers and the
 # report, and writes its tables and plot-description file, exactly as under
 # the C locale: with a decimal point.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The real rovagrf executable, run with its working directory set to a fresh
 // temporary folder and its answers piped in.
 #include <gtest/gtest.h>

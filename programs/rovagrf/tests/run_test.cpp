@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Whole runs in-process: a fixture report, typed answers, and the tables and
 // the plot-description file written in a fresh temporary folder.
 #include <gtest/gtest.h>

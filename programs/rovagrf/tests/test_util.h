@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Helpers of the rovagrf tests: the lines of a text.
 #pragma once
 

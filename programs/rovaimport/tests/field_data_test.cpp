@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Field sheets as they come: units in the header, repeated readings, bad
 // readings left out with a warning, the decimal mark told by the numbers,
 // and the title and station carried into the sounding file.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # A student's field sheet through the whole suite: a Schlumberger sounding
 # with MN/2, AB/2 and four repeated resistances a row (one of them negative,
 # one repeat not read, one spacing read three times, segments with several

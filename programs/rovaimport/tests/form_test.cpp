@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The form file written with --form: the ranges are the whole decades that
 // enclose every reading (resistivities one decade wider on each side), and
 // rova's own start-up accepts the form with the data file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The fuzz corpus of the CSV import, replayed: every input is imported or
 // refused, and what is imported rova reads back with the same readings.
 #include <gtest/gtest.h>

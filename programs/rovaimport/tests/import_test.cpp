@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // rovaimport from the command line to the files: small CSV files against the
 // sounding file each must give, read back with rova's own reader; the errors,
 // each with its message, status 1 and no file written.

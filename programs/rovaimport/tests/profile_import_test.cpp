@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A CSV of several soundings split by its station column: stations in the
 // order of their positions, with their rows and the rows above the header;
 // positions from a column or a spacing; the names and positions refused.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # The real rovaimport from the shell: help and version on standard output
 # with status 0, an unknown option refused with one line and the usage, the
 # same files under a locale with a decimal comma, and the whole start of a

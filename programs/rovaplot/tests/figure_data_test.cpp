@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What the figure shows, before anything is drawn: the misfit named by its
 // method, the axes around the data and the model, the title, the numbers of
 // the table.

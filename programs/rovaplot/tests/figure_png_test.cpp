@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The figure's geometry, found in the pixels of a PNG: observed markers at
 // the log-mapped positions of their readings, the staircase's risers at the
 // interface depths.

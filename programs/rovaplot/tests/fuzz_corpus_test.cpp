@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The fuzz corpus of rovaplot's report reading, replayed: every input is
 // refused or drawn.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The model's dense curve for every array: it passes through each reading's
 // calculated value, holds only finite positive values, and breaks into
 // pieces only where the geometry of the readings changes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The command line: files and options in any order, two-valued ranges,
 // and every way a line can be wrong.
 #include <gtest/gtest.h>

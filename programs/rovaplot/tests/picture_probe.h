@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Looking at a rendered figure: a PNG read back with cairo, and where in it
 // the markers and the staircase's risers are, found from the pixels alone.
 #pragma once

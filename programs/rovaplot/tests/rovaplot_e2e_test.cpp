@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The real rovaplot: the three formats show the same figure (SVG and PDF
 // rendered back to pixels by rsvg-convert and pdftoppm), every array type
 // and size of report, and every failure with its message and no picture.

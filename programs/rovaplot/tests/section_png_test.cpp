@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The section's geometry, found in the pixels: each station's column edges
 // at its position and its interfaces at their depths, within a pixel, in
 // the PNG and in its SVG and PDF rendered back to pixels; and the section

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # A profile from end to end with the real programs: the example CSV of 15
 # stations split by rovaimport --profile, every station fitted together by
 # rovaprofile --lateral, rova's reading of a station's report, and the

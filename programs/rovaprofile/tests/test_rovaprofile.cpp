@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // rovaprofile on small synthetic profiles written to a temporary folder: the
 // reports, the profile table and the line per station; a station that cannot
 // be fitted is named and the others go on; held values stay held when the
