@@ -13,7 +13,7 @@
 namespace {
 
 enum option_code { opt_form = 1000, opt_lateral, opt_neighbour, opt_equivalence, opt_layers,
-                   opt_no_equivalence, opt_max_iterations, opt_threads, opt_quiet };
+                   opt_layers_each, opt_no_equivalence, opt_max_iterations, opt_threads, opt_quiet };
 
 const option long_options[] = {
     {"form", required_argument, nullptr, opt_form},
@@ -21,6 +21,7 @@ const option long_options[] = {
     {"start-from-neighbour", no_argument, nullptr, opt_neighbour},
     {"equivalence", required_argument, nullptr, opt_equivalence},
     {"layers", required_argument, nullptr, opt_layers},
+    {"layers-each", no_argument, nullptr, opt_layers_each},
     {"no-equivalence", no_argument, nullptr, opt_no_equivalence},
     {"max-iterations", required_argument, nullptr, opt_max_iterations},
     {"threads", required_argument, nullptr, opt_threads},
@@ -95,6 +96,7 @@ profile_command parse_profile_options(const std::vector<std::string>& args, prof
             o.equivalence = v;
             break;
         case opt_no_equivalence: o.no_equivalence = true; break;
+        case opt_layers_each: o.layers_each = true; break;
         case opt_layers: {
             const std::size_t dash = arg.find('-', 1);
             const bool ok = dash == std::string::npos
@@ -135,6 +137,14 @@ profile_command parse_profile_options(const std::vector<std::string>& args, prof
         problem = "--layers with a range chooses each count from many starts; --start-from-neighbour needs one count";
         return profile_command::bad;
     }
+    if (o.layers_each && !(o.layers_low < o.layers_high)) {
+        problem = "--layers-each lets each station choose its count from a range; give --layers LOW-HIGH";
+        return profile_command::bad;
+    }
+    if (o.layers_each && o.lateral > 0) {
+        problem = "--layers-each gives the stations counts of their own; --lateral ties stations of one count";
+        return profile_command::bad;
+    }
     if (names.size() != 2) {
         problem = names.size() < 2 ? "PROFILE and OUTDIR are needed"
                                    : "too many names: \"" + names[2] + "\"";
@@ -159,7 +169,7 @@ profile_command parse_profile_options(const std::vector<std::string>& args, prof
 void write_profile_usage(std::ostream& out)
 {
     out << "Usage: rovaprofile PROFILE OUTDIR [--form FILE] [--lateral F] [--start-from-neighbour]\n"
-           "                   [--layers N|LOW-HIGH] [--equivalence P | --no-equivalence]\n"
+           "                   [--layers N|LOW-HIGH [--layers-each]] [--equivalence P | --no-equivalence]\n"
            "                   [--max-iterations N]\n"
            "                   [--threads N] [--quiet]\n";
 }
@@ -187,6 +197,8 @@ void write_profile_help(std::ostream& out)
            "  --layers LOW-HIGH       one layer count for the whole profile: each station\n"
            "                          fitted with every count of the range, the count whose\n"
            "                          information criterion summed over the stations is least\n"
+           "  --layers-each           with --layers LOW-HIGH, each station the count of its own\n"
+           "                          least information criterion\n"
            "  --equivalence P         ranges of each layer within P percent of the best RMS\n"
            "                          (default 5)\n"
            "  --no-equivalence        no ranges (faster)\n"

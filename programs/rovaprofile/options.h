@@ -15,6 +15,7 @@ struct profile_options {
     double equivalence = 5.0;         // --equivalence P, percent
     bool no_equivalence = false;
     int layers_low = 0, layers_high = 0;  // --layers N or LOW-HIGH (0: the form file's count)
+    bool layers_each = false;         // --layers-each: with a range, each station its own count
     int max_iterations = 100;
     int threads = 0;                  // --threads N (0: the machine's, at most 8)
     bool quiet = false;               // --quiet: no progress lines

@@ -157,6 +157,8 @@ void run_item(void* context, int i)
 // Every count of the range fitted at each station (on the pool), then the
 // one count of the profile: the least information criterion summed over the
 // stations fitted; each station takes its fit of that count. Returns it.
+// With --layers-each every station takes the count it recommends itself
+// (returns 0).
 int fit_layer_counts(const profile_options& o, std::vector<station_work>& work, int threads,
                      std::ostream& err)
 {
@@ -189,7 +191,7 @@ int fit_layer_counts(const profile_options& o, std::vector<station_work>& work, 
                 &c);
     int best = 0;
     double best_sum = 0;
-    for (int nl = o.layers_low; nl <= o.layers_high; ++nl) {
+    for (int nl = o.layers_low; nl <= o.layers_high && !o.layers_each; ++nl) {
         double sum = 0;
         bool any = false;
         for (const station_work& w : work)
@@ -202,9 +204,9 @@ int fit_layer_counts(const profile_options& o, std::vector<station_work>& work, 
     }
     for (station_work& w : work)
         for (const layer_count_row& row : w.counts.rows)
-            if (row.nl == best) {
+            if (row.nl == (o.layers_each ? w.counts.recommended : best)) {
                 w.fit = row.fit.best;
-                w.input.request.set.nlayer = best;
+                w.input.request.set.nlayer = row.nl;
                 w.input.request.start = w.fit.model;
                 w.fitted = true;
             }
@@ -384,6 +386,9 @@ int rovaprofile_run(const profile_options& o, std::ostream& out, std::ostream& e
             if (count > 0)
                 out << "layer count of the profile: " << count << " (the least information criterion "
                     << "summed over the stations, of " << o.layers_low << " to " << o.layers_high << ")\n";
+            if (o.layers_each)
+                out << "layer counts of the stations: each the least information criterion of its own, of "
+                    << o.layers_low << " to " << o.layers_high << "\n";
         } else if (o.start_from_neighbour) {
             fit_from_neighbours(o, work);
         } else if (o.lateral > 0) {

@@ -179,6 +179,40 @@ TEST(rovaprofile, one_layer_count_for_the_profile)
         EXPECT_EQ(s.layers.size(), 3u) << s.name;
 }
 
+// With --layers-each a station over a two-layer earth (a conductive base
+// at 5 m) keeps two layers
+// while its neighbours over three layers take three.
+TEST(rovaprofile, each_station_its_own_layer_count)
+{
+    temp_folder tmp;
+    std::string text = write_profile(tmp, 3);
+    const sounding two = synthetic_sounding(3, 16, synthetic_model({100, 10}, {5}), 0.02, 77u, 300.0f);
+    write_file(tmp.file("S04.dat"), sounding_text(data_of(two)));
+    text += "S04\t75\t103\tS04.dat\tform.crd\n";
+    write_file(tmp.file("line.txt"), text);
+    profile_options o;
+    o.profile = tmp.file("line.txt");
+    o.outdir = tmp.file("out");
+    o.no_equivalence = true;
+    o.layers_low = 2;
+    o.layers_high = 3;
+    o.layers_each = true;
+    const run_output r = run(o);
+    ASSERT_EQ(r.status, 0) << r.err << r.out;
+    EXPECT_NE(r.out.find("layer counts of the stations: each the least information criterion of its own"),
+              std::string::npos)
+        << r.out;
+    for (const table_station& s : read_profile_table(tmp.file("out/profile.tsv")))
+        EXPECT_EQ(s.layers.size(), s.name == "S04" ? 2u : 3u) << s.name;
+
+    // One count for the profile is the default.
+    o.layers_each = false;
+    o.outdir = tmp.file("one");
+    ASSERT_EQ(run(o).status, 0);
+    for (const table_station& s : read_profile_table(tmp.file("one/profile.tsv")))
+        EXPECT_EQ(s.layers.size(), 3u) << s.name;
+}
+
 TEST(profile_file, refusals_name_the_line)
 {
     struct refusal {
@@ -232,6 +266,11 @@ TEST(rovaprofile_options, lines)
         {{"p.txt", "out", "--layers", "2-5"}, profile_command::run, ""},
         {{"p.txt", "out", "--layers", "5-2"}, profile_command::bad, "--layers needs a layer count or a range"},
         {{"p.txt", "out", "--layers", "11"}, profile_command::bad, "--layers needs a layer count or a range"},
+        {{"p.txt", "out", "--layers", "2-4", "--layers-each"}, profile_command::run, ""},
+        {{"p.txt", "out", "--layers-each", "--layers", "3"}, profile_command::bad,
+         "--layers-each lets each station choose its count from a range"},
+        {{"p.txt", "out", "--layers", "2-4", "--layers-each", "--lateral", "0.3"}, profile_command::bad,
+         "--layers-each gives the stations counts of their own"},
         {{"p.txt", "out", "--bogus"}, profile_command::bad, "unknown option '--bogus'"},
         {{"--bogus", "--help"}, profile_command::help, ""},
         {{"--", "--version", "out"}, profile_command::run, ""},
