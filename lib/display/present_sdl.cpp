@@ -172,9 +172,18 @@ bool window_open(int width, int height, const std::string& title, bool allow_vir
     // Set before SDL's video starts, so that SDL's own handler (which puts
     // the display's modes back) passes the error on to this one.
     XSetErrorHandler(x_error_told);
+    // With only an X display named, SDL is asked for that one: a refusal
+    // is then an X error that is tried again, not a probe of the other
+    // drivers (whose Wayland library prints its own complaint). The
+    // environment's SDL_VIDEODRIVER still takes precedence.
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (!allow_virtual && (!wayland || !*wayland))
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     for (int attempt = 1;; ++attempt) {
         if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-            error = std::string("no graphics display could be opened (") + SDL_GetError() + ")";
+            const char* x11 = std::getenv("DISPLAY");
+            error = std::string("no graphics display could be opened (") + SDL_GetError() +
+                    (x11 && *x11 ? std::string("; DISPLAY is ") + x11 : std::string()) + ")";
         } else {
             const char* driver = SDL_GetCurrentVideoDriver();
             if (real_driver(driver) || allow_virtual)
