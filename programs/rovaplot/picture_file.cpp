@@ -85,3 +85,17 @@ bool save_picture(const std::string& name, picture_format format, int width, int
     return draw_picture(name, format, width, height, draw, bytes, problem) &&
            output_save(bytes, name, "the picture", problem);
 }
+
+bool write_picture(const std::string& name, bool to_output, std::ostream& out, picture_format format,
+                   int width, int height, const std::function<void(cairo_t*)>& draw,
+                   std::string& problem)
+{
+    if (!to_output) return save_picture(name, format, width, height, draw, problem);
+    std::string bytes;
+    if (!draw_picture("on standard output", format, width, height, draw, bytes, problem)) return false;
+    if (!out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())).flush()) {
+        problem = "the picture could not be written on standard output";
+        return false;
+    }
+    return true;
+}

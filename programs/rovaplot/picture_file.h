@@ -7,6 +7,7 @@
 #pragma once
 
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include <cairo.h>
@@ -30,3 +31,9 @@ bool draw_picture(const std::string& name, picture_format format, int width, int
 // message in problem when the file cannot be made; no file is left then.
 bool save_picture(const std::string& name, picture_format format, int width, int height,
                   const std::function<void(cairo_t*)>& draw, std::string& problem);
+
+// The picture saved as name, or with to_output written on out (standard
+// output) in one piece. False with the reason in problem.
+bool write_picture(const std::string& name, bool to_output, std::ostream& out, picture_format format,
+                   int width, int height, const std::function<void(cairo_t*)>& draw,
+                   std::string& problem);

@@ -114,18 +114,8 @@ int rovaplot_run(int argc, char** argv, std::ostream& out, std::ostream& err)
                 << " pt does not fit a picture of this size; a larger --size or a smaller"
                    " --font-size gives room\n";
         auto draw = [&](cairo_t* cr) { draw_figure(cr, f, layout); };
-        bool saved = false;
-        if (to_output) {
-            std::string bytes;
-            saved = draw_picture("on standard output", format, size.width, size.height, draw,
-                                 bytes, problem);
-            if (saved && !out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())).flush()) {
-                saved = false;
-                problem = "the picture could not be written on standard output";
-            }
-        } else {
-            saved = save_picture(o.output, format, size.width, size.height, draw, problem);
-        }
+        const bool saved =
+            write_picture(o.output, to_output, out, format, size.width, size.height, draw, problem);
         release_font_caches();
         if (!saved) throw stop{problem};
     } catch (const file_error& e) {

@@ -47,18 +47,8 @@ int section_run(const plot_options& o, std::ostream& out, std::ostream& err)
         const section_layout l =
             layout_section(d, size.width, size.height, size.units_per_point, o.font_size, title, o.misfit);
         auto draw = [&](cairo_t* cr) { draw_section(cr, d, l); };
-        bool saved = false;
-        if (to_output) {
-            std::string bytes;
-            saved = draw_picture("on standard output", format, size.width, size.height, draw, bytes,
-                                 problem);
-            if (saved && !out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())).flush()) {
-                saved = false;
-                problem = "the picture could not be written on standard output";
-            }
-        } else {
-            saved = save_picture(o.output, format, size.width, size.height, draw, problem);
-        }
+        const bool saved =
+            write_picture(o.output, to_output, out, format, size.width, size.height, draw, problem);
         release_font_caches();
         if (!saved) throw stop{problem};
     } catch (const file_error& e) {
