@@ -3,6 +3,7 @@
 
 #include <optional>
 
+#include "data_input.h"
 #include "file_error.h"
 #include "file_tags.h"
 #include "fit_engine.h"
@@ -27,36 +28,12 @@ struct run_error {
     std::string message;
 };
 
-settings read_form(const std::string& name)
-{
-    text_file form = open_text_file(name);
-    settings set;
-    if (!form_read(form, set))
-        throw_line_error(name, 1, "this is not a form file (no tag ROVAFORM in columns 7-14)");
-    form_check_usable(name, set);
-    return set;
-}
-
-const char* const type_problem = "the input type or the array type of the form file cannot be used";
-
 // The sounding of DATA and, when DATA is an earlier report, its model.
 void read_data(const std::string& name, const settings& set, sounding& snd, layer_model& model,
                bool& from_report)
 {
-    text_file f = open_text_file(name);
-    const text_line tag = require_line(f, "the data file tag");
-    if (has_tag(tag.text, input_tag)) {
-        from_report = false;
-        if (!sounding_read(f, set.input_type, set.array_type, snd))
-            throw run_error{name + ": " + type_problem};
-    } else if (has_tag(tag.text, report_tag)) {
-        from_report = true;
-        if (!report_read(f, set.array_type, report_layer_count(f), model, snd))
-            throw run_error{name + ": " + type_problem};
-    } else {
-        throw_line_error(name, 1, "this is neither a sounding data file (ROVAINPT) nor a report "
-                                  "(ROVAOUTP)");
-    }
+    if (const std::string problem = read_data_file(name, set, snd, model, from_report); !problem.empty())
+        throw run_error{name + ": " + problem};
 }
 
 layer_model read_start_report(const std::string& name, const settings& set)
@@ -68,7 +45,7 @@ layer_model read_start_report(const std::string& name, const settings& set)
     layer_model model;
     sounding unused;
     if (!report_read(f, set.array_type, report_layer_count(f), model, unused))
-        throw run_error{name + ": " + type_problem};
+        throw run_error{name + ": " + data_type_problem};
     return model;
 }
 
@@ -152,7 +129,7 @@ int rovafit_run(const fit_options& o, std::ostream& out, std::ostream& err,
     try {
         // 1 form, data, start model
         fit_request request;
-        request.set = read_form(o.form);
+        request.set = read_form_file(o.form);
         bool from_report = false;
         read_data(o.data, request.set, request.snd, request.start, from_report);
         if (!o.start.empty())
