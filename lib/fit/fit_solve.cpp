@@ -10,6 +10,7 @@
 #include <glog/logging.h>
 
 #include "forward_twin.h"
+#include "twin_parameters.h"
 #include "worker_pool.h"
 
 namespace {
@@ -18,21 +19,6 @@ std::size_t at(int i) { return static_cast<std::size_t>(i); }
 
 constexpr double ln10 = 2.302585092994046;
 
-// The double-precision model of solver values, or false when its depths do
-// not increase by the least thickness.
-bool twin_of(const parameter_map& map, const double* values, twin_model& tm)
-{
-    const model_values mv = from_values(map, values);
-    if (!depths_usable(map, mv)) return false;
-    tm.nlayer = map.nl;
-    double above = 0.0;
-    for (int i = 1; i <= map.nl; ++i) tm.rho[at(i)] = mv.r[at(i)];
-    for (int k = 1; k <= map.nl - 1; ++k) {
-        tm.thk[at(k)] = mv.d[at(k)] - above;
-        above = mv.d[at(k)];
-    }
-    return true;
-}
 
 // The residual of the suite's RMS for one reading: log10(calc/obs) for
 // method 1, (obs - calc)/obs for method 2; false when calc cannot be used.
@@ -137,23 +123,7 @@ private:
             if (jacobians[j]) jacobians[j][row] = 0.0;
         if (f >= 0 && jacobians[f]) jacobians[f][row] = de * calc / factor;
 
-        // d/d log r_i = r_i d/dr_i. The thickness t_k above a free interface
-        // k moves every depth down to the next held one, h, so it thickens
-        // layer k and thins layer h: d/d log t_k = t_k (d/dthk_k - d/dthk_h).
-        const int nl = map_.nl;
-        for (int l = 1; l <= nl; ++l)
-            if (jacobians[l - 1]) jacobians[l - 1][row] = de * g.rho[at(l)] * tm.rho[at(l)];
-        for (int k = 1; k <= nl - 1; ++k) {
-            const int j = map_.value_of[at(k)];
-            if (j < 0 || !jacobians[j]) continue;
-            double d = g.thk[at(k)];
-            for (int h = k + 1; h <= nl - 1; ++h)
-                if (map_.depth_held[at(h)]) {
-                    d -= g.thk[at(h)];
-                    break;
-                }
-            jacobians[j][row] = de * d * tm.thk[at(k)];
-        }
+        log_parameter_jacobians(map_, tm, g, de, jacobians, row);
         return true;
     }
 

@@ -11,6 +11,7 @@
 
 #include "fit_solve.h"
 #include "forward_twin.h"
+#include "twin_parameters.h"
 
 namespace {
 
@@ -24,20 +25,6 @@ struct station_state {
     parameter_map map;
     std::vector<double> values;
 };
-
-bool twin_of(const parameter_map& map, const double* values, twin_model& tm)
-{
-    const model_values mv = from_values(map, values);
-    if (!depths_usable(map, mv)) return false;
-    tm.nlayer = map.nl;
-    double above = 0.0;
-    for (int i = 1; i <= map.nl; ++i) tm.rho[at(i)] = mv.r[at(i)];
-    for (int k = 1; k <= map.nl - 1; ++k) {
-        tm.thk[at(k)] = mv.d[at(k)] - above;
-        above = mv.d[at(k)];
-    }
-    return true;
-}
 
 // The readings of one station, each residual divided by its standard
 // deviation: the map's weight of the reading (0 when masked, else from its
@@ -64,7 +51,6 @@ public:
         if (!twin_of(map_, values, tm)) return false;
         const settings& set = s_.request.set;
         const sounding& snd = s_.request.snd;
-        const int nl = map_.nl;
         for (int i = 1; i <= snd.n; ++i) {
             const measurement& m = snd.m[at(i)];
             const std::size_t row = at(i - 1);
@@ -89,21 +75,8 @@ public:
                 de = -w / m.observed;
             }
             if (!jacobians) continue;
-            // As in the fit of one sounding: d/d log r = r d/dr; a free
-            // thickness moves every depth down to the next held one.
-            for (int l = 1; l <= nl; ++l)
-                if (jacobians[l - 1]) jacobians[l - 1][row] = de * g.rho[at(l)] * tm.rho[at(l)];
-            for (int k = 1; k <= nl - 1; ++k) {
-                const int j = map_.value_of[at(k)];
-                if (j < 0 || !jacobians[j]) continue;
-                double d = g.thk[at(k)];
-                for (int h = k + 1; h <= nl - 1; ++h)
-                    if (map_.depth_held[at(h)]) {
-                        d -= g.thk[at(h)];
-                        break;
-                    }
-                jacobians[j][row] = de * d * tm.thk[at(k)];
-            }
+            // As in the fit of one sounding.
+            log_parameter_jacobians(map_, tm, g, de, jacobians, row);
         }
         return true;
     }
