@@ -16,6 +16,8 @@ packages=(
   libcairo2-dev fonts-dejavu-core              # rovaplot and screenshots: PNG, SVG, PDF; its font
   librsvg2-bin poppler-utils libxml2-utils     # tests of rovaplot: SVG and PDF back to pixels, XML
   libcsv-dev                                   # rovaimport: delimited text files
+  nlohmann-json3-dev                           # rovafit and rovaprofile: JSON documents of results
+  libgdal-dev gdal-bin                         # rovaimport: workbooks; rovaprofile: GeoPackage layers (ogrinfo in tests)
   clang libclang-rt-14-dev                     # the clang build, fuzz targets (libFuzzer), float-cast checks
   man-db mandoc                                # manual pages: rendered and checked in the tests
   dpkg-dev file locales lintian                # the Debian package (cpack, dpkg-shlibdeps, its check); locale tests
