@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 // The command line of rovafit: DATA REPORT FORM and the options, read with
-// getopt_long, options before or after the files.
+// read_option_line, options before or after the files.
 #pragma once
 
 #include <ostream>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "options.h"
 
-#include <getopt.h>
+#include <cfloat>
 
-#include "number_scan.h"
+#include "option_reader.h"
 #include "standard_options.h"
 #include "types.h"
 
@@ -80,52 +80,38 @@ const char* const import_help =
 
 namespace {
 
-const option long_options[] = {
-    {"columns", required_argument, nullptr, 'c'},
-    {"array", required_argument, nullptr, 'a'},
-    {"decimal-comma", no_argument, nullptr, 'C'},
-    {"decimal-point", no_argument, nullptr, 'P'},
-    {"form", required_argument, nullptr, 'f'},
-    {"layers", required_argument, nullptr, 'l'},
-    {"repeats", required_argument, nullptr, 'r'},
-    {"merge-repeats", no_argument, nullptr, 'M'},
-    {"strict", no_argument, nullptr, 'S'},
-    {"title", required_argument, nullptr, 't'},
-    {"profile", no_argument, nullptr, 'p'},
-    {"position", required_argument, nullptr, 'x'},
-    {"spacing", required_argument, nullptr, 'g'},
-    {"help", no_argument, nullptr, 'h'},
-    {"version", no_argument, nullptr, 'V'},
-    {nullptr, 0, nullptr, 0},
+const option_entry option_table[] = {
+    {"columns", option_takes::value, 'c'},
+    {"array", option_takes::value, 'a'},
+    {"decimal-comma", option_takes::nothing, 'C'},
+    {"decimal-point", option_takes::nothing, 'P'},
+    {"form", option_takes::value, 'f'},
+    {"layers", option_takes::value, 'l'},
+    {"repeats", option_takes::value, 'r'},
+    {"merge-repeats", option_takes::nothing, 'M'},
+    {"strict", option_takes::nothing, 'S'},
+    {"title", option_takes::value, 't'},
+    {"profile", option_takes::nothing, 'p'},
+    {"position", option_takes::value, 'x'},
+    {"spacing", option_takes::value, 'g'},
 };
 
-// -h, --help, -V or --version anywhere before "--".
-bool asks_help_or_version(const std::vector<std::string>& args, import_options& out)
+std::string option_value(const option_word& w, import_options& out)
 {
-    switch (find_standard_request(args)) {
-    case standard_request::help: return out.help = true;
-    case standard_request::version: return out.version = true;
-    case standard_request::none: break;
-    }
-    return false;
-}
-
-std::string option_value(int c, const char* value, import_options& out)
-{
-    std::string v = value ? value : "";
+    const std::string& v = w.value;
     std::string problem;
-    switch (c) {
+    switch (w.code) {
     case 'c':
         out.request.have_columns = true;
         if (!parse_column_list(v, out.request.columns, problem)) return problem;
         return "";
     case 'a':
         if (!parse_array_name(v, out.request.array))
-            return "--array " + v + ": not an array (schlumberger, wenner, pole-pole, dipole-dipole, four-pole)";
+            return option_needs(w, "schlumberger, wenner, pole-pole, dipole-dipole or four-pole");
         return "";
     case 'C':
     case 'P': {
-        char mark = c == 'C' ? ',' : '.';
+        char mark = w.code == 'C' ? ',' : '.';
         if (out.request.decimal && out.request.decimal != mark)
             return "--decimal-comma and --decimal-point cannot both be given";
         out.request.decimal = mark;
@@ -137,12 +123,12 @@ std::string option_value(int c, const char* value, import_options& out)
         out.form = v;
         return "";
     case 'l':
-        if (!scan_int(v, out.nlayer) || out.nlayer < min_layers || out.nlayer > max_layers)
-            return "--layers " + v + ": the number of layers should be a whole number from " +
-                   std::to_string(min_layers) + " to " + std::to_string(max_layers);
+        if (!parse_whole(v, min_layers, max_layers, out.nlayer))
+            return option_needs(w, "a whole number from " + std::to_string(min_layers) + " to " +
+                                       std::to_string(max_layers));
         return "";
     case 'r':
-        if (v != "mean" && v != "median") return "--repeats " + v + ": say mean or median";
+        if (v != "mean" && v != "median") return option_needs(w, "mean or median");
         out.request.median = v == "median";
         return "";
     case 'M': out.request.merge_repeats = true; return "";
@@ -154,9 +140,10 @@ std::string option_value(int c, const char* value, import_options& out)
         out.position_column = v;
         return "";
     case 'g': {
-        float g = 0;
-        if (!scan_real(v, 0, g) || !(g > 0)) return "--spacing " + v + ": the distance between stations should be a number above 0";
-        out.spacing = g;
+        double g = 0;
+        if (!parse_number(v, g) || !(g > 0) || g > FLT_MAX)
+            return option_needs(w, "the distance between stations, a number above 0");
+        out.spacing = static_cast<float>(g);
         return "";
     }
     }
@@ -168,29 +155,16 @@ std::string option_value(int c, const char* value, import_options& out)
 std::string parse_import_options(const std::vector<std::string>& args, import_options& out)
 {
     out = import_options{};
-    if (asks_help_or_version(args, out)) return "";
-
-    std::vector<std::string> copies(args);
-    std::vector<char*> argv;
-    std::string name = "rovaimport";
-    argv.push_back(name.data());
-    for (std::string& a : copies) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    int argc = static_cast<int>(argv.size()) - 1;
-
-    optind = 0;  // a fresh scan, also when called again
-    opterr = 0;  // the messages are ours
-    for (;;) {
-        int c = getopt_long(argc, argv.data(), ":hV", long_options, nullptr);
-        if (c == -1) break;
-        if (c == 'h') return out.help = true, "";
-        if (c == 'V') return out.version = true, "";
-        if (c == '?') return "unknown option '" + std::string(argv[static_cast<std::size_t>(optind - 1)]) + "'";
-        if (c == ':') return "the option " + std::string(argv[static_cast<std::size_t>(optind - 1)]) + " needs a value";
-        std::string problem = option_value(c, optarg, out);
+    const option_line line = read_option_line(args, option_table);
+    out.help = line.request == standard_request::help;
+    out.version = line.request == standard_request::version;
+    if (out.help || out.version) return "";
+    for (const option_word& w : line.options) {
+        std::string problem = option_value(w, out);
         if (!problem.empty()) return problem;
     }
-    std::vector<std::string> files(argv.begin() + optind, argv.begin() + argc);
+    if (!line.error.empty()) return line.error;
+    const std::vector<std::string>& files = line.operands;
     if (files.size() != 2)
         return "expected two file names, CSV and DATA, and got " + std::to_string(files.size());
     if (!out.profile && (out.spacing > 0 || !out.position_column.empty()))

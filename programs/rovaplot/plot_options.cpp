@@ -1,45 +1,37 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "plot_options.h"
 
-#include <getopt.h>
-
-#include <charconv>
+#include <cfloat>
 #include <cstdio>
 #include <cmath>
 #include <string_view>
 #include <vector>
 
-#include "number_scan.h"
+#include "option_reader.h"
 
 namespace {
 
 constexpr int max_side = 10000;  // pixels or points of one side of the picture
 
-const option long_options[] = {
-    {"size", required_argument, nullptr, 's'},
-    {"x-range", required_argument, nullptr, 'x'},
-    {"y-range", required_argument, nullptr, 'y'},
-    {"title", required_argument, nullptr, 't'},
-    {"ranges", required_argument, nullptr, 'r'},
-    {"section", no_argument, nullptr, 'P'},
-    {"misfit", no_argument, nullptr, 'M'},
-    {"dpi", required_argument, nullptr, 'd'},
-    {"font-size", required_argument, nullptr, 'f'},
-    {"x-axis", required_argument, nullptr, 'a'},
-    {"sounding", required_argument, nullptr, 'S'},
-    {"help", no_argument, nullptr, 'h'},
-    {"version", no_argument, nullptr, 'V'},
-    {nullptr, 0, nullptr, 0},
+const option_entry option_table[] = {
+    {"size", option_takes::value, 's'},
+    {"x-range", option_takes::two_values, 'x'},
+    {"y-range", option_takes::two_values, 'y'},
+    {"title", option_takes::value, 't'},
+    {"ranges", option_takes::value, 'r'},
+    {"section", option_takes::nothing, 'P'},
+    {"misfit", option_takes::nothing, 'M'},
+    {"dpi", option_takes::value, 'd'},
+    {"font-size", option_takes::value, 'f'},
+    {"x-axis", option_takes::value, 'a'},
+    {"sounding", option_takes::value, 'S'},
 };
 
 // A positive decimal number, the whole text (locale-independent).
 bool read_positive(std::string_view text, double& out)
 {
-    if (text.empty() || text.front() == '+' || text.front() == '-') return false;
     double v = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (ec != std::errc() || end != text.data() + text.size() || !(v > 0) || !std::isfinite(v))
-        return false;
+    if (text.starts_with('-') || !parse_number(text, v) || !(v > 0)) return false;
     out = v;
     return true;
 }
@@ -72,38 +64,67 @@ std::string read_size(const std::string& text, plot_options& o)
     bool whole = unit == size_unit::plain;
     if (x == std::string_view::npos || !read_side(t.substr(0, x), whole, w) ||
         !read_side(t.substr(x + 1), whole, h) || (whole && (w > max_side || h > max_side)))
-        return "--size takes WIDTHxHEIGHT, whole pixels (PNG) or points (SVG, PDF) from 1 to " +
+        return "--size needs WIDTHxHEIGHT, whole pixels (PNG) or points (SVG, PDF) from 1 to " +
                std::to_string(max_side) + " such as 800x600, or a length with its unit such as "
                "16x12cm, 160x120mm, 6x4.5in or 453x340pt; not \"" + text + "\"";
     o.width = w, o.height = h, o.unit = unit;
     return "";
 }
 
-std::string read_number_option(const char* name, const std::string& text, double lo, double hi,
-                               double& out)
+std::string read_number_option(const option_word& w, double lo, double hi, double& out)
 {
     double v = 0;
-    if (!read_positive(text, v) || v < lo || v > hi) {
+    if (!read_positive(w.value, v) || v < lo || v > hi) {
         char range[64];
-        std::snprintf(range, sizeof range, "%g to %g", lo, hi);
-        return std::string("--") + name + " takes a number from " + range + ", not \"" + text + "\"";
+        std::snprintf(range, sizeof range, "a number from %g to %g", lo, hi);
+        return option_needs(w, range);
     }
     out = v;
     return "";
 }
 
-std::string read_range(const char* name, const std::string& lo, const char* hi, axis_range& r)
+std::string read_range(const option_word& w, axis_range& r)
 {
-    std::string what = std::string("--") + name;
-    if (!hi) return what + " takes two numbers, MIN and MAX";
-    float a = 0, b = 0;
-    if (!scan_real(lo, 0, a) || !scan_real(hi, 0, b))
-        return what + " takes two numbers, MIN and MAX, not \"" + lo + "\" and \"" + hi + "\"";
+    double a = 0, b = 0;
+    if (!parse_number(w.value, a) || !parse_number(w.second, b) || std::fabs(a) > FLT_MAX ||
+        std::fabs(b) > FLT_MAX)
+        return w.name + " needs two numbers, MIN and MAX, not \"" + w.value + "\" and \"" + w.second + "\"";
     if (!(a > 0 && a < b))
-        return what + " " + lo + " " + hi + ": MIN should be above 0 and below MAX";
+        return w.name + " " + w.value + " " + w.second + ": MIN should be above 0 and below MAX";
+    // Single precision, as the report's own values are.
     r.given = true;
-    r.min = a;
-    r.max = b;
+    r.min = static_cast<float>(a);
+    r.max = static_cast<float>(b);
+    return "";
+}
+
+// Takes one option's word into o; "" or why it cannot be.
+std::string take_option(const option_word& w, plot_options& o)
+{
+    switch (w.code) {
+    case 's': return read_size(w.value, o);
+    case 'x': return read_range(w, o.x);
+    case 'y': return read_range(w, o.y);
+    case 't':
+        o.has_title = true;
+        o.title = w.value;
+        return "";
+    case 'd': return read_number_option(w, 30, 2400, o.dpi);
+    case 'f': return read_number_option(w, 4, 72, o.font_size);
+    case 'a':
+        if (w.value == "ab2") o.x_axis = x_axis_choice::ab2;
+        else if (w.value == "a") o.x_axis = x_axis_choice::a;
+        else return option_needs(w, "ab2 or a");
+        return "";
+    case 'S':
+        o.sounding_file = w.value;
+        return o.sounding_file.empty() ? w.name + " needs a file name" : "";
+    case 'P': o.section = true; return "";
+    case 'M': o.misfit = true; return "";
+    case 'r':
+        o.ranges_file = w.value;
+        return o.ranges_file.empty() ? w.name + " needs a file name" : "";
+    }
     return "";
 }
 
@@ -189,86 +210,23 @@ options_result read_plot_options(int argc, char** argv)
 {
     options_result result;
     plot_options& o = result.options;
-    // Options are answered in order; --help and --version win even after a
-    // mistake, so the first error is kept until the whole line is read.
+    const option_line line =
+        read_option_line(std::vector<std::string>(argv + 1, argv + argc), option_table);
+    o.help = line.request == standard_request::help;
+    o.version = line.request == standard_request::version;
+    if (o.help || o.version) return result;
+    // The first mistake of the line is the one told.
     std::string& error = result.error;
-    auto keep = [&error](const std::string& e) {
-        if (error.empty()) error = e;
-    };
-
-    optind = 0;  // a fresh scan, also when called again
-    opterr = 0;
-    for (;;) {
-        int index = -1;
-        int c = getopt_long(argc, argv, ":hV", long_options, &index);
-        if (c == -1) break;
-        switch (c) {
-        case 's':
-            keep(read_size(optarg, o));
-            break;
-        case 'x':
-        case 'y': {
-            // The second value is the word after the first one.
-            const char* hi = optind < argc ? argv[optind] : nullptr;
-            if (hi) ++optind;
-            keep(read_range(c == 'x' ? "x-range" : "y-range", optarg, hi, c == 'x' ? o.x : o.y));
-            break;
-        }
-        case 't':
-            o.has_title = true;
-            o.title = optarg;
-            break;
-        case 'd':
-            keep(read_number_option("dpi", optarg, 30, 2400, o.dpi));
-            break;
-        case 'f':
-            keep(read_number_option("font-size", optarg, 4, 72, o.font_size));
-            break;
-        case 'a': {
-            std::string_view v = optarg;
-            if (v == "ab2") o.x_axis = x_axis_choice::ab2;
-            else if (v == "a") o.x_axis = x_axis_choice::a;
-            else keep(std::string("--x-axis takes ab2 or a, not \"") + optarg + "\"");
-            break;
-        }
-        case 'S':
-            o.sounding_file = optarg;
-            if (o.sounding_file.empty()) keep("--sounding takes a file name");
-            break;
-        case 'P':
-            o.section = true;
-            break;
-        case 'M':
-            o.misfit = true;
-            break;
-        case 'r':
-            o.ranges_file = optarg;
-            if (o.ranges_file.empty()) keep("--ranges takes a file name");
-            break;
-        case 'h':
-            o.help = true;
-            break;
-        case 'V':
-            o.version = true;
-            break;
-        case ':':
-            keep(std::string(argv[optind - 1]) + " takes a value");
-            break;
-        default:
-            if (optopt != 0)
-                keep(std::string("unknown option '-") + static_cast<char>(optopt) + "'");
-            else
-                keep(std::string("unknown option '") + argv[optind - 1] + "'");
-            break;
-        }
-    }
-    std::vector<std::string> files(argv + optind, argv + argc);
+    for (const option_word& w : line.options)
+        if (error.empty()) error = take_option(w, o);
+    if (error.empty()) error = line.error;
+    if (!error.empty()) return result;
+    const std::vector<std::string>& files = line.operands;
     if (files.size() != 2)
-        keep(files.size() < 2 ? "REPORT and OUTPUT are needed"
-                              : "too many file names: \"" + files[2] + "\"");
+        error = files.size() < 2 ? "REPORT and OUTPUT are needed"
+                                 : "too many file names: \"" + files[2] + "\"";
     else
         o.report = files[0], o.output = files[1];
-    if (o.misfit && !o.section) keep("--misfit goes with --section");
-    if (o.help || o.version) error.clear();
+    if (error.empty() && o.misfit && !o.section) error = "--misfit goes with --section";
     return result;
 }

@@ -39,7 +39,7 @@ struct options_result {
     std::string error;  // one line, without the program's name; "" when the line was good
 };
 
-// Reads argv[1..argc-1] with getopt_long. --help and --version win over
+// Reads argv[1..argc-1] with read_option_line. --help and --version win over
 // anything else on the line, errors included. Options taking two values
 // (--x-range MIN MAX) take the two words that follow them.
 options_result read_plot_options(int argc, char** argv);

@@ -1,12 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "options.h"
 
-#include <getopt.h>
-
-#include <cerrno>
-#include <cmath>
-#include <cstdlib>
-
+#include "option_reader.h"
 #include "standard_options.h"
 #include "types.h"
 
@@ -15,34 +10,55 @@ namespace {
 enum option_code { opt_form = 1000, opt_lateral, opt_neighbour, opt_equivalence, opt_layers,
                    opt_layers_each, opt_no_equivalence, opt_max_iterations, opt_threads, opt_quiet };
 
-const option long_options[] = {
-    {"form", required_argument, nullptr, opt_form},
-    {"lateral", required_argument, nullptr, opt_lateral},
-    {"start-from-neighbour", no_argument, nullptr, opt_neighbour},
-    {"equivalence", required_argument, nullptr, opt_equivalence},
-    {"layers", required_argument, nullptr, opt_layers},
-    {"layers-each", no_argument, nullptr, opt_layers_each},
-    {"no-equivalence", no_argument, nullptr, opt_no_equivalence},
-    {"max-iterations", required_argument, nullptr, opt_max_iterations},
-    {"threads", required_argument, nullptr, opt_threads},
-    {"quiet", no_argument, nullptr, opt_quiet},
-    {nullptr, 0, nullptr, 0},
+const option_entry option_table[] = {
+    {"form", option_takes::value, opt_form},
+    {"lateral", option_takes::value, opt_lateral},
+    {"start-from-neighbour", option_takes::nothing, opt_neighbour},
+    {"equivalence", option_takes::value, opt_equivalence},
+    {"layers", option_takes::value, opt_layers},
+    {"layers-each", option_takes::nothing, opt_layers_each},
+    {"no-equivalence", option_takes::nothing, opt_no_equivalence},
+    {"max-iterations", option_takes::value, opt_max_iterations},
+    {"threads", option_takes::value, opt_threads},
+    {"quiet", option_takes::nothing, opt_quiet},
 };
 
-bool read_number(const std::string& text, double& v)
-{
-    errno = 0;
-    char* end = nullptr;
-    v = std::strtod(text.c_str(), &end);
-    return end != text.c_str() && *end == '\0' && errno == 0 && std::isfinite(v);
-}
-
-bool read_whole(const std::string& text, int lo, int hi, int& out)
+// Takes one option's word into o; "" or why it cannot be.
+std::string take_option(const option_word& w, profile_options& o)
 {
     double v = 0;
-    if (!read_number(text, v) || v < lo || v > hi || v != std::floor(v)) return false;
-    out = static_cast<int>(v);
-    return true;
+    switch (w.code) {
+    case opt_form:
+        if (w.value.empty()) return w.name + " needs a file name";
+        o.form = w.value;
+        break;
+    case opt_lateral:
+        if (!parse_number(w.value, v) || v < 0 || v > 10)
+            return option_needs(w, "a relative standard deviation from 0 to 10 (such as 0.3)");
+        o.lateral = v;
+        break;
+    case opt_neighbour: o.start_from_neighbour = true; break;
+    case opt_equivalence:
+        if (!parse_number(w.value, v) || v <= 0) return option_needs(w, "a percentage above 0");
+        o.equivalence = v;
+        break;
+    case opt_no_equivalence: o.no_equivalence = true; break;
+    case opt_layers_each: o.layers_each = true; break;
+    case opt_layers:
+        if (!parse_whole_range(w.value, min_layers, max_layers, o.layers_low, o.layers_high))
+            return option_needs(w, "a layer count or a range of them within " + std::to_string(min_layers) +
+                                       "-" + std::to_string(max_layers));
+        break;
+    case opt_max_iterations:
+        if (!parse_whole(w.value, 1, 100000, o.max_iterations))
+            return option_needs(w, "a whole number from 1 to 100000");
+        break;
+    case opt_threads:
+        if (!parse_whole(w.value, 1, 1024, o.threads)) return option_needs(w, "a whole number from 1 to 1024");
+        break;
+    case opt_quiet: o.quiet = true; break;
+    }
+    return "";
 }
 
 }  // namespace
@@ -50,89 +66,19 @@ bool read_whole(const std::string& text, int lo, int hi, int& out)
 profile_command parse_profile_options(const std::vector<std::string>& args, profile_options& o,
                                       std::string& problem)
 {
-    for (const std::string& a : args) {
-        if (a == "--") break;
-        if (a == "--help" || a == "-h") return profile_command::help;
-        if (a == "--version" || a == "-V") return profile_command::version;
+    const option_line line = read_option_line(args, option_table);
+    switch (line.request) {
+    case standard_request::help: return profile_command::help;
+    case standard_request::version: return profile_command::version;
+    case standard_request::none: break;
     }
-    std::vector<std::string> copy = args;
-    std::vector<char*> argv;
-    static char program[] = "rovaprofile";
-    argv.push_back(program);
-    for (std::string& a : copy) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const int argc = static_cast<int>(argv.size()) - 1;
-
-    optind = 0;
-    opterr = 0;
-    for (;;) {
-        const int c = getopt_long(argc, argv.data(), ":", long_options, nullptr);
-        if (c == -1) break;
-        const std::string arg = optarg ? optarg : "";
-        const std::string written =
-            optind >= 1 && optind <= argc ? argv[static_cast<std::size_t>(optind - 1)] : "";
-        double v = 0;
-        switch (c) {
-        case opt_form:
-            o.form = arg;
-            if (arg.empty()) {
-                problem = "--form takes a file name";
-                return profile_command::bad;
-            }
-            break;
-        case opt_lateral:
-            if (!read_number(arg, v) || v < 0 || v > 10) {
-                problem = "--lateral needs a relative standard deviation from 0 to 10 (such as 0.3), not \"" + arg + "\"";
-                return profile_command::bad;
-            }
-            o.lateral = v;
-            break;
-        case opt_neighbour: o.start_from_neighbour = true; break;
-        case opt_equivalence:
-            if (!read_number(arg, v) || v <= 0) {
-                problem = "--equivalence needs a percentage above 0, not \"" + arg + "\"";
-                return profile_command::bad;
-            }
-            o.equivalence = v;
-            break;
-        case opt_no_equivalence: o.no_equivalence = true; break;
-        case opt_layers_each: o.layers_each = true; break;
-        case opt_layers: {
-            const std::size_t dash = arg.find('-', 1);
-            const bool ok = dash == std::string::npos
-                                ? read_whole(arg, min_layers, max_layers, o.layers_low)
-                                : read_whole(arg.substr(0, dash), min_layers, max_layers, o.layers_low) &&
-                                      read_whole(arg.substr(dash + 1), min_layers, max_layers, o.layers_high);
-            if (dash == std::string::npos) o.layers_high = o.layers_low;
-            if (!ok || o.layers_high < o.layers_low) {
-                problem = "--layers needs a layer count or a range of them within " +
-                          std::to_string(min_layers) + "-" + std::to_string(max_layers) + ", not \"" + arg + "\"";
-                return profile_command::bad;
-            }
-            break;
-        }
-        case opt_max_iterations:
-            if (!read_whole(arg, 1, 100000, o.max_iterations)) {
-                problem = "--max-iterations needs a whole number from 1 to 100000, not \"" + arg + "\"";
-                return profile_command::bad;
-            }
-            break;
-        case opt_threads:
-            if (!read_whole(arg, 1, 1024, o.threads)) {
-                problem = "--threads needs a whole number from 1 to 1024, not \"" + arg + "\"";
-                return profile_command::bad;
-            }
-            break;
-        case opt_quiet: o.quiet = true; break;
-        case ':':
-            problem = written + " takes a value";
-            return profile_command::bad;
-        default:
-            problem = "unknown option '" + written + "'";
-            return profile_command::bad;
-        }
+    for (const option_word& w : line.options) {
+        problem = take_option(w, o);
+        if (!problem.empty()) return profile_command::bad;
     }
-    std::vector<std::string> names(argv.begin() + optind, argv.begin() + argc);
+    problem = line.error;
+    if (!problem.empty()) return profile_command::bad;
+    const std::vector<std::string>& names = line.operands;
     if (o.layers_low < o.layers_high && (o.start_from_neighbour)) {
         problem = "--layers with a range chooses each count from many starts; --start-from-neighbour needs one count";
         return profile_command::bad;

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 // The command line of rovaprofile: PROFILE OUTDIR and the options, read with
-// getopt_long, options before or after the names.
+// read_option_line, options before or after the names.
 #pragma once
 
 #include <ostream>

@@ -54,7 +54,7 @@ TEST(rovafit_options, command_lines)
          "--layers needs a layer count or a range of them within 2-10 (such as 4 or 2-6), not \"1\""},
         {{"d", "r", "f", "--layers", "6-3"}, command::bad,
          "--layers needs a layer count or a range of them within 2-10 (such as 4 or 2-6), not \"6-3\""},
-        {{"d", "r", "f", "--segments", "merge"}, command::bad, "--segments takes shift, not \"merge\""},
+        {{"d", "r", "f", "--segments", "merge"}, command::bad, "--segments needs shift, not \"merge\""},
         {{"d", "r", "f", "--reference", "-1"}, command::bad,
          "--reference needs the MN/2 of a segment, above 0, not \"-1\""},
     };

@@ -68,7 +68,7 @@ TEST(plot_options, good_lines)
 TEST(plot_options, bad_lines)
 {
     auto size_error = [](const char* text) {
-        return std::string("--size takes WIDTHxHEIGHT, whole pixels (PNG) or points (SVG, PDF) from 1 to "
+        return std::string("--size needs WIDTHxHEIGHT, whole pixels (PNG) or points (SVG, PDF) from 1 to "
                            "10000 such as 800x600, or a length with its unit such as 16x12cm, 160x120mm, "
                            "6x4.5in or 453x340pt; not \"") + text + "\"";
     };
@@ -81,25 +81,25 @@ TEST(plot_options, bad_lines)
         {"r.crd a.png b.png", "too many file names: \"b.png\""},
         {"--colour red r.crd a.png", "unknown option '--colour'"},
         {"-q r.crd a.png", "unknown option '-q'"},
-        {"r.crd a.png --size", "--size takes a value"},
+        {"r.crd a.png --size", "the option --size needs a value"},
         {"r.crd a.png --size 800", size_error("800")},
         {"r.crd a.png --size 0x600", size_error("0x600")},
         {"r.crd a.png --size 20000x600", size_error("20000x600")},
         {"r.crd a.png --size -8x6", size_error("-8x6")},
-        {"r.crd a.png --x-range 1", "--x-range takes two numbers, MIN and MAX"},
-        {"r.crd a.png --x-range 1 ten", "--x-range takes two numbers, MIN and MAX, not \"1\" and \"ten\""},
+        {"r.crd a.png --x-range 1", "the option --x-range needs two values"},
+        {"r.crd a.png --x-range 1 ten", "--x-range needs two numbers, MIN and MAX, not \"1\" and \"ten\""},
         {"r.crd a.png --y-range 100 10", "--y-range 100 10: MIN should be above 0 and below MAX"},
         {"r.crd a.png --y-range 0 10", "--y-range 0 10: MIN should be above 0 and below MAX"},
-        {"r.crd a.png --ranges ''", "--ranges takes a file name"},
+        {"r.crd a.png --ranges ''", "--ranges needs a file name"},
         {"r.crd a.png --size 8.5x6", size_error("8.5x6")},
         {"r.crd a.png --size 16x12km", size_error("16x12km")},
         {"r.crd a.png --size 16cmx12cm", size_error("16cmx12cm")},
         {"r.crd a.png --size 0x5cm", size_error("0x5cm")},
-        {"r.crd a.png --dpi 0", "--dpi takes a number from 30 to 2400, not \"0\""},
-        {"r.crd a.png --dpi many", "--dpi takes a number from 30 to 2400, not \"many\""},
-        {"r.crd a.png --font-size 2", "--font-size takes a number from 4 to 72, not \"2\""},
-        {"r.crd a.png --x-axis spacing", "--x-axis takes ab2 or a, not \"spacing\""},
-        {"r.crd a.png --sounding ''", "--sounding takes a file name"},
+        {"r.crd a.png --dpi 0", "--dpi needs a number from 30 to 2400, not \"0\""},
+        {"r.crd a.png --dpi many", "--dpi needs a number from 30 to 2400, not \"many\""},
+        {"r.crd a.png --font-size 2", "--font-size needs a number from 4 to 72, not \"2\""},
+        {"r.crd a.png --x-axis spacing", "--x-axis needs ab2 or a, not \"spacing\""},
+        {"r.crd a.png --sounding ''", "--sounding needs a file name"},
         // The first mistake is the one told.
         {"--size 1x --colour r.crd a.png", size_error("1x")},
     };
