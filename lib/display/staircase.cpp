@@ -7,81 +7,134 @@
 // while partial drawings toggle them once per part.
 #include "staircase.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "kit.h"
 
 namespace {
 
-float right_end(const plot_mapping& m) { return plot_x(m, m.xmax); }
+// The staircase runs from the left axis to the right one, its ends just
+// inside their lines (2 pixels wide on either device), which exclusive-or
+// would break.
+constexpr float end_inset = 3;
+float left_end() { return plot_left + end_inset; }
+float right_end(const plot_mapping& m) { return plot_x(m, m.xmax) - end_inset; }
 
 bool drawable(const layer_model& model) { return model.nl >= 1 && model.nl <= max_layers; }
+
+// Where a step or a riser is drawn: at its place, but never on the axis
+// lines around the plot or their ticks, where exclusive-or would take the axis away (a
+// layer at the top of the resistivity range, an interface at a range end).
+constexpr float axis_clearance = 4;  // past the axes' ticks, 3 long
+
+float step_y(const plot_mapping& m, float r) {
+    return std::clamp(plot_y(m, r), plot_bottom + axis_clearance, plot_top - axis_clearance);
+}
+
+float riser_x(const plot_mapping& m, float d) {
+    return std::clamp(plot_x(m, d), plot_left + axis_clearance, plot_right - axis_clearance);
+}
 
 // The staircase as one polyline, every pixel of it set once.
 void staircase_polyline(const layer_model& model, const plot_mapping& m) {
     const int nl = model.nl;
     const auto& d = model.d;
     const auto& r = model.r;
-    move_to(plot_left, plot_y(m, r[1]));
+    move_to(left_end(), step_y(m, r[1]));
     for (int i = 1; i < nl; ++i) {
-        line_to(plot_x(m, d[i]), plot_y(m, r[i]));
-        line_to(plot_x(m, d[i]), plot_y(m, r[i + 1]));
+        line_to(riser_x(m, d[i]), step_y(m, r[i]));
+        line_to(riser_x(m, d[i]), step_y(m, r[i + 1]));
     }
-    line_to(right_end(m), plot_y(m, r[nl]));
+    line_to(right_end(m), step_y(m, r[nl]));
 }
 
-// A mark is a bar of mark_length world units, mark_gap units beside the part
-// it marks, so that it never touches it.
-constexpr float mark_length = 10, mark_gap = 3;
+// An interface between two layers of (nearly) one resistivity has no riser
+// to see: a short tick above and below the step shows where it is. The
+// ticks keep clear of the step, whose pixels they must not toggle again.
+void flat_interface_ticks(const layer_model& model, const plot_mapping& m) {
+    for (int i = 1; i < model.nl; ++i) {
+        const std::size_t at = static_cast<std::size_t>(i);
+        const float y = step_y(m, model.r[at]);
+        if (std::fabs(step_y(m, model.r[at + 1]) - y) >= 1)
+            continue;
+        const float x = riser_x(m, model.d[at]);
+        for (float side : {-1.0f, 1.0f}) {
+            if (y + side * 6 < plot_bottom + axis_clearance || y + side * 6 > plot_top - axis_clearance)
+                continue;  // no tick across an axis
+            move_to(x, y + side * 3);
+            line_to(x, y + side * 6);
+        }
+    }
+}
+
+// The marks keep mark_gap world units from the part they mark, so that they
+// never touch it.
+constexpr float mark_gap = 3;
 
 float step_left(const layer_model& model, const plot_mapping& m, int layer) {
-    return layer == 1 ? plot_left : plot_x(m, model.d[static_cast<std::size_t>(layer - 1)]);
+    return layer == 1 ? left_end() : riser_x(m, model.d[static_cast<std::size_t>(layer - 1)]);
 }
 
 float step_right(const layer_model& model, const plot_mapping& m, int layer) {
-    return layer == model.nl ? right_end(m) : plot_x(m, model.d[static_cast<std::size_t>(layer)]);
+    return layer == model.nl ? right_end(m) : riser_x(m, model.d[static_cast<std::size_t>(layer)]);
 }
 
+// The side of a step (+1 above, -1 below) or of a riser (+1 right, -1
+// left) that looks to the plot's middle, where a mark stays inside the plot.
+float side_to_middle_y(float y) { return y > 0.5f * (plot_bottom + plot_top) ? -1.0f : 1.0f; }
+float side_to_middle_x(const plot_mapping& m, float x) {
+    return x > 0.5f * (left_end() + right_end(m)) ? -1.0f : 1.0f;
+}
+
+// A held part: a bracket 10 wide and 5 deep that opens towards the part and
+// holds it, under the middle of its step (over it near the bottom of the
+// plot) or right of the middle of its riser (left of it near the right).
 void resistivity_mark(const layer_model& model, const plot_mapping& m, int layer) {
     const float x = 0.5f * (step_left(model, m, layer) + step_right(model, m, layer));
-    const float y = plot_y(m, model.r[static_cast<std::size_t>(layer)]) - mark_gap;
-    move_to(x - 0.5f * mark_length, y);
-    line_to(x + 0.5f * mark_length, y);
+    const float y = step_y(m, model.r[static_cast<std::size_t>(layer)]);
+    const float side = y - mark_gap - 5 < plot_bottom + axis_clearance ? 1.0f : -1.0f;
+    move_to(x - 5, y + side * mark_gap);
+    line_to(x - 5, y + side * (mark_gap + 5));
+    line_to(x + 5, y + side * (mark_gap + 5));
+    line_to(x + 5, y + side * mark_gap);
 }
 
 void depth_mark(const layer_model& model, const plot_mapping& m, int interface) {
     const std::size_t i = static_cast<std::size_t>(interface);
-    const float x = plot_x(m, model.d[i]) + mark_gap;
-    const float y = 0.5f * (plot_y(m, model.r[i]) + plot_y(m, model.r[i + 1]));
-    move_to(x, y - 0.5f * mark_length);
-    line_to(x, y + 0.5f * mark_length);
+    const float x = riser_x(m, model.d[i]);
+    const float y = 0.5f * (step_y(m, model.r[i]) + step_y(m, model.r[i + 1]));
+    const float side = x + mark_gap + 5 > right_end(m) - axis_clearance ? -1.0f : 1.0f;
+    move_to(x + side * mark_gap, y - 5);
+    line_to(x + side * (mark_gap + 5), y - 5);
+    line_to(x + side * (mark_gap + 5), y + 5);
+    line_to(x + side * mark_gap, y + 5);
 }
 
-// The mark of a part at a bound: two bars of mark_length, bound_gap and
-// bound_gap + 3 units from the part, on the side of the plot's middle.
-constexpr float bound_gap = 6;
+// A part at a bound: an arrowhead pointing at the part (and so at the edge
+// of the plot it is pushed against), its tip bound_gap from the part on the
+// side of the plot's middle, a third of the way along the step or riser.
+constexpr float bound_gap = 5;
 
 void bound_resistivity_mark(const layer_model& model, const plot_mapping& m, int layer) {
     const float left = step_left(model, m, layer);
     const float x = left + (step_right(model, m, layer) - left) / 3;
-    const float y = plot_y(m, model.r[static_cast<std::size_t>(layer)]);
-    const float side = y > 0.5f * (plot_y(m, m.ymin) + plot_y(m, m.ymax)) ? -1.0f : 1.0f;
-    for (float gap : {bound_gap, bound_gap + 3}) {
-        move_to(x - 0.5f * mark_length, y + side * gap);
-        line_to(x + 0.5f * mark_length, y + side * gap);
-    }
+    const float y = step_y(m, model.r[static_cast<std::size_t>(layer)]);
+    const float side = side_to_middle_y(y);
+    move_to(x - 5, y + side * (bound_gap + 5));
+    line_to(x, y + side * bound_gap);
+    line_to(x + 5, y + side * (bound_gap + 5));
 }
 
 void bound_depth_mark(const layer_model& model, const plot_mapping& m, int interface) {
     const std::size_t i = static_cast<std::size_t>(interface);
-    const float x = plot_x(m, model.d[i]);
-    const float y_above = plot_y(m, model.r[i]), y_below = plot_y(m, model.r[i + 1]);
+    const float x = riser_x(m, model.d[i]);
+    const float y_above = step_y(m, model.r[i]), y_below = step_y(m, model.r[i + 1]);
     const float y = y_above + (y_below - y_above) / 3;
-    const float side = x > 0.5f * (plot_left + right_end(m)) ? -1.0f : 1.0f;
-    for (float gap : {bound_gap, bound_gap + 3}) {
-        move_to(x + side * gap, y - 0.5f * mark_length);
-        line_to(x + side * gap, y + 0.5f * mark_length);
-    }
+    const float side = side_to_middle_x(m, x);
+    move_to(x + side * (bound_gap + 5), y - 5);
+    line_to(x + side * bound_gap, y);
+    line_to(x + side * (bound_gap + 5), y + 5);
 }
 
 void bound_marks(const layer_model& model, const plot_mapping& m, const held_marks& held) {
@@ -96,6 +149,7 @@ void bound_marks(const layer_model& model, const plot_mapping& m, const held_mar
 // The staircase and the marks of the held parts, each a figure of its own.
 void staircase_figure(const layer_model& model, const plot_mapping& m, const held_marks& held) {
     staircase_polyline(model, m);
+    flat_interface_ticks(model, m);
     for (int i = 1; i <= model.nl; ++i)
         if (held.r[static_cast<std::size_t>(i)])
             resistivity_mark(model, m, i);

@@ -11,17 +11,25 @@
 #include "types.h"
 
 // The parts of the model held (for a fit), each marked on the staircase: a
-// held resistivity by a short bar under the middle of its step, a held depth
-// by a short bar right of the middle of its riser. r[1..NL], d[1..NL-1].
+// held resistivity by a bracket that opens towards the middle of its step
+// (under it, over it near the bottom of the plot), a held depth by one right
+// of the middle of its riser (left of it near the right edge).
+// r[1..NL], d[1..NL-1].
 struct held_marks {
     std::array<bool, max_layers + 1> r{};
     std::array<bool, max_layers + 1> d{};
-    // The parts that a fit left at a bound of its box, each marked by two
-    // short bars side by side (an equals sign) a third of the way along its
-    // step or riser, on the side away from the nearer edge of the plot.
+    // The parts that a fit left at a bound of its box, each marked by an
+    // arrowhead pointing at its step or riser a third of the way along it,
+    // from the side of the plot's middle: a shape of its own, told from the
+    // held bracket at a glance.
     std::array<bool, max_layers + 1> bound_r{};
     std::array<bool, max_layers + 1> bound_d{};
 };
+
+// Steps and risers are drawn at their places but at least 4 world units
+// inside the axis lines (past their ticks), so that a layer at a range end never takes the
+// axis away; an interface between two layers of one resistivity shows a
+// short tick above and below the step.
 
 // Where the pointer is and what it reads: world position (px, py) and the
 // depth and resistivity under it (depth_at(px), resistivity_at(py)).

@@ -106,11 +106,22 @@ void mask_reading(run_store& run, loop_state& st, float px, float py)
     hide_crosshair();
     m.masked = !m.masked;
     toggle_mask_mark(run, st, i);
-    show_note(st, "READING" + fortran_i(i, 4) + (m.masked ? " MASKED" : " IN USE"),
-              "SOLVE FOR THE RMS");
+    clear_rms(st);
+    show_note(st, "READING" + fortran_i(i, 4) + (m.masked ? " MASKED" : " IN USE"), solve_note);
 }
 
-std::string layers_text(int nl) { return "NOW" + fortran_i(nl, 3) + " LAYERS"; }
+// What a change made by the buttons did: the first resistivity or depth
+// that differs.
+std::string edit_name(const layer_model& before, const layer_model& after)
+{
+    for (int i = 1; i <= after.nl; ++i)
+        if (before.r[static_cast<std::size_t>(i)] != after.r[static_cast<std::size_t>(i)])
+            return "RESI. " + std::to_string(i);
+    for (int k = 1; k < after.nl; ++k)
+        if (before.d[static_cast<std::size_t>(k)] != after.d[static_cast<std::size_t>(k)])
+            return "DEPTH " + std::to_string(k);
+    return "EDIT";
+}
 
 // S: the layer that a left-button rest here would edit split at the depth.
 void split_key(run_store& run, loop_state& st)
@@ -119,13 +130,15 @@ void split_key(run_store& run, loop_state& st)
         show_note(st, "AT MOST 10 LAYERS", "");
         return;
     }
-    const model_change before{run.model, st.held};
+    model_change before{run.model, st.held, ""};
     for (int k = 0; k <= run.model.nl - 1; ++k)
         if (layer_holds(run, k, st.pointer.depth)) {
             hide_crosshair();
             if (!split_layer(k, run.model, st.held, st.map, st.pointer.depth)) return;
+            before.what = "SPLIT OF " + std::to_string(k + 1);
             st.history.push_back(before);
-            show_note(st, "LAYER" + fortran_i(k + 1, 3) + " SPLIT", layers_text(run.model.nl));
+            clear_curve(run, st);
+            show_note(st, "LAYER" + fortran_i(k + 1, 3) + " SPLIT", solve_note);
             return;
         }
 }
@@ -137,13 +150,15 @@ void join_key(run_store& run, loop_state& st)
         show_note(st, "AT LEAST 2 LAYERS", "");
         return;
     }
-    const model_change before{run.model, st.held};
+    model_change before{run.model, st.held, ""};
     for (int k = 0; k <= run.model.nl - 2; ++k)
         if (interface_catches(run, k, st.pointer.depth)) {
             hide_crosshair();
             if (!merge_interface(k, run.model, st.held, st.map)) return;
+            before.what = "JOIN OF " + std::to_string(k + 1);
             st.history.push_back(before);
-            show_note(st, "INTERFACE" + fortran_i(k + 1, 2) + " MERGED", layers_text(run.model.nl));
+            clear_curve(run, st);
+            show_note(st, "INTERFACE" + fortran_i(k + 1, 2) + " MERGED", solve_note);
             return;
         }
 }
@@ -152,14 +167,20 @@ void join_key(run_store& run, loop_state& st)
 // of the number of layers is undone with the holds it had.
 void undo(run_store& run, loop_state& st)
 {
-    if (st.history.empty()) return;
+    if (st.history.empty()) {
+        show_note(st, "NOTHING TO UNDO", "");
+        return;
+    }
     hide_crosshair();
     const model_change& back = st.history.back();
     if (back.model.nl == run.model.nl)
         edit_to_model(run.model, back.model, st.map, st.held);
     else
         replace_staircase(run.model, st.held, back.model, back.held, st.map);
+    const std::string what = back.what;
     st.history.pop_back();
+    clear_curve(run, st);
+    show_note(st, "UNDID " + what, solve_note);
 }
 
 // While the notice is on the screen, a key or a button acknowledges it and
@@ -197,14 +218,15 @@ bool fitting_pass(run_store& run, loop_state& st, loop_end& end)
         return false;
     }
     show_crosshair(px, py);
-    if (notice_waits(st, code)) return true;
-    const layer_model before = run.model;
-    const held_marks held_before = st.held;
-
+    // The readouts follow the pointer even while a notice waits.
     if (px < 500 && py < 345) {
         take_pointer(st, px, py);
         update_readouts(st);
     }
+    if (notice_waits(st, code)) return true;
+    const layer_model before = run.model;
+    const held_marks held_before = st.held;
+
     if (code == button_left && px < 500) {
         take_pointer(st, px, py);
         resistivity_edit(run, st);
@@ -222,14 +244,20 @@ bool fitting_pass(run_store& run, loop_state& st, loop_end& end)
     }
 
     // Every change of the model can be undone: the model before it is kept.
-    if (!same_model(before, run.model)) {
-        st.history.push_back({before, held_before});
+    // The curve of the model before is taken off the screen until SOLVE.
+    const bool edited = !same_model(before, run.model);
+    if (edited) {
+        st.history.push_back({before, held_before, edit_name(before, run.model)});
         clear_bound_marks(run, st);
+        clear_curve(run, st);
     }
 
     // The keys, one a pass. H and D search as the buttons' edits do.
     const int key = read_key();
-    if (key != 0 || !same_model(before, run.model)) show_note(st, "", "");
+    // A key takes the note away, but for its request for SOLVE, which stays
+    // until SOLVE.
+    if (key != 0 || edited)
+        show_note(st, "", edited || st.note[1] == solve_note ? solve_note : "");
     const bool on_plot = px < 500;
     const bool searches = key == 'H' || key == 'D' || key == 'S' || key == 'J';
     if (on_plot && searches) take_pointer(st, px, py);
@@ -241,7 +269,7 @@ bool fitting_pass(run_store& run, loop_state& st, loop_end& end)
             end = loop_end::closed;
             return false;
         }
-        if (!same_model(drawn, run.model)) st.history.push_back({drawn, st.held});
+        if (!same_model(drawn, run.model)) st.history.push_back({drawn, st.held, "FIT"});
     }
     if (key == 'H' && on_plot) hold_resistivity(run, st);
     if (key == 'D' && on_plot) hold_depth(run, st);
@@ -250,6 +278,7 @@ bool fitting_pass(run_store& run, loop_state& st, loop_end& end)
     if (key == 'J' && on_plot) join_key(run, st);
     if (key == 'U') undo(run, st);
     if (key != 'F' && !same_model(before_key, run.model)) clear_bound_marks(run, st);
+    if (st.layers_text != fortran_i(run.model.nl, 6)) show_layer_count(st, run.model.nl);
     return true;
 }
 

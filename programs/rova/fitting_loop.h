@@ -6,7 +6,10 @@
 // engine, H and D hold or free the resistivity or depth under the pointer
 // for it, M masks the reading nearest the pointer (or uses it again), S
 // splits the layer under the pointer at its depth, J merges the interface
-// nearest to it away, U undoes the last change of the model. Everything the operator
+// nearest to it away, U undoes the last change of the model and names it.
+// After any change of the model (or of the readings in use) the curve and
+// the RMS of the model before are taken off the screen and the note asks
+// for SOLVE: what is shown is always the drawn model's. Everything the operator
 // changes later is drawn in exclusive-or mode and removed by drawing it again.
 #pragma once
 

@@ -18,11 +18,12 @@ namespace {
 
 // credits | depth row, resi row, label col, value col | rms row, label col, value col |
 // QUIT width, text x, y, height | SOLVE width, text x, y, height | marker colours
-// (box, diamond) | note row, column | notice row, column, width (inside the plot)
+// (box, diamond) | note row, column | notice row, column, width (inside the plot) |
+// layers row (label and value in the RMS readout's columns)
 const screen_layout hercules_layout = {65, 36, 37, 67, 74, 33, 67, 75, 80, 564, 7, 20,
-                                       85, 556, 150, 22, 1, 1, 29, 67, 4, 9, 52};
+                                       85, 556, 150, 22, 1, 1, 29, 67, 4, 9, 52, 34};
 const screen_layout vga_layout = {60, 46, 47, 60, 67, 43, 60, 68, 100, 562, 7, 20,
-                                  100, 556, 153, 16, 2, 14, 39, 60, 4, 8, 46};
+                                  100, 556, 153, 16, 2, 14, 39, 60, 4, 8, 46, 44};
 
 // The widest row of the note that stays clear of the screen's right edge on
 // both adapters.
@@ -37,9 +38,9 @@ const char* const credits[12] = {
     "*   Analysis        *",
     "*   ----Ver. 0.91-- *",
     "* F fit    U undo   *",
-    "* H/D hold RES/DEPTH*",
-    "* M mask a reading  *",
+    "* H/D hold M mask   *",
     "* S split  J join   *",
+    "* U held  ^ at bound*",
     "*    1996. June. 8  *",
     "*********************",
 };
@@ -107,8 +108,13 @@ void observed_markers(const run_store& run, const loop_state& st)
         if (!marker_drawn(s, m)) continue;
         float x = plot_x(st.map, m.spacing), y = plot_y(st.map, m.observed);
         marker_outline(m, x, y);
-        move_to(x, y);
-        fill_area(m.shift > 0 ? st.layout.shifted_colour : st.layout.marker_colour);
+        // Filled from both sides of its middle: an axis through the marker
+        // (a reading at a range end) parts it in two, each half filled.
+        const int colour = m.shift > 0 ? st.layout.shifted_colour : st.layout.marker_colour;
+        for (float dx : {0.0f, -2.0f, 2.0f}) {
+            move_to(x + dx, y - 1);
+            fill_area(colour);
+        }
     }
     set_line_width(1);
 }
@@ -214,6 +220,8 @@ void finish_screen(run_store& run, loop_state& st)
     draw_staircase(run.model, st.map, st.held);
     if (const std::array<std::string, 2> note = shift_note(run.snd); !note[0].empty())
         show_note(st, note[0], note[1]);
+    else if (run.data_source == source_report)
+        show_note(st, "", solve_note);  // the report's model, its curve not yet computed
 
     const screen_layout& l = st.layout;
     cells_at(l.depth_row, l.label_column, "DEPTH:");
@@ -223,7 +231,17 @@ void finish_screen(run_store& run, loop_state& st)
     cells_at(l.depth_row, l.value_column, st.depth_text);
     cells_at(l.resi_row, l.value_column, st.resi_text);
     set_xor(0);
+    show_layer_count(st, run.model.nl);
 }
+
+namespace {
+
+float calculated_x(const run_store& run, const loop_state& st, const measurement& m)
+{
+    return plot_x(st.map, run.set.array_type == 2 ? m.plot_distance : m.spacing);
+}
+
+}  // namespace
 
 void solve(run_store& run, loop_state& st)
 {
@@ -235,13 +253,19 @@ void solve(run_store& run, loop_state& st)
     solve_pass(make_forward_model(run.model), type, snd, reused);
     set_xor(1);
     for (int i = 1; i <= snd.n; ++i) {
-        if (reused[static_cast<std::size_t>(i)]) continue;
-        const measurement& m = snd.m[static_cast<std::size_t>(i)];
-        float xc = plot_x(st.map, type == 2 ? m.plot_distance : m.spacing);
-        calculated_marker(xc, m.calculated, st.map);
-        calculated_marker(xc, st.previous[static_cast<std::size_t>(i)], st.map);
+        // The markers of the previous curve are removed with the reuse rule
+        // they were drawn by; none are on the screen when the curve was
+        // cleared (or before the first SOLVE).
+        const std::size_t at = static_cast<std::size_t>(i);
+        const measurement& m = snd.m[at];
+        const float xc = calculated_x(run, st, m);
+        if (!reused[at]) calculated_marker(xc, m.calculated, st.map);
+        if (st.curve_shown && !st.curve_reused[at]) calculated_marker(xc, st.previous[at], st.map);
     }
     set_xor(0);
+    st.curve_shown = true;
+    st.curve_reused = reused;
+    if (st.note[1] == solve_note) show_note(st, "", "");
 
     rms_misfit(snd, run.set.rms_method, st.rms);
 
@@ -344,6 +368,40 @@ void hide_notice(loop_state& st)
 {
     notice_cells(st.layout, st.notice);
     st.notice.clear();
+}
+
+void clear_curve(run_store& run, loop_state& st)
+{
+    if (!st.curve_shown) return;
+    sounding& snd = run.snd;
+    set_xor(1);
+    for (int i = 1; i <= snd.n; ++i) {
+        const std::size_t at = static_cast<std::size_t>(i);
+        measurement& m = snd.m[at];
+        if (!st.curve_reused[at]) calculated_marker(calculated_x(run, st, m), m.calculated, st.map);
+        m.calculated = run.set.ymin / 10;
+    }
+    set_xor(0);
+    st.curve_shown = false;
+    clear_rms(st);
+}
+
+void clear_rms(loop_state& st)
+{
+    if (st.rms_text.empty()) return;
+    set_xor(1);
+    cells_at(st.layout.rms_row, st.layout.rms_value_column, st.rms_text);
+    set_xor(0);
+    st.rms_text.clear();
+}
+
+void show_layer_count(loop_state& st, int nl)
+{
+    const screen_layout& l = st.layout;
+    if (st.layers_text.empty()) cells_at(l.layers_row, l.rms_label_column, "LAYERS:");
+    set_xor(1);
+    replace_cells(l.layers_row, l.rms_value_column, st.layers_text, fortran_i(nl, 6));
+    set_xor(0);
 }
 
 void update_readouts(loop_state& st)

@@ -28,15 +28,22 @@ struct screen_layout {
     int shifted_colour;  // fill colour of the markers of shifted readings (diamonds)
     int note_row, note_column;  // the fit's note, two rows between SOLVE and the RMS
     int notice_row, notice_column, notice_width;  // a notice over the top of the plot
+    int layers_row;  // "LAYERS:" and the model's number of layers, under the RMS readout
 };
 // The layout of monitor selection 1 (Hercules) or 2 (VGA).
 const screen_layout& layout_for_monitor(int monitor);
 
 // A model the loop went through, with the holds it had: U goes back to it.
+// what names the change made from it, for U's note ("RESI. 2", "SPLIT OF 3").
 struct model_change {
     layer_model model;
     held_marks held;
+    std::string what;
 };
+
+// The second row of the note while the model on the screen has no curve and
+// no RMS of its own.
+inline const char* const solve_note = "SOLVE FOR THE RMS";
 
 // What the loop keeps from pass to pass besides the run's stores.
 struct loop_state {
@@ -47,6 +54,12 @@ struct loop_state {
     std::string depth_text, resi_text;  // the readout values on the screen
     std::string rms_text;               // the RMS value on the screen, empty before SOLVE
     float rms = 0;
+    // Whether the calculated markers on the screen (those of the readings not
+    // taking over their predecessor's value, curve_reused) are the curve of
+    // the model drawn; false before SOLVE and after any change of the model.
+    bool curve_shown = false;
+    std::array<bool, max_measurements + 1> curve_reused{};
+    std::string layers_text;            // the number of layers on the screen
     recovery_state recovery;  // the recovery file kept during the loop
     held_marks held;          // the parts a fit holds, marked on the staircase
     std::vector<model_change> history;  // the model before each change, oldest first
@@ -73,11 +86,26 @@ void finish_screen(run_store& run, loop_state& st);
 // note_width; two empty rows when no reading is shifted.
 std::array<std::string, 2> shift_note(const sounding& snd);
 
+// The calculated markers and the RMS value of the last SOLVE taken off the
+// screen (the "RMS(%):" label stays) and the calculated values set back to
+// ymin / 10, as before the first SOLVE: they belong to a model that is no
+// longer drawn. Nothing happens when no curve is shown.
+void clear_curve(run_store& run, loop_state& st);
+
+// The RMS value alone taken off the screen: the readings in use changed,
+// the curve of the model did not.
+void clear_rms(loop_state& st);
+
+// The layer count beside the readouts replaced by nl's ("LAYERS:" and the
+// count, under the RMS readout).
+void show_layer_count(loop_state& st, int nl);
+
 // The depth and resistivity readouts replaced by those of st.pointer.
 void update_readouts(loop_state& st);
 
 // The SOLVE of the loop: the model's curve with the reuse rule, the markers
-// of the previous curve replaced, the misfit and its readout.
+// of the previous curve replaced, the misfit and its readout; a note asking
+// for SOLVE is taken away.
 void solve(run_store& run, loop_state& st);
 
 // A notice of several rows over the top of the plot, at most notice_width

@@ -2,6 +2,9 @@
 // The staircase: an edit leaves exactly the picture that a fresh drawing of
 // the edited model gives on the same background, on both devices.
 #include "display_fixture.h"
+
+#include <cmath>
+
 #include "kit_internal.h"
 #include "staircase.h"
 
@@ -300,10 +303,11 @@ TEST(staircase, whole_drawing_geometry) {
     const plot_mapping m = make_plot_mapping(1, 100, 1, 10000);
     const layer_model model = model_of(depths5, resistivities5);
     draw_staircase(model, m);
-    EXPECT_EQ(world_pixel(50, plot_y(m, 10)), 1);
-    EXPECT_EQ(world_pixel(49, plot_y(m, 10)), 0);
-    EXPECT_EQ(world_pixel(496, plot_y(m, 300)), 1);
-    EXPECT_EQ(world_pixel(497, plot_y(m, 300)), 0);
+    // From just inside the left axis to just inside the right one.
+    EXPECT_EQ(world_pixel(53, plot_y(m, 10)), 1);
+    EXPECT_EQ(world_pixel(51, plot_y(m, 10)), 0);
+    EXPECT_EQ(world_pixel(493, plot_y(m, 300)), 1);
+    EXPECT_EQ(world_pixel(495, plot_y(m, 300)), 0);
     EXPECT_EQ(world_pixel(plot_x(m, 3.5f), plot_y(m, 200)), 1);   // step of layer 2
     EXPECT_EQ(world_pixel(plot_x(m, 12), plot_y(m, 100)), 1);     // riser of interface 3
     EXPECT_EQ(world_pixel(plot_x(m, 3.5f), plot_y(m, 10)), 0);
@@ -324,6 +328,88 @@ TEST(staircase, two_layers) {
     std::fill(kit().pixels.begin(), kit().pixels.end(), 0);
     draw_staircase(model, m);
     EXPECT_EQ(first_difference(edited, kit_framebuffer()), "");
+    end_graphics();
+}
+
+// A layer at a range end and an interface at the left end are drawn inside
+// the plot, so that the axis lines stay whole; an interface between two
+// layers of one resistivity (a split) shows ticks above and below the step.
+TEST_P(staircase_on, edges_and_flat_interfaces) {
+    start_memory_kit(GetParam());
+    const plot_mapping m = make_plot_mapping(1, 100, 1, 10000);
+    draw_background(m);
+    const std::vector<std::uint8_t> axes = kit_framebuffer();
+    // layer 2 at ymax, layer 4 at ymin, interface 1 at xmin; layers 3 and 4 of one value
+    const layer_model model = model_of({1, 5, 12, 30}, {10, 10000, 1, 1, 300});
+    draw_staircase(model, m);
+    int top_axis_lost = 0, bottom_axis_lost = 0, left_axis_lost = 0, right_axis_lost = 0;
+    for (int c = 0; c < kit_width(); ++c)
+        for (int r = 0; r < kit_height(); ++r) {
+            const std::size_t at = static_cast<std::size_t>(r * kit_width() + c);
+            float x = 0, y = 0;
+            pixel_to_world(c, r, x, y);
+            if (axes[at] == 0 || kit_framebuffer()[at] != 0)
+                continue;
+            if (std::fabs(y - 340) < 2 && x > 60 && x < 480) ++top_axis_lost;
+            if (std::fabs(y - 20) < 2 && x > 60 && x < 480) ++bottom_axis_lost;
+            if (std::fabs(x - 50) < 2 && y > 30 && y < 330) ++left_axis_lost;
+            if (std::fabs(x - 496) < 2 && y > 30 && y < 330) ++right_axis_lost;
+        }
+    EXPECT_EQ(top_axis_lost, 0);
+    EXPECT_EQ(bottom_axis_lost, 0);
+    EXPECT_EQ(left_axis_lost, 0);
+    EXPECT_EQ(right_axis_lost, 0);
+    // The step of layer 2 stands just under the top axis, that of 4 over the bottom one.
+    EXPECT_NE(world_pixel(plot_x(m, 2.5f), 336), 0);
+    EXPECT_NE(world_pixel(plot_x(m, 20), 24), 0);
+    // The ticks of interface 3 (12 m) between layers 3 and 4.
+    const float x12 = plot_x(m, 12), y1 = plot_bottom + 4;  // the step of ymin, clear of the ticks
+    const std::vector<std::uint8_t> drawn = kit_framebuffer();
+    int tick = 0;
+    for (float dy : {4.5f}) {  // the one above: the one below would cross the bottom axis
+        int c = 0, r = 0;
+        world_to_pixel(x12, y1 + dy, c, r);
+        tick += drawn[static_cast<std::size_t>(r * kit_width() + c)] !=
+                axes[static_cast<std::size_t>(r * kit_width() + c)];
+    }
+    EXPECT_EQ(tick, 1);
+    draw_staircase(model, m);
+    EXPECT_EQ(first_difference(kit_framebuffer(), axes), "");
+    end_graphics();
+}
+
+// Held and at-bound parts are marked by shapes of their own: the two marks
+// of one part cover different pixels, and each is removed by drawing it again.
+TEST_P(staircase_on, held_and_bound_marks_differ) {
+    start_memory_kit(GetParam());
+    const plot_mapping m = make_plot_mapping(1, 100, 1, 10000);
+    const layer_model model = model_of(depths5, resistivities5);
+    draw_staircase(model, m);
+    const std::vector<std::uint8_t> plain = kit_framebuffer();
+    held_marks held;
+    toggle_resistivity_mark(1, model, m);
+    toggle_depth_mark(2, model, m);
+    const std::vector<std::uint8_t> with_held = kit_framebuffer();
+    toggle_resistivity_mark(1, model, m);
+    toggle_depth_mark(2, model, m);
+    std::array<bool, max_layers + 1> r{}, d{};
+    r[2] = true;
+    d[3] = true;
+    set_bound_marks(model, m, held, r, d);
+    const std::vector<std::uint8_t> with_bound = kit_framebuffer();
+    auto count = [&](const std::vector<std::uint8_t>& a) {
+        int n = 0;
+        for (std::size_t i = 0; i < a.size(); ++i) n += a[i] != plain[i];
+        return n;
+    };
+    int both = 0;
+    for (std::size_t i = 0; i < plain.size(); ++i)
+        both += with_held[i] != plain[i] && with_bound[i] != plain[i];
+    EXPECT_GT(count(with_held), 20);
+    EXPECT_GT(count(with_bound), 14);
+    EXPECT_LT(both, 4) << "the held and the bound marks share their pixels";
+    set_bound_marks(model, m, held, {}, {});
+    EXPECT_EQ(first_difference(kit_framebuffer(), plain), "");
     end_graphics();
 }
 

@@ -11,6 +11,7 @@
 #include "fit_key.h"
 #include "fitting_loop.h"
 #include "form_file.h"
+#include "fortran_write.h"
 #include "kit.h"
 #include "loop_test_util.h"
 #include "misfit.h"
@@ -118,10 +119,13 @@ TEST(fitting_keys, hold_searches_as_the_button_edits)
 
 // The screen from scratch: the fitted model and its SOLVE, then that
 // staircase removed and the resulting one drawn with its marks; the pointer
-// read at the last sample on the plot, then right of it.
+// read at the last sample on the plot, then right of it. cleared: the curve
+// and the RMS taken away again, as a change of the model after the SOLVE
+// does, and SOLVE asked for.
 std::vector<std::uint8_t> fresh_screen(int monitor, const layer_model& solved,
                                        const layer_model& result, const held_marks& held,
-                                       locator_sample last_on_plot, bool crosshair)
+                                       locator_sample last_on_plot, bool crosshair,
+                                       bool cleared = false)
 {
     run_store fresh = synthetic_run(monitor);
     fresh.model = solved;
@@ -131,6 +135,10 @@ std::vector<std::uint8_t> fresh_screen(int monitor, const layer_model& solved,
     draw_staircase(solved, st.map);
     draw_staircase(result, st.map, held);
     fresh.model = result;
+    if (cleared) {
+        clear_curve(fresh, st);
+        show_note(st, "", solve_note);
+    }
     pass(fresh, st);
     pass(fresh, st);
     if (!crosshair) hide_crosshair();
@@ -205,7 +213,7 @@ TEST(fitting_keys, session_leaves_a_fresh_drawing)
                   "")
             << "after the fit, monitor " << monitor;
         EXPECT_EQ(framebuffer_difference(
-                      session, fresh_screen(monitor, fitted, result, held, {at_500, 100}, true)),
+                      session, fresh_screen(monitor, fitted, result, held, {at_500, 100}, true, true)),
                   "")
             << "at the end, monitor " << monitor;
     }
@@ -361,8 +369,8 @@ TEST(fitting_keys, refused_fit_leaves_the_model)
         EXPECT_FALSE(st.note[0].empty());
         ASSERT_TRUE(pass(run, st));
         EXPECT_FALSE(st.note[0].empty());  // until the next key or change
-        ASSERT_TRUE(pass(run, st));
-        EXPECT_TRUE(st.note[0].empty());
+        ASSERT_TRUE(pass(run, st));  // U names what it undid
+        EXPECT_EQ(st.note[0], r.before_f.empty() ? "NOTHING TO UNDO" : "UNDID RESI. 5");
         EXPECT_TRUE(st.history.empty());  // the U undid the edit, if any
         end_graphics();
     }
@@ -495,7 +503,8 @@ TEST(fitting_keys, split_merge_and_undo)
     EXPECT_EQ(run.model.r[6], hand.r[5]);
     EXPECT_TRUE(st.held.r[4] && st.held.r[5] && !st.held.r[6]);
     EXPECT_EQ(st.note[0], "LAYER  4 SPLIT");
-    EXPECT_EQ(st.note[1], "NOW  6 LAYERS");
+    EXPECT_EQ(st.note[1], solve_note);
+    EXPECT_EQ(st.layers_text, "     6");
 
     ASSERT_TRUE(pass(run, st));
     ASSERT_TRUE(pass(run, st));
@@ -528,9 +537,10 @@ TEST(fitting_keys, split_merge_and_undo)
     hide_crosshair();
     const std::vector<std::uint8_t> undone = kit_framebuffer();
     end_graphics();
-    // The first screen with the curve of the fit's SOLVE.
-    EXPECT_EQ(plot_difference(undone, fresh_screen(2, fitted, hand, first_held, {600, 300}, false)), "");
-    EXPECT_NE(plot_difference(undone, held_screen), "");
+    // The first screen, the curve of the fit's SOLVE taken away by the undo.
+    EXPECT_EQ(st.note[0], "UNDID SPLIT OF 4");
+    EXPECT_EQ(plot_difference(undone, fresh_screen(2, fitted, hand, first_held, {600, 300}, false, true)), "");
+    EXPECT_EQ(plot_difference(undone, held_screen), "");  // no curve of another model left
 }
 
 // Within 2 to 10 layers: no split of ten, no merge of two; a model of two
@@ -670,6 +680,82 @@ TEST(fitting_keys, parts_at_a_bound_marked_after_the_fit)
     set_bound_marks(fresh.model, low, fs.held, {}, {});
     draw_staircase(fitted, low);
     draw_staircase(result, low);
+    clear_curve(fresh, fs);  // the edit took the fit's curve away
     EXPECT_EQ(plot_difference(kit_framebuffer(), edited), "");
     end_graphics();
+}
+
+// After SOLVE, every change of the model (a rest of either button, U after
+// F, S, J) takes the curve and the RMS value off the screen and asks for
+// SOLVE: the plot is then a fresh drawing of the model without a curve, and
+// the next SOLVE shows the RMS of the model drawn, which the report holds.
+// M leaves the curve (the model is the same) but takes the RMS away. U
+// names what it undid.
+TEST(fitting_keys, no_curve_or_rms_of_another_model)
+{
+    const float at_8 = px_for_depth(map, 8), at_40 = px_for_depth(map, 40);
+    const float at_20 = px_for_depth(map, 20), at_3 = px_for_depth(map, 3);
+    const locator_sample solve_here{590, 165, button_left};
+    struct row {
+        const char* what;
+        std::vector<locator_sample> change;
+        bool curve_stays;
+        const char* undo_note;  // the first row of the note after the change; null: not checked
+    } rows[] = {
+        {"left rest", {{at_8, 120, button_left}, {at_8, 120, button_left}}, false, nullptr},
+        {"right rest", {{at_40, 200, button_right}, {at_40, 200, button_right}}, false, nullptr},
+        {"F then U", {{600, 300, 0, 'F'}, {600, 300, 0, 'U'}}, false, "UNDID FIT"},
+        {"rest then U", {{at_8, 120, button_left}, {at_8, 120, button_left}, {600, 300, 0, 'U'}},
+         false, "UNDID RESI. 4"},
+        {"S", {{at_20, 200, 0, 'S'}}, false, "LAYER  4 SPLIT"},
+        {"J", {{at_3, 200, 0, 'J'}}, false, "INTERFACE 2 MERGED"},
+        {"M", {at_reading(synthetic_run(1), 7, 'M')}, true, "READING   7 MASKED"},
+    };
+    for (int monitor : {1, 2})
+        for (const row& r : rows) {
+            const std::string what = std::string(r.what) + ", monitor " + std::to_string(monitor);
+            run_store run = synthetic_run(monitor);
+            loop_state st;
+            std::vector<locator_sample> script = {solve_here, solve_here};
+            script.insert(script.end(), r.change.begin(), r.change.end());
+            script.push_back({600, 300});
+            script.push_back(solve_here);
+            script.push_back(solve_here);
+            start_screen(run, st, script);
+            ASSERT_TRUE(pass(run, st));
+            ASSERT_TRUE(pass(run, st));
+            ASSERT_FALSE(st.rms_text.empty()) << what;
+            for (std::size_t i = 0; i <= r.change.size(); ++i) ASSERT_TRUE(pass(run, st)) << what;
+            EXPECT_TRUE(st.rms_text.empty()) << what;
+            EXPECT_EQ(st.curve_shown, r.curve_stays) << what;
+            EXPECT_EQ(st.note[1], solve_note) << what;
+            if (r.undo_note) {
+                EXPECT_EQ(st.note[0], r.undo_note) << what;
+            }
+            EXPECT_EQ(st.layers_text, fortran_i(run.model.nl, 6)) << what;
+            for (int i = 1; i <= run.snd.n && !r.curve_stays; ++i)
+                EXPECT_EQ(run.snd.m[static_cast<std::size_t>(i)].calculated, run.set.ymin / 10) << what;
+            hide_crosshair();
+            const std::vector<std::uint8_t> cleared = kit_framebuffer();
+            const layer_model changed = run.model;
+            const held_marks changed_held = st.held;
+            ASSERT_TRUE(pass(run, st));
+            ASSERT_TRUE(pass(run, st));  // SOLVE
+            EXPECT_TRUE(st.curve_shown) << what;
+            EXPECT_TRUE(st.note[1].empty()) << what;
+            sounding values = run.snd;
+            float rms = 0;
+            report_values(run.set, run.model, values, rms);
+            EXPECT_EQ(st.rms_text, fortran_f(rms, 6, 2)) << what;
+            end_graphics();
+            if (r.curve_stays) continue;
+            run_store fresh = synthetic_run(monitor);
+            fresh.model = changed;
+            loop_state fs;
+            start_screen(fresh, fs, {});
+            draw_staircase(changed, fs.map);  // drawn again with the holds of the session
+            draw_staircase(changed, fs.map, changed_held);
+            EXPECT_EQ(plot_difference(cleared, kit_framebuffer()), "") << what;
+            end_graphics();
+        }
 }

@@ -510,3 +510,50 @@ TEST(fitting_loop, shift_note_cut_at_its_width)
     EXPECT_EQ(note[1], "2:1.25 3:1.25>");
     EXPECT_EQ(shift_note(sounding{})[0], "");
 }
+
+// A reading at either end of the distance range is drawn filled on both
+// sides of the axis that runs through its marker (a hollow one would read
+// as masked).
+TEST(fitting_loop, readings_at_the_range_ends_filled)
+{
+    for (int monitor : {1, 2}) {
+        run_store run = model_run();
+        run.set.monitor = monitor;
+        run.snd.m[1].spacing = 1;       // at xmin: the left axis through it
+        run.snd.m[5].spacing = 1000;    // at xmax: the right axis
+        loop_state st;
+        start_screen(run, st, {});
+        const int fill = monitor == 1 ? 1 : 2;
+        for (int i : {1, 5}) {
+            const measurement& m = run.snd.m[static_cast<std::size_t>(i)];
+            const float x = plot_x(st.map, m.spacing), y = plot_y(st.map, m.observed);
+            int filled_left = 0, filled_right = 0;
+            for (float dx : {-2.0f, -1.5f, 1.5f, 2.0f}) {
+                int c = 0, r = 0;
+                world_to_pixel(x + dx, y - 1, c, r);
+                (dx < 0 ? filled_left : filled_right) += kit_pixel(c, r) == fill;
+            }
+            EXPECT_GT(filled_left, 0) << "reading " << i << ", monitor " << monitor;
+            EXPECT_GT(filled_right, 0) << "reading " << i << ", monitor " << monitor;
+        }
+        end_graphics();
+    }
+}
+
+// While the recovery notice waits, the depth and resistivity readouts follow
+// the pointer: they never show the initial zeros under it.
+TEST(fitting_loop, readouts_follow_the_pointer_under_the_notice)
+{
+    run_store run = model_run();
+    run.report_name = "r.crd";
+    loop_state st;
+    st.recovery.earlier = {{".r.crd.999999901.recovery", 0}};
+    start_screen(run, st, {at(200, 150), at(250, 100)});
+    show_notice(st, recovery_notice(run, st.recovery.earlier,
+                                    static_cast<std::size_t>(st.layout.notice_width)));
+    ASSERT_TRUE(passes(run, st, 2));
+    EXPECT_FALSE(st.notice.empty());
+    EXPECT_EQ(st.depth_text, fortran_f(depth_at(st.map, 250), 14, 4));
+    EXPECT_EQ(st.resi_text, fortran_f(resistivity_at(st.map, 100), 14, 4));
+    end_graphics();
+}
