@@ -77,9 +77,9 @@ struct block_values {
     double lambda[block];
     double weight[block];  // of each point in the sum
     double t1[block];      // T1 at each point
-    double below[max_layers + 1][block];  // T of the layer below m
-    double e[max_layers + 1][block];      // e^(-2 lambda thk[m])
-    double w[max_layers + 1][block];      // T_m / rho_m
+    double below[max_twin_layers + 1][block];  // T of the layer below m
+    double e[max_twin_layers + 1][block];      // e^(-2 lambda thk[m])
+    double w[max_twin_layers + 1][block];      // T_m / rho_m
 };
 
 // T1 by the recurrence from the bottom up, in the exponential form of the
@@ -410,9 +410,10 @@ void reverse_blocks(const twin_model& tm, const block_values* b, const int* visi
     }
 }
 
-void add_scaled(twin_gradient& to, const twin_gradient& from, double c)
+// to += c from over the first n layers (the others are 0 in both).
+void add_scaled(twin_gradient& to, const twin_gradient& from, double c, int n)
 {
-    for (std::size_t i = 0; i < to.rho.size(); ++i) {
+    for (std::size_t i = 0; i <= at(n); ++i) {
         to.rho[i] += c * from.rho[i];
         to.thk[i] += c * from.thk[i];
     }
@@ -604,7 +605,7 @@ double twin_rho(const twin_model& tm, int array_type, const measurement& m, twin
     }
     if (grad != nullptr) {
         *grad = {};
-        for (int k = 0; k < used; ++k) add_scaled(*grad, g[k], c[k]);
+        for (int k = 0; k < used; ++k) add_scaled(*grad, g[k], c[k], tm.nlayer);
     }
     return value;
 }

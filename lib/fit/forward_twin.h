@@ -16,17 +16,21 @@
 
 #include "types.h"
 
+// The most layers the twin takes: the smooth models' many thin layers, more
+// than the report's layer models hold.
+constexpr int max_twin_layers = 64;
+
 // The layered earth in double precision, 1-based as the formulas number it.
 struct twin_model {
-    int nlayer = 0;                            // 2 to 10
-    std::array<double, max_layers + 1> rho{};  // rho[1..nlayer], ohm-m, > 0
-    std::array<double, max_layers + 1> thk{};  // thk[1..nlayer-1], m, > 0
+    int nlayer = 0;                                 // 2 to max_twin_layers
+    std::array<double, max_twin_layers + 1> rho{};  // rho[1..nlayer], ohm-m, > 0
+    std::array<double, max_twin_layers + 1> thk{};  // thk[1..nlayer-1], m, > 0
 };
 
 // Derivatives of one value with respect to rho[1..nlayer] and thk[1..nlayer-1].
 struct twin_gradient {
-    std::array<double, max_layers + 1> rho{};
-    std::array<double, max_layers + 1> thk{};
+    std::array<double, max_twin_layers + 1> rho{};
+    std::array<double, max_twin_layers + 1> thk{};
 };
 
 // The twin of a layer model: thk[1] = d[1], thk[i] = d[i] - d[i-1], widened
