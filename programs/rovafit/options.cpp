@@ -2,6 +2,7 @@
 #include "options.h"
 
 #include "fit_parameters.h"
+#include "smooth_fit.h"
 #include "option_reader.h"
 #include "standard_options.h"
 #include "types.h"
@@ -11,7 +12,8 @@ namespace {
 enum option_code { opt_fix = 1000, opt_equivalence, opt_no_equivalence, opt_max_iterations,
                    opt_quiet, opt_table, opt_start, opt_layers, opt_mask,
                    opt_bounds, opt_plot_bounds, opt_segments, opt_reference, opt_single_start,
-                   opt_shifted_report };
+                   opt_shifted_report, opt_smooth, opt_smooth_layers, opt_smooth_depth,
+                   opt_smooth_table, opt_start_smooth };
 
 const option_entry option_table[] = {
     {"fix", option_takes::value, opt_fix},
@@ -29,6 +31,11 @@ const option_entry option_table[] = {
     {"reference", option_takes::value, opt_reference},
     {"single-start", option_takes::nothing, opt_single_start},
     {"shifted-report", option_takes::nothing, opt_shifted_report},
+    {"smooth", option_takes::nothing, opt_smooth},
+    {"smooth-layers", option_takes::value, opt_smooth_layers},
+    {"smooth-depth", option_takes::value, opt_smooth_depth},
+    {"smooth-table", option_takes::value, opt_smooth_table},
+    {"start-smooth", option_takes::nothing, opt_start_smooth},
 };
 
 // Takes one option's word into o; "" or why it cannot be.
@@ -70,6 +77,18 @@ std::string take_option(const option_word& w, fit_options& o)
         break;
     case opt_single_start: o.single_start = true; break;
     case opt_shifted_report: o.shifted_report = true; break;
+    case opt_smooth: o.smooth = true; break;
+    case opt_smooth_layers:
+        if (!parse_whole(w.value, least_smooth_layers, most_smooth_layers, o.smooth_layers))
+            return option_needs(w, "a whole number from " + std::to_string(least_smooth_layers) +
+                                       " to " + std::to_string(most_smooth_layers));
+        break;
+    case opt_smooth_depth:
+        if (!parse_number(w.value, v) || !(v > 0)) return option_needs(w, "a depth in metres above 0");
+        o.smooth_depth = v;
+        break;
+    case opt_smooth_table: o.smooth_table = w.value; break;
+    case opt_start_smooth: o.start_smooth = true; break;
     }
     return "";
 }
@@ -152,7 +171,8 @@ void write_usage(std::ostream& out)
            "               [--max-iterations N] [--quiet] [--table FILE] [--start FILE]\n"
            "               [--layers N|A-B] [--mask LIST] [--bounds LIST | --plot-bounds]\n"
            "               [--segments shift [--reference MN2] [--shifted-report]]\n"
-           "               [--single-start]\n";
+           "               [--single-start] [--smooth [--smooth-layers N] [--smooth-depth D]\n"
+           "               [--smooth-table FILE] [--start-smooth]]\n";
 }
 
 void write_help(std::ostream& out)
@@ -193,6 +213,16 @@ void write_help(std::ostream& out)
            "  --shifted-report    the report holds the shifted observations (each row says\n"
            "                      shifted=F); by default it holds the originals\n"
            "  --single-start      fit from the start model alone (no global start)\n"
+           "  --smooth            first a smooth model: thin layers of fixed, log-spaced\n"
+           "                      thickness, the smoothest (first differences of log10\n"
+           "                      resistivity) that fits the readings to their errors\n"
+           "                      (chi-square per reading 1), and its depth of\n"
+           "                      investigation; the layered fit follows as without it\n"
+           "  --smooth-layers N   thin layers, 5-60 (default 8 a decade of depth)\n"
+           "  --smooth-depth D    the deepest interface in m (default the longest spacing)\n"
+           "  --smooth-table FILE the smooth model, one row per thin layer\n"
+           "  --start-smooth      the layered fit starts from the smooth model alone: the\n"
+           "                      interfaces where it changes most (implies --smooth)\n"
         << standard_options_help(22)
         << "\n"
            "More in the manual pages: man rovafit, man rova-files\n";

@@ -24,6 +24,11 @@ struct fit_options {
     float reference_mn2 = 0;         // --reference MN2 (0: the segment of the most readings)
     bool single_start = false;       // --single-start: no global start
     bool shifted_report = false;     // --shifted-report: the report holds the shifted observations
+    bool smooth = false;             // --smooth: a smooth model first
+    int smooth_layers = 0;           // --smooth-layers N (0: from the spacings)
+    double smooth_depth = 0;         // --smooth-depth D, m (0: the longest spacing)
+    std::string smooth_table;        // --smooth-table FILE ("" none)
+    bool start_smooth = false;       // --start-smooth: the layered fit from the smooth model
 };
 
 // Marks the readings of a list such as "3,7-9" (numbers 1..n) as masked in

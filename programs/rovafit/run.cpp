@@ -17,6 +17,8 @@
 #include "report_read.h"
 #include "report_write.h"
 #include "same_file.h"
+#include "smooth_start.h"
+#include "smooth_step.h"
 #include "sounding_file.h"
 #include "standard_options.h"
 #include "text_lines.h"
@@ -92,6 +94,40 @@ void check_outputs(const fit_options& o, bool from_report)
         throw run_error{"the table " + o.table + " is the report; give them two names"};
     if (!table_file.empty() && (same_place(o.table, o.data) || same_place(o.table, o.start)))
         throw run_error{"the table " + o.table + " is a file that is read; give it another name"};
+    const std::string& smooth = o.smooth_table;
+    if (smooth.empty()) return;
+    if (is_standard_stream(smooth) || !output_can_be_created(smooth, "the smooth table", problem))
+        throw run_error{problem.empty() ? "the smooth table needs a file name" : problem};
+    for (const std::string& other : {o.report, table_file, o.form, o.data, o.start})
+        if (!other.empty() && same_place(smooth, other))
+            throw run_error{"the smooth table " + smooth + " is " + other +
+                            ", a file read or written; give it another name"};
+}
+
+// The smooth model, when asked for: on the console, in its table; with
+// --start-smooth the layered request starts from it alone.
+void smooth_step(const fit_options& o, fit_request& request, std::ostream& console, bool& single)
+{
+    if (!o.smooth && !o.start_smooth && o.smooth_table.empty()) return;
+    const smooth_request sr = smooth_request_of(request, o);
+    if (const std::string problem = smooth_problem(sr); !problem.empty())
+        throw run_error{"the smooth model: " + problem};
+    if (!o.quiet) console << "fitting the smooth model...\n" << std::flush;
+    const smooth_result s = smooth_fit(sr);
+    if (s.cancelled) throw run_error{"stopped during the smooth fit; nothing was written"};
+    console << smooth_console_lines(s) << std::flush;
+    std::string problem;
+    if (!o.smooth_table.empty() &&
+        !output_save(smooth_table_text(smooth_table_of(s)), o.smooth_table, "the smooth table", problem))
+        throw run_error{"the smooth table " + o.smooth_table + " was not written (" + problem + ")"};
+    if (!o.start_smooth) return;
+    const layer_model start = smooth_start(s.top, s.log_rho, request.set.nlayer);
+    for (int i = 1; i <= start.nl; ++i) {  // held values stay as they were
+        const std::size_t k = static_cast<std::size_t>(i);
+        if (!request.held.r[k]) request.start.r[k] = start.r[k];
+        if (i < start.nl && !request.held.d[k] && !request.held.t[k]) request.start.d[k] = start.d[k];
+    }
+    single = true;
 }
 
 // The fitted model on the console (`where` names it), when what follows the
@@ -182,6 +218,13 @@ int rovafit_run(const fit_options& o, std::ostream& out, std::ostream& err,
         // with the best model reached
         request.max_iterations = o.max_iterations;
         request.cancel = stop;
+        bool single_start = o.single_start;
+        if (o.start_smooth && count_range)
+            throw run_error{"--start-smooth and a range of --layers do not go together"};
+        smooth_step(o, request, console, single_start);
+        if (o.start_smooth)
+            if (const std::string p = fit_problem(request); !p.empty())
+                throw run_error{"--start-smooth: " + p};
         if (!o.quiet)
             request.progress = [&console](const fit_progress& p) {
                 console << progress_line(p) << '\n' << std::flush;
@@ -203,7 +246,7 @@ int rovafit_run(const fit_options& o, std::ostream& out, std::ostream& err,
                 if (row.nl == counts.recommended) global = row.fit;
             request.set.nlayer = counts.recommended;
             initial_model(request.set, request.start);
-        } else if (o.single_start) {
+        } else if (single_start) {
             global.best = fit_model(request);
             global.local_rms = global.best.rms;
             global.starts = global.reached_best = 1;

@@ -1,0 +1,131 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "smooth_table.h"
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+std::string format(const char* f, double v)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, f, v);
+    return buf;
+}
+
+// A depth in as many decimals as its size needs for four significant digits.
+std::string depth_text(double d)
+{
+    if (d == 0) return "0";
+    return format(d >= 100 ? "%.1f" : d >= 10 ? "%.2f" : d >= 1 ? "%.3f" : "%.4f", d);
+}
+
+std::string rho_text(double rho) { return format(rho >= 100 ? "%.1f" : "%.3f", rho); }
+
+}  // namespace
+
+std::string smooth_table_text(const smooth_table& t)
+{
+    std::ostringstream out;
+    out << "# smooth model: " << t.top.size() << " layers of fixed thickness, roughness: "
+        << t.roughness << "\n";
+    out << "# regularisation weight " << format("%.4g", t.weight) << ", chi-square per reading "
+        << format("%.2f", t.chi_square)
+        << (t.target_reached ? " (the target 1 reached)" : " (the target 1 not reached: the least misfit)")
+        << ", RMS " << format("%.2f", t.rms) << " %"
+        << (t.weighted ? ", weighted by the readings' errors" : "")
+        << ", error floor " << format("%.3g", t.error_floor) << " %\n";
+    if (!t.index.empty()) {
+        out << "# depth of investigation "
+            << (t.index_passes ? depth_text(t.investigation_depth) + " m"
+                               : "below the model (" + depth_text(t.investigation_depth) + " m)")
+            << ": where the index first passes " << format("%.2g", t.cutoff)
+            << "; index from two fits towards references of " << rho_text(t.reference_low)
+            << " and " << rho_text(t.reference_high) << " ohm-m, smallness weight "
+            << format("%.2g", t.smallness) << "\n";
+    }
+    out << smooth_table_columns << "\n";
+    for (std::size_t k = 0; k < t.top.size(); ++k) {
+        out << depth_text(t.top[k]) << ' '
+            << (k + 1 < t.top.size() ? depth_text(t.top[k + 1]) : std::string("-")) << ' '
+            << format("%.4f", t.log_rho[k]) << ' ' << rho_text(std::pow(10.0, t.log_rho[k])) << ' '
+            << (t.index.empty() ? std::string("-") : format("%.3f", t.index[k])) << "\n";
+    }
+    return out.str();
+}
+
+nlohmann::json smooth_table_json(const smooth_table& t)
+{
+    nlohmann::json layers = nlohmann::json::array();
+    for (std::size_t k = 0; k < t.top.size(); ++k) {
+        nlohmann::json row = {{"top_m", t.top[k]},
+                              {"bottom_m", k + 1 < t.top.size() ? nlohmann::json(t.top[k + 1])
+                                                                : nlohmann::json(nullptr)},
+                              {"log10_rho", t.log_rho[k]},
+                              {"rho_ohm_m", std::pow(10.0, t.log_rho[k])}};
+        row["index"] = t.index.empty() ? nlohmann::json(nullptr) : nlohmann::json(t.index[k]);
+        layers.push_back(row);
+    }
+    nlohmann::json j = {{"layers", layers},
+                        {"roughness", t.roughness},
+                        {"weight", t.weight},
+                        {"target_reached", t.target_reached},
+                        {"chi_square_per_reading", t.chi_square},
+                        {"rms_percent", t.rms},
+                        {"weighted", t.weighted},
+                        {"error_floor_percent", t.error_floor}};
+    if (!t.index.empty())
+        j["depth_of_investigation"] = {{"depth_m", t.investigation_depth},
+                                       {"within_model", t.index_passes},
+                                       {"cutoff", t.cutoff},
+                                       {"reference_low_ohm_m", t.reference_low},
+                                       {"reference_high_ohm_m", t.reference_high},
+                                       {"smallness_weight", t.smallness}};
+    return j;
+}
+
+std::string read_smooth_table(const std::string& name, smooth_table& t)
+{
+    t = {};
+    std::ifstream in(name);
+    if (!in) return name + ": cannot be read";
+    std::string line;
+    int number = 0;
+    bool columns = false;
+    while (std::getline(in, line)) {
+        ++number;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || line[0] == '#') continue;
+        const std::string where = name + " line " + std::to_string(number) + ": ";
+        if (!columns) {
+            if (line != smooth_table_columns)
+                return where + "not a smooth model table (the columns should be \"" +
+                       std::string(smooth_table_columns) + "\")";
+            columns = true;
+            continue;
+        }
+        std::istringstream row(line);
+        std::string top, bottom, log_rho, rho, index;
+        if (!(row >> top >> bottom >> log_rho >> rho >> index))
+            return where + "a row should have five columns";
+        try {
+            std::size_t used = 0;
+            const double v_top = std::stod(top, &used);
+            const double v_log = std::stod(log_rho, &used);
+            if (!std::isfinite(v_top) || !std::isfinite(v_log) || v_top < 0 ||
+                (!t.top.empty() && !(v_top > t.top.back())))
+                return where + "the tops should be numbers that increase from 0";
+            t.top.push_back(v_top);
+            t.log_rho.push_back(v_log);
+            if (index != "-") t.index.push_back(std::stod(index));
+        } catch (const std::exception&) {
+            return where + "a column is not a number";
+        }
+    }
+    if (!columns || t.top.empty()) return name + ": no smooth model rows";
+    if (!t.index.empty() && t.index.size() != t.top.size())
+        return name + ": the index is given for some layers only";
+    return "";
+}
