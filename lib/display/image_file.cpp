@@ -5,6 +5,7 @@
 #include "kit_internal.h"
 
 #include <cairo.h>
+#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -80,7 +81,7 @@ bool write_ppm(int fd, const std::vector<std::uint8_t>& pixels, int width, int h
 bool write_image(const std::string& path, const std::vector<std::uint8_t>& pixels, int width,
                  int height, const std::vector<std::uint32_t>& palette) {
     std::string temp = path + ".XXXXXX";
-    const int fd = mkstemp(temp.data());
+    const int fd = mkostemp(temp.data(), O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0)
         return false;
     const bool written = ends_with(path, ".png") ? write_png(fd, pixels, width, height, palette)

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "link_check.h"
 #include "same_file.h"
 
 namespace {
@@ -21,12 +22,14 @@ std::string folder_of(const std::string& path)
     return folder.empty() ? "." : folder;
 }
 
-// A new, empty file beside path, named after it; -1 when it cannot be made.
+// A new, empty file beside path, named after it with a random part, made by
+// this call alone (never an existing name, never through a link); -1 when it
+// cannot be made.
 int make_temporary(const std::string& path, std::string& temp_name)
 {
     std::filesystem::path p(path);
     temp_name = folder_of(path) + "/." + p.filename().string() + ".XXXXXX";
-    return mkstemp(temp_name.data());
+    return mkostemp(temp_name.data(), O_CLOEXEC | O_NOFOLLOW);
 }
 
 // The file a name stands for: symbolic links are followed one by one, also to
@@ -79,6 +82,8 @@ bool file_can_be_created(const std::string& name, const std::string& what, std::
         problem = "the file name of " + what + " is empty";
         return false;
     }
+    problem = link_problem(name, what);
+    if (!problem.empty()) return false;
     std::string path = save_target(name);
     problem = not_a_file_problem(path, what, true);
     if (problem.empty()) problem = not_writable_problem(name, path, what);
@@ -105,6 +110,8 @@ bool file_prepare(const std::string& text, const std::string& name, const std::s
                   pending_file& out, std::string& problem)
 {
     out = pending_file{};
+    problem = link_problem(name, what);
+    if (!problem.empty()) return false;
     std::string path = save_target(name);
     problem = not_a_file_problem(path, what, false);
     if (problem.empty()) problem = not_writable_problem(name, path, what);
@@ -174,6 +181,8 @@ bool file_is_stream(const std::string& name)
 bool output_can_be_created(const std::string& name, const std::string& what, std::string& problem)
 {
     if (!file_is_stream(name)) return file_can_be_created(name, what, problem);
+    problem = link_problem(name, what);
+    if (!problem.empty()) return false;
     if (access(name.c_str(), W_OK) == 0) return true;
     problem = what + " " + name + " cannot be written: " + errno_text();
     return false;
@@ -183,6 +192,8 @@ bool output_save(const std::string& text, const std::string& name, const std::st
                  std::string& problem)
 {
     if (!file_is_stream(name)) return file_save(text, name, what, problem);
+    problem = link_problem(name, what);
+    if (!problem.empty()) return false;
     // Not blocking while it opens: a pipe without a reader fails at once.
     int fd = open(name.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {

@@ -3,9 +3,11 @@
 // until the new one is complete: the text goes to a new temporary file in the
 // same folder, is flushed to disk and renamed over the name. The new file
 // takes the mode of the file it replaces; a symbolic link is followed and
-// stays (one whose file does not exist yet makes that file); a name that
-// exists as something else than a plain file (a folder, a device, a pipe) or
-// as a read-only file is not replaced.
+// stays (one whose file does not exist yet makes that file when the link is
+// the user's own); a link that another user planted in a sticky folder is
+// refused, as the kernel refuses to open through it (see link_check.h); a
+// name that exists as something else than a plain file (a folder, a device,
+// a pipe) or as a read-only file is not replaced.
 //
 // `what` names the kind of file in messages ("the report" gives "the report
 // out.crd is a folder, not a file").

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "recovery.h"
 
+#include <fcntl.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +10,7 @@
 #include <cctype>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -16,6 +19,11 @@
 #include "same_file.h"
 
 namespace {
+
+// The part of a recovery file's name that its creation draws at random, so
+// that no other user can know the name before the file is there.
+const std::string random_part = "XXXXXX";
+const std::string recovery_tail = ".recovery";
 
 // A file name as a shell reads it back: quoted unless it is plain.
 std::string shell_word(const std::string& s)
@@ -60,8 +68,15 @@ long session_of(const std::string& leaf, const std::string& report_leaf)
     if (leaf.size() < head.size() + tail.size() || leaf.compare(0, head.size(), head) != 0 ||
         leaf.compare(leaf.size() - tail.size(), tail.size(), tail) != 0)
         return -1;
-    const std::string middle = leaf.substr(head.size(), leaf.size() - head.size() - tail.size());
+    std::string middle = leaf.substr(head.size(), leaf.size() - head.size() - tail.size());
     if (middle.empty()) return 0;
+    // The random part after the id (".XXXXXX"); the earlier form has none.
+    const std::size_t random = random_part.size() + 1;
+    if (middle.size() > random + 1 && middle[middle.size() - random - 1] == '.') {
+        for (std::size_t i = middle.size() - random; i + 1 < middle.size(); ++i)
+            if (!std::isalnum(static_cast<unsigned char>(middle[i]))) return -1;
+        middle.erase(middle.size() - random);
+    }
     if (middle.size() < 2 || middle.size() > 11 || middle.back() != '.') return -1;
     long id = 0;
     for (std::size_t i = 0; i + 1 < middle.size(); ++i) {
@@ -127,7 +142,21 @@ std::array<bool, max_measurements + 1> masks_of(const sounding& snd)
 std::string recovery_name(const std::string& report_name, long session)
 {
     const std::string leaf = std::filesystem::path(report_name).filename().string();
-    return in_folder_of(report_name, "." + leaf + "." + std::to_string(session) + ".recovery");
+    return in_folder_of(report_name, "." + leaf + "." + std::to_string(session) + "." +
+                                         random_part + recovery_tail);
+}
+
+std::string recovery_create(const std::string& report_name, long session, std::string& problem)
+{
+    std::string name = recovery_name(report_name, session);
+    const int fd = mkostemps(name.data(), static_cast<int>(recovery_tail.size()),
+                             O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0 || close(fd) != 0) {
+        problem = "cannot create a new file in the folder " + folder_of(report_name) + ": " +
+                  std::strerror(errno);
+        return "";
+    }
+    return name;
 }
 
 std::vector<earlier_recovery> recovery_earlier(const run_store& run, long session)
@@ -184,7 +213,8 @@ std::vector<std::string> recovery_notice(const run_store& run,
 
 void recovery_start(const run_store& run, recovery_state& rec, long session)
 {
-    rec.name = recovery_name(run.report_name, session);
+    rec.name.clear();
+    rec.session = session;
     rec.saved = run.model;
     rec.saved_masks = masks_of(run.snd);
     const std::string report_leaf = std::filesystem::path(run.report_name).filename().string();
@@ -207,12 +237,20 @@ void recovery_keep(const run_store& run, recovery_state& rec, std::ostream& err)
     float rms = 0.0f;
     report_values(run.set, run.model, values, rms);
     std::string problem;
-    if (file_save(report_text(run.set.array_type, run.model, values, rms), rec.name,
-                  "the recovery file", problem)) {
+    // The first save makes the file (mode 0600, under a name of its own);
+    // each save replaces it whole and keeps its mode.
+    const bool made = rec.name.empty();
+    if (made) rec.name = recovery_create(run.report_name, rec.session, problem);
+    if (!rec.name.empty() && file_save(report_text(run.set.array_type, run.model, values, rms),
+                                       rec.name, "the recovery file", problem)) {
         rec.saved = run.model;
         rec.saved_masks = masks;
         rec.written = true;
         return;
+    }
+    if (made && !rec.name.empty()) {
+        unlink(rec.name.c_str());
+        rec.name.clear();
     }
     if (!rec.warned)
         err << "rova: the recovery file was not written (" << problem << ")" << std::endl;

@@ -6,11 +6,14 @@
 // ordinary report: given to rova as its data file, it continues the
 // interpretation.
 //
-// Each session writes a file of its own, named with its process id, so that
-// two sessions on one report, or a session started again after a crash,
-// never overwrite or remove each other's work:
+// Each session writes a file of its own, named with its process id and a
+// part drawn at random when the file is made (mode 0600, never through a
+// name that exists already), so that two sessions on one report, or a
+// session started again after a crash, never overwrite or remove each
+// other's work, and no other user can plant a link under the name before it
+// is there; a session finds the files of earlier ones by listing the folder:
 //
-//   rova DATA REPORT FORM    ->   REPORT's folder/.REPORT-name.PID.recovery
+//   rova DATA REPORT FORM    ->   REPORT's folder/.REPORT-name.PID.XXXXXX.recovery
 #pragma once
 
 #include <array>
@@ -22,9 +25,14 @@
 
 #include "run_store.h"
 
-// The recovery file of the session with process id session for a report
-// name: a hidden name in the report's folder.
+// The pattern of the recovery file names of the session with process id
+// session for a report name: a hidden name in the report's folder, with
+// XXXXXX where its creation puts the random part.
 std::string recovery_name(const std::string& report_name, long session);
+
+// Makes a new, empty recovery file of that session (mode 0600) and gives
+// its name; "" with a message in problem when it cannot be made.
+std::string recovery_create(const std::string& report_name, long session, std::string& problem);
 
 // A recovery file that another session of this report left behind.
 struct earlier_recovery {
@@ -33,7 +41,8 @@ struct earlier_recovery {
 };
 
 struct recovery_state {
-    std::string name;       // this session's recovery file
+    std::string name;       // this session's recovery file, "" until it is made
+    long session = 0;       // this session's process id
     layer_model saved;      // the model it holds, or the model the run started with
     std::array<bool, max_measurements + 1> saved_masks{};  // the masks it holds, likewise
     bool written = false;   // this session has written it
@@ -44,8 +53,9 @@ struct recovery_state {
 };
 
 // The recovery files of this report that other sessions left: hidden files
-// of the report's name with a process id that no running rova has (or of the
-// earlier form without one), not the data file itself; newest first.
+// of the report's name with a process id that no running rova has (with or
+// without the random part, or of the earlier form without an id), not the
+// data file itself; newest first.
 std::vector<earlier_recovery> recovery_earlier(const run_store& run, long session);
 
 // At start-up, before the display opens: for each earlier recovery file, its

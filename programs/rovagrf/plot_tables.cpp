@@ -10,6 +10,7 @@
 #include "fixed_field.h"
 #include "fortran_write.h"
 #include "free_format.h"
+#include "link_check.h"
 
 // Moves values[root] down the heap of values[0..end-1] until both children
 // are not larger.
@@ -52,6 +53,8 @@ int read_array_type(text_file& report)
 
 std::ofstream create_output(const std::string& path)
 {
+    const std::string problem = link_problem(path, "the table");
+    if (!problem.empty()) throw file_error(problem);
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     if (!file) throw_file_error(path, std::string("cannot be created: ") + std::strerror(errno));
     return file;

@@ -3,6 +3,9 @@
 // and a discarded one leaves nothing behind.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "file_save.h"
@@ -73,6 +76,56 @@ TEST(file_save, links_are_followed_and_kept)
     std::filesystem::create_symlink("loop1.crd", tmp.file("a/loop2.crd"));
     EXPECT_FALSE(file_can_be_created(tmp.file("a/loop1.crd"), "the report", problem));
     EXPECT_EQ(problem, "the report " + tmp.file("a/loop1.crd") + " is a loop of symbolic links");
+}
+
+// Links of another user (uid 65534, nobody) are followed only where the
+// kernel follows them too: outside a sticky folder, or in one that user owns;
+// one that leads to no file is never followed. Nothing is written then.
+TEST(file_save, links_of_another_user_where_the_kernel_refuses_them)
+{
+    if (geteuid() != 0) GTEST_SKIP() << "giving links to another user needs the superuser";
+    const uid_t other = 65534;
+    temp_folder tmp;
+    for (const char* f : {"sticky", "theirs", "plain"}) std::filesystem::create_directory(tmp.file(f));
+    chmod(tmp.file("sticky").c_str(), 01777);
+    chmod(tmp.file("theirs").c_str(), 01777);
+    ASSERT_EQ(chown(tmp.file("theirs").c_str(), other, other), 0);
+    write_file(tmp.file("victim.txt"), "notes");
+    struct row { const char* link; const char* target; bool theirs; const char* says; } rows[] = {
+        {"sticky/r.crd", "../victim.txt", true, "of another user in the shared folder"},
+        {"sticky/new.crd", "../made.txt", true, "of another user in the shared folder"},
+        {"plain/new.crd", "../made.txt", true, "made.txt, which does not exist: it is not followed"},
+        {"sticky/own.crd", "../own.txt", false, nullptr},
+        {"theirs/r.crd", "../theirs.txt", true, nullptr},
+        {"plain/r.crd", "../plain.txt", true, nullptr},
+    };
+    write_file(tmp.file("theirs.txt"), "x");
+    write_file(tmp.file("plain.txt"), "x");
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.link);
+        std::filesystem::create_symlink(r.target, tmp.file(r.link));
+        if (r.theirs) {
+            ASSERT_EQ(lchown(tmp.file(r.link).c_str(), other, other), 0);
+        }
+        std::string problem;
+        const bool checked = file_can_be_created(tmp.file(r.link), "the report", problem);
+        const bool saved = file_save("report", tmp.file(r.link), "the report", problem);
+        EXPECT_EQ(checked, r.says == nullptr);
+        EXPECT_EQ(saved, r.says == nullptr);
+        if (r.says) {
+            EXPECT_EQ(problem.rfind("the report " + tmp.file(r.link) + " is a symbolic link", 0), 0u);
+            EXPECT_NE(problem.find(r.says), std::string::npos) << problem;
+        }
+        EXPECT_TRUE(std::filesystem::is_symlink(tmp.file(r.link)));
+    }
+    EXPECT_EQ(read_file(tmp.file("victim.txt")), "notes");
+    EXPECT_FALSE(tmp.has("made.txt"));
+    EXPECT_EQ(read_file(tmp.file("own.txt")), "report");
+    EXPECT_EQ(read_file(tmp.file("plain.txt")), "report");
+    EXPECT_EQ(read_file(tmp.file("theirs.txt")), "report");
+    std::string problem;
+    EXPECT_FALSE(output_save("table", tmp.file("sticky/r.crd"), "the table", problem));
+    EXPECT_EQ(read_file(tmp.file("victim.txt")), "notes");
 }
 
 // A file the user made read-only is not replaced (the rename would do it

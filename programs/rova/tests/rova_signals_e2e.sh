@@ -111,14 +111,20 @@ wait_rova
 complete_report slow
 
 # SIGKILL in the middle of a session: the session's recovery file (named
-# with its process id) holds the edit.
+# with its process id and a random part, readable by the user only) holds
+# the edit.
 start_rova kill
 operator left:95,242
-recovery=$work/kill/.r.crd.$pid.recovery
-for _ in $(seq 1 40); do [ -f "$recovery" ] && break; sleep 0.1; done
+recovery=""
+for _ in $(seq 1 40); do
+  recovery=$(compgen -G "$work/kill/.r.crd.$pid.??????.recovery" | head -n 1 || true)
+  [ -n "$recovery" ] && [ -s "$recovery" ] && break
+  sleep 0.1
+done
 kill -KILL "$pid"
 wait_rova
-[ -f "$recovery" ] || fail "SIGKILL: no recovery file"
+[ -n "$recovery" ] && [ -f "$recovery" ] || fail "SIGKILL: no recovery file"
+[ "$(stat -c %a "$recovery")" = 600 ] || fail "SIGKILL: the recovery file has mode $(stat -c %a "$recovery")"
 [ ! -e "$work/kill/r.crd" ] || fail "SIGKILL: a report was written"
 edited "$recovery" || fail "SIGKILL: the recovery file lacks the edit: $(layer1 "$recovery")"
 cp "$recovery" "$work/recovery.copy"

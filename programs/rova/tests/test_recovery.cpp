@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 // The recovery file kept during a session and the signals around a run.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -56,11 +57,48 @@ TEST(recovery, name_is_hidden_beside_the_report_with_the_session)
         long session;
         const char* recovery;
     } cases[] = {
-        {"r.crd", 42, ".r.crd.42.recovery"},
-        {"out/r.crd", 7, "out/.r.crd.7.recovery"},
-        {"/a/b c/report", 1234, "/a/b c/.report.1234.recovery"},
+        {"r.crd", 42, ".r.crd.42.XXXXXX.recovery"},
+        {"out/r.crd", 7, "out/.r.crd.7.XXXXXX.recovery"},
+        {"/a/b c/report", 1234, "/a/b c/.report.1234.XXXXXX.recovery"},
     };
     for (const auto& c : cases) EXPECT_EQ(recovery_name(c.report, c.session), c.recovery);
+}
+
+// The name is not known before the file is there: each file made has a part
+// of its own in place of XXXXXX, mode 0600, and a file or a link planted
+// under the name of the session's id alone is neither followed nor written.
+TEST(recovery, made_under_a_name_of_its_own_readable_by_the_user_only)
+{
+    temp_folder tmp;
+    run_store run = schlumberger_run(tmp);
+    write_file(tmp.file("victim.txt"), "notes\n");
+    std::filesystem::create_symlink(tmp.file("victim.txt"),
+                                    tmp.file(".my report.crd.999999901.recovery"));
+    std::filesystem::create_symlink(tmp.file("victim.txt"),
+                                    tmp.file(".my report.crd.999999901.XXXXXX.recovery"));
+    recovery_state rec;
+    recovery_start(run, rec, session_a);
+    EXPECT_EQ(rec.name, "");
+    run.model.r[2] = 700;
+    std::ostringstream err;
+    recovery_keep(run, rec, err);
+    EXPECT_EQ(err.str(), "");
+    const std::string pattern = recovery_name(run.report_name, session_a);
+    ASSERT_EQ(rec.name.size(), pattern.size());
+    EXPECT_EQ(rec.name.substr(0, pattern.size() - 15), pattern.substr(0, pattern.size() - 15));
+    EXPECT_NE(rec.name, pattern);
+    EXPECT_EQ(read_file(rec.name), report_of(run));
+    struct stat st {};
+    ASSERT_EQ(lstat(rec.name.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(read_file(tmp.file("victim.txt")), "notes\n");
+    std::string problem;
+    const std::string other = recovery_create(run.report_name, session_a, problem);
+    EXPECT_NE(other, "") << problem;
+    EXPECT_NE(other, rec.name);
+    recovery_done(rec);
+    EXPECT_FALSE(std::filesystem::exists(rec.name));
 }
 
 // The session's own file is written once the model or a mask changes, at
@@ -70,7 +108,6 @@ TEST(recovery, saved_after_a_change_at_most_once_a_second)
 {
     temp_folder tmp;
     run_store run = schlumberger_run(tmp);
-    const std::string own = tmp.file(".my report.crd.999999901.recovery");
     const std::string earlier[] = {tmp.file(".my report.crd.recovery"),
                                    tmp.file(".my report.crd.999999902.recovery")};
     for (const std::string& e : earlier) write_file(e, "an earlier session\r\n");
@@ -78,10 +115,12 @@ TEST(recovery, saved_after_a_change_at_most_once_a_second)
     recovery_start(run, rec, session_a);
     std::ostringstream err;
     for (int pass = 0; pass < 3; ++pass) recovery_keep(run, rec, err);
-    EXPECT_FALSE(tmp.has(".my report.crd.999999901.recovery"));
+    EXPECT_EQ(rec.name, "");
+    EXPECT_EQ(tmp.names().size(), 2u);
 
     run.model.r[2] = 700;
     recovery_keep(run, rec, err);
+    const std::string own = rec.name;
     EXPECT_EQ(read_file(own), report_of(run));
     const std::string first = report_of(run);
     run.model.d[2] = 9;
@@ -101,7 +140,7 @@ TEST(recovery, saved_after_a_change_at_most_once_a_second)
     EXPECT_EQ(err.str(), "");
 
     recovery_done(rec);
-    EXPECT_FALSE(tmp.has(".my report.crd.999999901.recovery"));
+    EXPECT_FALSE(std::filesystem::exists(own));
     for (const std::string& e : earlier) EXPECT_EQ(read_file(e), "an earlier session\r\n") << e;
 }
 
@@ -120,9 +159,10 @@ TEST(recovery, done_removes_only_this_sessions_work)
     recovery_keep(run, a, err);
     recovery_keep(run, b, err);
     recovery_done(a);
-    EXPECT_EQ(tmp.names(), std::vector<std::string>{".my report.crd.999999902.recovery"});
+    const std::string b_leaf = std::filesystem::path(b.name).filename().string();
+    EXPECT_EQ(tmp.names(), std::vector<std::string>{b_leaf});
 
-    run.data_name = tmp.file(".my report.crd.999999902.recovery");
+    run.data_name = b.name;
     run.data_source = source_report;
     write_file(tmp.file(".my report.crd.recovery"), "kept\r\n");
     recovery_state continued;
@@ -165,17 +205,23 @@ TEST(recovery, earlier_files_announced_with_name_time_and_command)
 
     const std::string old_form = tmp.file(".my report.crd.recovery");
     const std::string crashed = tmp.file(".my report.crd.999999902.recovery");
+    const std::string random_form = tmp.file(".my report.crd.999999903.Zq81Ab.recovery");
     write_file(old_form, "x\r\n");
     write_file(crashed, "x\r\n");
+    write_file(random_form, "x\r\n");
     for (const char* other : {".my report.crd.999999901.recovery", ".other.crd.5.recovery",
-                              ".my report.crd.x1.recovery", ".my report.crd.5.recovery~"})
+                              ".my report.crd.x1.recovery", ".my report.crd.5.recovery~",
+                              ".my report.crd.999999901.Zq81Ab.recovery",
+                              ".my report.crd.5.Zq-1Ab.recovery", ".my report.crd.Zq81Ab.recovery"})
         write_file(tmp.file(other), "x\r\n");
-    std::filesystem::last_write_time(old_form, std::filesystem::file_time_type::clock::now() -
-                                                   std::chrono::hours(2));
+    const auto now = std::filesystem::file_time_type::clock::now();
+    std::filesystem::last_write_time(old_form, now - std::chrono::hours(2));
+    std::filesystem::last_write_time(random_form, now - std::chrono::hours(1));
     const std::vector<earlier_recovery> earlier = recovery_earlier(run, session_a);
-    ASSERT_EQ(earlier.size(), 2u);
+    ASSERT_EQ(earlier.size(), 3u);
     EXPECT_EQ(earlier[0].name, crashed);
-    EXPECT_EQ(earlier[1].name, old_form);
+    EXPECT_EQ(earlier[1].name, random_form);
+    EXPECT_EQ(earlier[2].name, old_form);
 
     std::ostringstream err;
     recovery_announce(run, earlier, err);
@@ -192,8 +238,9 @@ TEST(recovery, earlier_files_announced_with_name_time_and_command)
 
     run.data_name = crashed;
     const std::vector<earlier_recovery> continuing = recovery_earlier(run, session_a);
-    ASSERT_EQ(continuing.size(), 1u);
-    EXPECT_EQ(continuing[0].name, old_form);
+    ASSERT_EQ(continuing.size(), 2u);
+    EXPECT_EQ(continuing[0].name, random_form);
+    EXPECT_EQ(continuing[1].name, old_form);
 }
 
 // The window's notice: rows no wider than the room, the newest file's name
