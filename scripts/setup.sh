@@ -38,7 +38,10 @@ if [ ${#missing[@]} -gt 0 ]; then
   "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
+# The normal build, configured as scripts/test.sh configures it (a package's
+# Release build, warnings as errors), so that the demo and the tests share
+# one build and neither rebuilds what the other built.
 if [ "${1:-}" != "--no-build" ]; then
-  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DROVA_WERROR=ON >/dev/null
   cmake --build build -j "$(nproc)"
 fi

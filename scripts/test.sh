@@ -24,6 +24,7 @@ jobs=$(nproc)
 retry=(--repeat until-pass:2)
 # The normal build is a packager's build (Release): it must compile cleanly
 # with the optimiser's warnings, and every test runs on what a package ships.
+# scripts/setup.sh (and so the demo) configures build/ the same way.
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DROVA_WERROR=ON >/dev/null
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs" "${retry[@]}"
