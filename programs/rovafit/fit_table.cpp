@@ -223,9 +223,7 @@ std::string console_table(const fit_summary& s)
     t += "RMS " + format("%.4f", s.report_rms) + " %, " + count_of(s.fit->used, "reading") +
          " used of " + std::to_string(s.readings) + ", " +
          std::to_string(s.fit->iterations) + " iterations, " +
-         format("%.2f", (s.global ? s.global->seconds : s.fit->seconds) +
-                            (s.ranges ? s.ranges->seconds : 0.0)) +
-         " s\n";
+         format("%.2f", s.seconds) + " s\n";
     return t;
 }
 

@@ -25,6 +25,7 @@ struct fit_summary {
     double percent = 0;              // of the ranges
     float report_rms = 0;            // the report's RMS (single precision)
     int readings = 0;
+    double seconds = 0;              // the run's time until the table
 };
 
 // The console table: one row per layer (depth, thickness, resistivity, and

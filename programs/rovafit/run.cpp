@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "run.h"
 
+#include <chrono>
 #include <optional>
 
 #include "data_input.h"
@@ -147,11 +148,17 @@ void print_fitted_model(const layer_model& model, const std::string& failure,
     out << std::flush;
 }
 
+double seconds_since(std::chrono::steady_clock::time_point t0)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
 }  // namespace
 
 int rovafit_run(const fit_options& o, std::ostream& out, std::ostream& err,
                 const std::atomic<bool>* stop)
 {
+    const auto started = std::chrono::steady_clock::now();  // the time printed is the whole run's
     // With the table on standard output ("--table -") the console lines go to
     // standard error, so that the table stands alone; out then holds the table.
     const bool table_out = is_standard_stream(o.table);
@@ -292,6 +299,7 @@ int rovafit_run(const fit_options& o, std::ostream& out, std::ostream& err,
         if (const std::string unreadable =
                 report_text_problem(text, request.set.array_type, summary.model.nl);
             !unreadable.empty()) {
+            summary.seconds = seconds_since(started);
             out << console_table(summary) << std::flush;
             err << "rovafit: the fitted model was not written: its report would not read back ("
                 << unreadable << ")\n";
@@ -333,6 +341,7 @@ int rovafit_run(const fit_options& o, std::ostream& out, std::ostream& err,
         }
 
         // 7 the console table, and what a stop left out
+        summary.seconds = seconds_since(started);
         console << console_table(summary) << std::flush;
         if (stopped_in_fit) {
             err << "rovafit: stopped during the fit after " << fit.iterations
