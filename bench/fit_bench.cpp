@@ -183,7 +183,7 @@ void bm_twin_10_layers_four_pole(benchmark::State& state)
     for (auto _ : state)
         for (int i = 1; i <= r.snd.n; ++i) {
             twin_gradient g;
-            sum += twin_rho(tm, 4, r.snd.m[i], &g) + g.thk[1];
+            sum += twin_rho(tm, array_kind::four_pole, r.snd.m[i], &g) + g.thk[1];
         }
     twin_lanes(8);
     benchmark::DoNotOptimize(sum);

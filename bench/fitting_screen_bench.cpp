@@ -16,7 +16,7 @@ run_store four_pole_run()
 {
     run_store run;
     settings& s = run.set;
-    s.input_type = 2, s.array_type = 4, s.monitor = 2, s.rms_method = 1;
+    s.input_type = 2, s.array_type = array_kind::four_pole, s.monitor = 2, s.rms_method = 1;
     s.xmin = 1, s.xmax = 10000, s.ymin = 1, s.ymax = 10000;
     s.nlayer = 10;
     sounding& snd = run.snd;

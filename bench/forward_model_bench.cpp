@@ -39,7 +39,7 @@ layer_model model_of(int n)
 }
 
 // 250 measurements, spacings evenly spaced in log from 1.5 m to 1000 m.
-sounding sounding_of(int array_type)
+sounding sounding_of(array_kind array_type)
 {
     sounding s;
     s.n = max_measurements;
@@ -47,7 +47,7 @@ sounding sounding_of(int array_type)
         const float x = 1.5f * std::pow(1000.0f / 1.5f, static_cast<float>(i - 1) / (s.n - 1));
         measurement& m = s.m[i];
         m.spacing = x;
-        m.inner = array_type == 2 ? 0.5f * x : x / 5.0f;
+        m.inner = array_type == array_kind::dipole_dipole ? 0.5f * x : x / 5.0f;
         // An asymmetric free layout: A at 0, B beyond, M and N in between.
         m.c_plus = 0.0f;
         m.c_minus = 3.0f * x;
@@ -115,7 +115,7 @@ BENCHMARK(bm_pole_pole)->Arg(2)->Arg(5)->Arg(10);
 
 void solve_pass_bench(benchmark::State& state, int threads)
 {
-    const int array_type = static_cast<int>(state.range(0));
+    const array_kind array_type = array_of_digit(static_cast<int>(state.range(0)));
     sounding s = sounding_of(array_type);
     reuse_flags reused{};
     for (auto _ : state) {
@@ -124,7 +124,7 @@ void solve_pass_bench(benchmark::State& state, int threads)
         benchmark::ClobberMemory();
     }
     state.SetLabel("250 measurements, 10 layers");
-    if (array_type == 4) {
+    if (array_type == array_kind::four_pole) {
         const pass_count n = four_pole_count(s);
         state.counters["visited"] = static_cast<double>(n.visited);
         state.counters["computed"] = static_cast<double>(n.computed);
@@ -154,7 +154,7 @@ void bm_transform(benchmark::State& state)
     kernel_model km = prepare_kernel_model(ten_layers());
     km.vector_lanes = state.range(0) >= 1 && vector_paths_available();
     km.wide_lanes = state.range(0) == 2 && km.vector_lanes && wide_paths_available();
-    const std::vector<float> r = four_pole_distances(sounding_of(4));
+    const std::vector<float> r = four_pole_distances(sounding_of(array_kind::four_pole));
     std::size_t i = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(pole_pole_rho(km, r[i]));
@@ -186,7 +186,7 @@ BENCHMARK(bm_exp_float8);
 // (points visited times the nine interfaces), on arguments of the same range.
 void bm_expf_baseline(benchmark::State& state)
 {
-    const long calls = four_pole_count(sounding_of(4)).visited * 9;
+    const long calls = four_pole_count(sounding_of(array_kind::four_pole)).visited * 9;
     for (auto _ : state) {
         float sum = 0.0f;
         float x = -0.001f;

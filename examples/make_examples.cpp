@@ -68,7 +68,7 @@ void write_file(const char* name, const std::string& title, const std::vector<st
     std::printf("%s: %zu measurements\n", name, rows.size());
 }
 
-void write_form(const char* name, int input_type, int array_type, float xmin, float xmax,
+void write_form(const char* name, int input_type, array_kind array_type, float xmin, float xmax,
                 float ymin, float ymax, int nlayer)
 {
     settings s;
@@ -95,7 +95,7 @@ void schlumberger()
                          5.0f, 25.0f, 25.0f, 25.0f, 25.0f, 25.0f, 25.0f};
     std::vector<std::string> rows;
     for (std::size_t i = 0; i < std::size(ab2); ++i) {
-        float rho = noisy(general_rho(calc_model, ab2[i], mn2[i]), 3);
+        float rho = noisy(symmetric_rho(calc_model, ab2[i], mn2[i]), 3);
         rows.push_back(fixed(ab2[i], 9, 2) + fixed(mn2[i], 9, 2) + fixed(rho, 11, 2));
     }
     write_file("schlumberger.crd", "VES 7, Schlumberger, line B, 1996-06-03",
@@ -103,7 +103,7 @@ void schlumberger()
                 "Apparent resistivity in ohm-m; AB/2 10 and 80 read with both MN/2",
                 "", "    AB/2     MN/2   App.Res.", "     (m)      (m)    (ohm-m)"},
                rows, "\r\n");
-    write_form("form_schlumberger.crd", 2, 3, 1, 1000, 1, 1000, 5);
+    write_form("form_schlumberger.crd", 2, array_kind::symmetric, 1, 1000, 1, 1000, 5);
 }
 
 // Wenner, resistances: s = 1.5a, t = 0.5a.
@@ -113,7 +113,7 @@ void wenner()
     std::vector<std::string> rows;
     for (float a : {1.0f, 1.5f, 2.0f, 3.0f, 4.0f, 6.0f, 8.0f, 10.0f, 15.0f, 20.0f, 30.0f, 40.0f, 60.0f, 80.0f, 100.0f, 150.0f}) {
         float s = 1.5f * a, t = 0.5f * a;
-        float rho = noisy(general_rho(calc_model, s, t), 2.5f);
+        float rho = noisy(symmetric_rho(calc_model, s, t), 2.5f);
         float g = (t * 4) / ((s - t) * (s + t));
         float r = rho * g / two_pi;
         rows.push_back(fixed(s, 9, 2) + " " + fixed(t, 9, 2) + "  " + fixed(r, 12, 5));
@@ -122,7 +122,7 @@ void wenner()
                {"Station A-3, measured resistance dV/I in ohm",
                 "Columns: 1.5 a, 0.5 a, resistance", "", "", ""},
                rows, "\n");
-    write_form("form_wenner.crd", 1, 3, 1, 1000, 1, 1000, 4);
+    write_form("form_wenner.crd", 1, array_kind::symmetric, 1, 1000, 1, 1000, 4);
 }
 
 // Pole-pole, resistances.
@@ -136,7 +136,7 @@ void pole_pole()
     }
     write_file("pole_pole.crd", "Pole-pole sounding P-2", {"Resistance dV/I (ohm)", "", "",
                "  Dist.(m)   R (ohm)", ""}, rows, "\n");
-    write_form("form_pole_pole.crd", 1, 1, 0.5f, 500, 10, 1000, 4);
+    write_form("form_pole_pole.crd", 1, array_kind::pole_pole, 0.5f, 500, 10, 1000, 4);
 }
 
 // Dipole-dipole with three dipole lengths: s = (N + 2) a / 2, t = N a / 2.
@@ -153,7 +153,7 @@ void dipole_dipole()
     write_file("dipole_dipole.crd", "Dipole-dipole, a = 2, 10 and 40 m",
                {"Outer-pole and inner-pole distances, apparent resistivity (ohm-m)",
                 "comma separated", "", "", ""}, rows, "\n");
-    write_form("form_dipole_dipole.crd", 2, 2, 1, 1000, 1, 1000, 4);
+    write_form("form_dipole_dipole.crd", 2, array_kind::dipole_dipole, 1, 1000, 1, 1000, 4);
 }
 
 // Free four-pole layout, resistances: the current pair and the potential pair
@@ -175,7 +175,7 @@ void four_pole()
     write_file("four_pole.crd", "Free four-pole layout, line C",
                {"Positions of C+, C-, P+, P- (m) and resistance (ohm)", "", "", "", ""}, rows,
                "\n");
-    write_form("form_four_pole.crd", 1, 4, 1, 1000, 1, 1000, 5);
+    write_form("form_four_pole.crd", 1, array_kind::four_pole, 1, 1000, 1, 1000, 5);
 }
 
 // A profile of 15 Schlumberger soundings 25 m apart over sand on clay on
@@ -197,7 +197,7 @@ void profile()
         std::snprintf(station, sizeof station, "P%02d", k + 1);
         for (float a : ab2) {
             const float mn2 = a < 10 ? 0.5f : 2.5f;
-            const float rho = noisy(general_rho(calc_model, a, mn2), 3);
+            const float rho = noisy(symmetric_rho(calc_model, a, mn2), 3);
             char row[160];
             std::snprintf(row, sizeof row, "%s,%.0f,%.1f,%g,%g,%.2f\n", station, x, elevation, a, mn2, rho);
             out << row;

@@ -28,13 +28,13 @@ text_file file_of(const std::uint8_t* data, std::size_t size)
     return text_file_from_string("fuzz.crd", std::string(reinterpret_cast<const char*>(data), size));
 }
 
-void check_calculated(int array_type, const layer_model& model, const sounding& s)
+void check_calculated(array_kind array_type, const layer_model& model, const sounding& s)
 {
     forward_model fm = make_forward_model(model);
     for (int i = 1; i <= s.n; ++i) {
         float v = calculated_rho(fm, array_type, s.m[i]);
-        if (!std::isfinite(v) || (array_type != 4 && !(v > 0))) {
-            std::fprintf(stderr, "accepted reading %d of array type %d computes to %g\n", i, array_type, v);
+        if (!std::isfinite(v) || (array_type != array_kind::four_pole && !(v > 0))) {
+            std::fprintf(stderr, "accepted reading %d of array type %d computes to %g\n", i, array_digit(array_type), v);
             std::abort();
         }
     }
@@ -55,7 +55,7 @@ int fuzz_sounding_file(const std::uint8_t* data, std::size_t size)
 {
     if (size < 1) return 0;
     int input_type = 1 + (data[0] & 1);
-    int array_type = (data[0] >> 1) & 7;
+    const array_kind array_type = array_of_digit((data[0] >> 1) & 7);
     text_file f = file_of(data + 1, size - 1);
     try {
         // The tag line is read and checked by the start-up before the reader.
@@ -71,7 +71,7 @@ int fuzz_sounding_file(const std::uint8_t* data, std::size_t size)
 int fuzz_report_read(const std::uint8_t* data, std::size_t size)
 {
     if (size < 1) return 0;
-    int array_type = 1 + (data[0] & 3);
+    const array_kind array_type = array_of_digit(1 + (data[0] & 3));
     int nl = 3 + ((data[0] >> 2) & 7);
     text_file f = file_of(data + 1, size - 1);
     try {

@@ -62,7 +62,7 @@ int fuzz_fit_engine(const std::uint8_t* data, std::size_t size)
     fit_request request;
     settings& set = request.set;
     set.input_type = 2;
-    set.array_type = 1 + static_cast<int>(choice & 3);
+    set.array_type = every_array[choice & 3];
     set.rms_method = 1 + static_cast<int>((choice >> 2) & 1);
     set.nlayer = 2 + static_cast<int>((choice >> 3) & 3);
     set.xmin = 0.1f, set.xmax = 100000.0f, set.ymin = 0.1f, set.ymax = 100000.0f;
@@ -76,9 +76,9 @@ int fuzz_fit_engine(const std::uint8_t* data, std::size_t size)
     for (int i = 0; i < n; ++i) {
         sounding_row row{};
         switch (set.array_type) {
-        case 1: row = {in.decades(0, 4), in.decades(-1, 4), 0, 0, 0}; break;
-        case 2:
-        case 3: {
+        case array_kind::pole_pole: row = {in.decades(0, 4), in.decades(-1, 4), 0, 0, 0}; break;
+        case array_kind::dipole_dipole:
+        case array_kind::symmetric: {
             const float outer = in.decades(0, 4);
             row = {outer, outer * static_cast<float>(in.next() + 1) / 260.0f, in.decades(-1, 4), 0, 0};
             break;

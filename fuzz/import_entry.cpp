@@ -24,12 +24,12 @@ namespace {
 }
 
 // The numbers of a read measurement in the written file's order.
-sounding_row row_of(int array_type, const measurement& m)
+sounding_row row_of(array_kind array_type, const measurement& m)
 {
     switch (array_type) {
-    case 1: return {m.spacing, m.observed, 0, 0, 0};
-    case 2: return {m.spacing, m.inner, m.observed, 0, 0};
-    case 3: return {m.spacing, m.inner, m.observed, 0, 0};
+    case array_kind::pole_pole: return {m.spacing, m.observed, 0, 0, 0};
+    case array_kind::dipole_dipole: return {m.spacing, m.inner, m.observed, 0, 0};
+    case array_kind::symmetric: return {m.spacing, m.inner, m.observed, 0, 0};
     default: return {m.c_plus, m.c_minus, m.p_plus, m.p_minus, m.observed};
     }
 }
@@ -62,7 +62,7 @@ int fuzz_csv_import(const std::uint8_t* data, std::size_t size)
         std::abort();
     }
     if (s.n != static_cast<int>(d.rows.size())) fault("the count differs", 0);
-    const int numbers = d.array_type == 1 ? 2 : d.array_type == 4 ? 5 : 3;
+    const int numbers = d.array_type == array_kind::pole_pole ? 2 : d.array_type == array_kind::four_pole ? 5 : 3;
     for (std::size_t i = 0; i < d.rows.size(); ++i) {
         const measurement& m = s.m[i + 1];
         const sounding_row back = row_of(d.array_type, m);

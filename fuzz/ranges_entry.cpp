@@ -41,8 +41,8 @@ void check_report_of(const model_ranges& table)
     sounding s;
     s.n = 1;
     s.m[1].spacing = 10, s.m[1].observed = 100, s.m[1].calculated = 100;
-    const std::string report = report_text(1, model, s, 1.0f);
-    if (!report_text_problem(report, 1, table.nl).empty()) return;
+    const std::string report = report_text(array_kind::pole_pole, model, s, 1.0f);
+    if (!report_text_problem(report, array_kind::pole_pole, table.nl).empty()) return;
     text_file f = text_file_from_string("fuzz.crd", report);
     f.next = 1;
     report_contents back;

@@ -116,7 +116,7 @@ std::string form_text(const settings& s)
     form_write_start(out);
     form_write_digit(out, s.input_type);
     form_write_next_label(out, 5);
-    form_write_digit(out, s.array_type);
+    form_write_digit(out, array_digit(s.array_type));
     form_write_next_label(out, 6);
     form_write_digit(out, s.monitor);
     form_write_next_label(out, 7);
@@ -154,7 +154,7 @@ bool form_read(text_file& f, settings& out)
     require_line(f, "the input type");
     require_line(f, "the input type");
     out.input_type = int_field(require_line(f, "the input type"), 61, 61);
-    out.array_type = int_field(require_line(f, "the array type"), 61, 61);
+    out.array_type = array_of_digit(int_field(require_line(f, "the array type"), 61, 61));
     out.monitor = int_field(require_line(f, "the monitor selection"), 61, 61);
     out.rms_method = int_field(require_line(f, "the RMS method"), 61, 61);
     for (int l = 8; l <= 12; ++l) require_line(f, "the distance range");

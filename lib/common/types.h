@@ -18,10 +18,30 @@ constexpr float two_pi = 6.283184f;    // the suite's value of 2 pi
 constexpr float smallest_computable = 1e-15f;
 constexpr float largest_computable = 1e15f;
 
+// The electrode arrays. The files write each as its digit, the value here;
+// the code names them. The form file's digit is kept as read, whatever it
+// is, until the reader of the data tells whether it is one of the four
+// (known_array); a default-made settings holds none of them.
+enum class array_kind {
+    pole_pole = 1,      // one current and one potential pole, distance spacing
+    dipole_dipole = 2,  // the dipoles -spacing, -inner and +inner, +spacing
+    symmetric = 3,      // Wenner, Schlumberger: current poles at -+spacing, potential at -+inner
+    four_pole = 4,      // four free positions on one line
+};
+
+constexpr array_kind every_array[] = {array_kind::pole_pole, array_kind::dipole_dipole,
+                                      array_kind::symmetric, array_kind::four_pole};
+
+// The array of a file's digit, and the digit a file writes for an array.
+inline array_kind array_of_digit(int digit) { return static_cast<array_kind>(digit); }
+inline int array_digit(array_kind a) { return static_cast<int>(a); }
+// One of the four kinds (a default-made settings holds none).
+inline bool known_array(array_kind a) { return array_digit(a) >= 1 && array_digit(a) <= 4; }
+
 // Settings of one run, as the form file carries them; read once, never changed.
 struct settings {
     int input_type = 0;  // 1 Ohm (resistance), 2 Ohm-m (apparent resistivity)
-    int array_type = 0;  // 1 pole-pole, 2 dipole-dipole, 3 general, 4 free four-pole
+    array_kind array_type{};  // none until read
     int monitor = 0;     // 1 Hercules, 2 VGA
     int rms_method = 0;  // 1 log scale, 2 linear scale
     float xmin = 0, xmax = 0;  // distance range (m)
@@ -31,16 +51,27 @@ struct settings {
 
 // One electrode layout of a sounding and its values (m, ohm-m).
 struct measurement {
-    float spacing = 0;        // type 1 pole distance, 2 outer-pole distance, 3 AB/2, 4 computed
-    float inner = 0;          // type 2 inner-pole distance, type 3 MN/2
-    float c_plus = 0, c_minus = 0, p_plus = 0, p_minus = 0;  // type 4 positions
+    float spacing = 0;  // pole-pole distance, dipole-dipole outer-pole distance, AB/2, four-pole computed
+    float inner = 0;    // dipole-dipole inner-pole distance, symmetric MN/2
+    float c_plus = 0, c_minus = 0, p_plus = 0, p_minus = 0;  // four-pole positions
     float observed = 0;       // apparent resistivity after conversion
-    float plot_distance = 0;  // type 2: (spacing + inner) * 0.5
+    float plot_distance = 0;  // dipole-dipole: (spacing + inner) * 0.5
     float calculated = 0;     // the model's value
     float error = 0;          // relative standard deviation of observed (0: not known)
     bool masked = false;      // left out of every misfit and fit, still drawn and computed
     float shift = 0;          // the factor a fit of segments multiplied observed by (0: none)
 };
+
+// The plot_distance of a dipole-dipole measurement: halfway between the
+// centres of its dipoles.
+inline float dipole_centre(const measurement& m) { return (m.spacing + m.inner) * 0.5f; }
+
+// Where a measurement stands on the distance axis of a plot: the centre of
+// the dipoles, plot_distance, for dipole-dipole, the spacing for the others.
+inline float plotting_distance(array_kind a, const measurement& m)
+{
+    return a == array_kind::dipole_dipole ? m.plot_distance : m.spacing;
+}
 
 // The measurements of one sounding in file order, m[1..n].
 struct sounding {

@@ -67,16 +67,16 @@ void read_layer_table(text_file& f, int nl, layer_model& model)
 
 }  // namespace
 
-bool report_read(text_file& f, int array_type, int nl, layer_model& model, sounding& s)
+bool report_read(text_file& f, array_kind array_type, int nl, layer_model& model, sounding& s)
 {
-    if (array_type < 1 || array_type > 4) return false;
+    if (!known_array(array_type)) return false;
 
     text_line type_line = require_line(f, "the array type (line 2)");
     int report_type = int_field(type_line, 24, 25);
-    if (report_type != array_type)
+    if (report_type != array_digit(array_type))
         throw_line_error(f.name, type_line.number,
                          "the report is of array type " + std::to_string(report_type) +
-                             ", the form file gives array type " + std::to_string(array_type));
+                             ", the form file gives array type " + std::to_string(array_digit(array_type)));
     for (int l = 3; l <= 7; ++l) require_line(f, "the heading of the layer table");
     read_layer_table(f, nl, model);
 
@@ -90,16 +90,16 @@ bool report_read(text_file& f, int array_type, int nl, layer_model& model, sound
     for (int l = 0; l < 4; ++l) require_line(f, "the heading of the data table");
 
     s.n = n;
-    int count = sounding_numbers(array_type) + (array_type == 4 ? 1 : 0);
+    int count = sounding_numbers(array_type) + (array_type == array_kind::four_pole ? 1 : 0);
     // n free-format reads, one a measurement; what follows the n-th is not read.
     for (int i = 1; i <= n; ++i) {
         std::string what = "measurement " + std::to_string(i) + " of " + std::to_string(n);
         std::vector<float> v = read_free(f, count, what);
         text_line line{&f.name, last_line_number(f), ""};
         measurement m;
-        if (array_type == 4) {
+        if (array_type == array_kind::four_pole) {
             // The spacing of the row is the one computed from the positions.
-            m = sounding_measurement(2, 4, v.data() + 1);
+            m = sounding_measurement(2, array_kind::four_pole, v.data() + 1);
             m.spacing = v[0];
         } else {
             m = sounding_measurement(2, array_type, v.data());
@@ -172,8 +172,8 @@ bool report_read_alone(text_file& f, report_contents& out)
     out = report_contents{};
     text_file look = f;
     text_line type_line = require_line(look, "the array type (line 2)");
-    int array_type = int_field(type_line, 24, 25);
-    if (array_type < 1 || array_type > 4) return false;
+    const array_kind array_type = array_of_digit(int_field(type_line, 24, 25));
+    if (!known_array(array_type)) return false;
 
     const int nl = report_layer_count(f);
     out.array_type = array_type;
@@ -182,7 +182,7 @@ bool report_read_alone(text_file& f, report_contents& out)
     return true;
 }
 
-std::string report_text_problem(const std::string& text, int array_type, int nl)
+std::string report_text_problem(const std::string& text, array_kind array_type, int nl)
 {
     text_file f = text_file_from_string("the report", text);
     try {

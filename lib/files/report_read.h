@@ -20,7 +20,7 @@
 // of another array type than the form file's, a layer table whose rows do not
 // match nl, depths that do not increase, a count outside 1..250 and a
 // measurement that no formula can use.
-bool report_read(text_file& f, int array_type, int nl, layer_model& model, sounding& s);
+bool report_read(text_file& f, array_kind array_type, int nl, layer_model& model, sounding& s);
 
 // The number of layers of the report f, whose first line (the tag) has been
 // read: the rows of its layer table, up to the row with a zero depth, or ten.
@@ -31,7 +31,7 @@ int report_layer_count(const text_file& f);
 
 // What a report holds, read on its own.
 struct report_contents {
-    int array_type = 0;      // from line 2
+    array_kind array_type{};  // from line 2
     layer_model model;       // nl is the number of rows of the layer table
     sounding snd;            // the observed values as they are; no calculated values
     bool has_rms = false;    // whether the "RMS VALUE:" line follows the data table
@@ -52,4 +52,4 @@ bool report_read_alone(text_file& f, report_contents& out);
 // type and number of layers ("" when it reads back): the message the reader
 // would give, such as two depths that print equal. Writers check their text
 // with it so that no report is written that the suite cannot read.
-std::string report_text_problem(const std::string& text, int array_type, int nl);
+std::string report_text_problem(const std::string& text, array_kind array_type, int nl);

@@ -14,11 +14,11 @@ namespace {
 const std::string stars50(50, '*');
 
 // The heading of the data table by array type; "Caculated" is spelled so.
-const char* data_heading(int array_type)
+const char* data_heading(array_kind array_type)
 {
     switch (array_type) {
-    case 1: return "*  Depth.        Observed.       Caculated.      *";
-    case 4: return "   Position     C+      C-         P+        P-  Observed   Calculated";
+    case array_kind::pole_pole: return "*  Depth.        Observed.       Caculated.      *";
+    case array_kind::four_pole: return "   Position     C+      C-         P+        P-  Observed   Calculated";
     default: return "* Outer Pole  Inner Pole  Observed.  Calculated. *";
     }
 }
@@ -33,13 +33,13 @@ std::string layer_row(const layer_model& model, int i)
            fortran_f(model.r[static_cast<std::size_t>(i)], 12, 3);
 }
 
-std::string data_row(int array_type, const measurement& m)
+std::string data_row(array_kind array_type, const measurement& m)
 {
     switch (array_type) {
-    case 1:
+    case array_kind::pole_pole:
         return "   " + fortran_f(m.spacing, 8, 2) + "      " + fortran_f(m.observed, 9, 2) +
                "        " + fortran_f(m.calculated, 9, 2);
-    case 4: {
+    case array_kind::four_pole: {
         std::string row;
         for (float v : {m.spacing, m.c_plus, m.c_minus, m.p_plus, m.p_minus, m.observed,
                         m.calculated})
@@ -54,18 +54,18 @@ std::string data_row(int array_type, const measurement& m)
 
 }  // namespace
 
-std::string report_text(int array_type, const layer_model& model, const sounding& s, float rms)
+std::string report_text(array_kind array_type, const layer_model& model, const sounding& s, float rms)
 {
     return report_text(array_type, model, s, rms, {});
 }
 
-std::string report_text(int array_type, const layer_model& model, const sounding& s, float rms,
+std::string report_text(array_kind array_type, const layer_model& model, const sounding& s, float rms,
                         const std::vector<std::string>& words)
 {
     std::string text;
     auto line = [&text](const std::string& l) { text += l + "\r\n"; };
     line("******ROVAOUTP*****************");
-    line("      Type of Array |  " + fortran_i(array_type, 2));
+    line("      Type of Array |  " + fortran_i(array_digit(array_type), 2));
     line("      < Array Comment =  1:Pole-Pole, 2:Dipole-Dipole");
     line("      3:General (Wenner, Schlumberg), 4:Free Type 4 Pole>");
     line(stars50);

@@ -18,12 +18,12 @@
 // misfit. A measurement with an error or a mask carries its annotation
 // (annotation.h) after its row; with readings masked, the RMS line ends in
 // "  ! used=N", N the readings the misfit used. Nothing is computed here.
-std::string report_text(int array_type, const layer_model& model, const sounding& s, float rms);
+std::string report_text(array_kind array_type, const layer_model& model, const sounding& s, float rms);
 
 // The same with words added to the annotation of reading i (words[i], 1..n,
 // "" for none), such as "shifted=0.625" for an observation a fit shifted;
 // the readers pass over words they do not know.
-std::string report_text(int array_type, const layer_model& model, const sounding& s, float rms,
+std::string report_text(array_kind array_type, const layer_model& model, const sounding& s, float rms,
                         const std::vector<std::string>& words);
 
 // The report's values for the current model, kept apart from the values shown

@@ -5,43 +5,37 @@
 #include <vector>
 
 #include "annotation.h"
+#include "array_terms.h"
 #include "file_error.h"
 #include "fixed_field.h"
 #include "fortran_write.h"
 #include "free_format.h"
 #include "message_quote.h"
 
-int sounding_numbers(int array_type)
+int sounding_numbers(array_kind array_type)
 {
     switch (array_type) {
-    case 1: return 2;
-    case 2:
-    case 3: return 3;
+    case array_kind::pole_pole: return 2;
+    case array_kind::dipole_dipole:
+    case array_kind::symmetric: return 3;
     default: return 5;
     }
 }
 
-// The geometric sums of the conversion, 2 pi being taken apart.
-static float dipole_dipole_sum(float b, float a)
+// The geometric factors of the conversion, 2 pi being taken apart.
+static float dipole_dipole_geometry(float s, float t) { return std::fabs(dipole_dipole_factor(s, t)); }
+
+static float symmetric_geometry(float b, float a) { return (a * 4.0f) / ((b - a) * (b + a)); }
+
+static float four_pole_geometry(const measurement& m)
 {
-    return std::fabs(((a * b * 2.0f - b * b) - a * a) / ((((b + a) * a) * b) * 2.0f));
+    return four_pole_factor(four_pole_distances(m.c_plus, m.c_minus, m.p_plus, m.p_minus));
 }
 
-static float general_sum(float b, float a) { return (a * 4.0f) / ((b - a) * (b + a)); }
-
-static float four_pole_sum(const measurement& m)
-{
-    float am = std::fabs(m.c_plus - m.p_plus);
-    float bm = std::fabs(m.c_minus - m.p_plus);
-    float an = std::fabs(m.c_plus - m.p_minus);
-    float bn = std::fabs(m.c_minus - m.p_minus);
-    return 1.0f / am - 1.0f / bm - 1.0f / an + 1.0f / bn;
-}
-
-measurement sounding_measurement(int input_type, int array_type, const float* values)
+measurement sounding_measurement(int input_type, array_kind array_type, const float* values)
 {
     measurement m;
-    if (array_type == 4) {
+    if (array_type == array_kind::four_pole) {
         m.c_plus = values[0];
         m.c_minus = values[1];
         m.p_plus = values[2];
@@ -49,20 +43,20 @@ measurement sounding_measurement(int input_type, int array_type, const float* va
         m.observed = values[4];
     } else {
         m.spacing = values[0];
-        if (array_type != 1) m.inner = values[1];
-        m.observed = values[array_type == 1 ? 1 : 2];
+        if (array_type != array_kind::pole_pole) m.inner = values[1];
+        m.observed = values[array_type == array_kind::pole_pole ? 1 : 2];
     }
     if (input_type == 1) {
         float r = m.observed;
         switch (array_type) {
-        case 1: m.observed = r * m.spacing * two_pi; break;
-        case 2: m.observed = (r * two_pi) / dipole_dipole_sum(m.spacing, m.inner); break;
-        case 3: m.observed = (r * two_pi) / general_sum(m.spacing, m.inner); break;
-        case 4: m.observed = (r * two_pi) / four_pole_sum(m); break;
+        case array_kind::pole_pole: m.observed = r * m.spacing * two_pi; break;
+        case array_kind::dipole_dipole: m.observed = (r * two_pi) / dipole_dipole_geometry(m.spacing, m.inner); break;
+        case array_kind::symmetric: m.observed = (r * two_pi) / symmetric_geometry(m.spacing, m.inner); break;
+        case array_kind::four_pole: m.observed = (r * two_pi) / four_pole_geometry(m); break;
         }
     }
-    if (array_type == 2) m.plot_distance = (m.spacing + m.inner) * 0.5f;
-    if (array_type == 4) {
+    if (array_type == array_kind::dipole_dipole) m.plot_distance = dipole_centre(m);
+    if (array_type == array_kind::four_pole) {
         float c = (m.c_plus + m.c_minus + m.p_plus + m.p_minus) * 0.25f;
         m.spacing = (std::fabs(m.c_minus - c) + std::fabs(m.c_plus - c)) * 0.5f;
     }
@@ -83,25 +77,25 @@ std::string outside_range(const std::string& name, float v, const std::string& a
 
 namespace {
 
-const char* spacing_name(int array_type)
+const char* spacing_name(array_kind array_type)
 {
     switch (array_type) {
-    case 1: return "the distance";
-    case 2: return "the outer pole distance";
+    case array_kind::pole_pole: return "the distance";
+    case array_kind::dipole_dipole: return "the outer pole distance";
     default: return "AB/2";
     }
 }
 
 // Why the numbers of a measurement are beyond what the computation can hold,
 // or "".
-std::string precision_problem(int array_type, const measurement& m)
+std::string precision_problem(array_kind array_type, const measurement& m)
 {
     std::string problem;
     auto check = [&problem](const std::string& name, float v, const std::string& after,
                             bool position) {
         if (problem.empty()) problem = outside_range(name, v, after, position);
     };
-    if (array_type == 4) {
+    if (array_type == array_kind::four_pole) {
         check("the C+ position", m.c_plus, "", true);
         check("the C- position", m.c_minus, "", true);
         check("the P+ position", m.p_plus, "", true);
@@ -113,21 +107,21 @@ std::string precision_problem(int array_type, const measurement& m)
         for (const pole_pair& p : pairs) check("the distance", std::fabs(p.a - p.b), p.names, false);
     } else {
         check(spacing_name(array_type), m.spacing, "", false);
-        if (array_type == 2) check("the inner pole distance", m.inner, "", false);
-        if (array_type == 3) check("MN/2", m.inner, "", false);
+        if (array_type == array_kind::dipole_dipole) check("the inner pole distance", m.inner, "", false);
+        if (array_type == array_kind::symmetric) check("MN/2", m.inner, "", false);
     }
     check("the observed apparent resistivity", m.observed, " ohm-m", false);
     if (!problem.empty()) return problem;
-    // The general array takes the difference of the potentials at AB/2 - MN/2
+    // The symmetric array takes the difference of the potentials at AB/2 - MN/2
     // and AB/2 + MN/2; when single precision makes them one distance, that
     // difference is 0 whatever the model.
-    if (array_type == 3 && !(m.spacing - m.inner < m.spacing + m.inner))
+    if (array_type == array_kind::symmetric && !(m.spacing - m.inner < m.spacing + m.inner))
         return "MN/2 " + free_number(m.inner) + " is too small beside AB/2 " +
                free_number(m.spacing) + " for single precision";
     // The dipole-dipole factor's denominator multiplies the distances: large
     // ones overflow it, and every value computed for them is infinite.
-    if (array_type == 2)
-        if (float g = dipole_dipole_sum(m.spacing, m.inner); g == 0.0f || !std::isfinite(g))
+    if (array_type == array_kind::dipole_dipole)
+        if (float g = dipole_dipole_geometry(m.spacing, m.inner); g == 0.0f || !std::isfinite(g))
             return "the outer and inner pole distances " + free_number(m.spacing) + " and " +
                    free_number(m.inner) + " give a geometric factor single precision cannot hold";
     return "";
@@ -135,28 +129,28 @@ std::string precision_problem(int array_type, const measurement& m)
 
 }  // namespace
 
-std::string measurement_problem(int array_type, const measurement& m)
+std::string measurement_problem(array_kind array_type, const measurement& m)
 {
     float s = m.spacing, t = m.inner;
     switch (array_type) {
-    case 1:
+    case array_kind::pole_pole:
         if (!(s > 0)) return "the distance " + free_number(s) + " should be above 0";
         break;
-    case 2:
+    case array_kind::dipole_dipole:
         if (!(s > 0) || !(t > 0) || s == t)
             return "the outer and inner pole distances " + free_number(s) + " and " + free_number(t) +
                    " should both be above 0 and differ";
         break;
-    case 3:
+    case array_kind::symmetric:
         if (!(t > 0) || !(s > t))
             return "AB/2 " + free_number(s) + " and MN/2 " + free_number(t) +
                    " should satisfy AB/2 > MN/2 > 0";
         break;
-    case 4:
+    case array_kind::four_pole:
         if (m.c_plus == m.p_plus || m.c_plus == m.p_minus || m.c_minus == m.p_plus ||
             m.c_minus == m.p_minus)
             return "a current pole stands on a potential pole";
-        if (float g = four_pole_sum(m); g == 0.0f || !std::isfinite(g) || !(s > 0))
+        if (float g = four_pole_geometry(m); g == 0.0f || !std::isfinite(g) || !(s > 0))
             return "the positions give a geometric factor of 0";
         break;
     }
@@ -177,12 +171,12 @@ std::string count_problem(int n)
     return "";
 }
 
-bool sounding_read(text_file& f, int input_type, int array_type, sounding& out)
+bool sounding_read(text_file& f, int input_type, array_kind array_type, sounding& out)
 {
     text_line count_line = require_line(f, "the number of measurements (line 2)");
     int n = int_field(count_line, 41, 43);
     for (int l = 3; l <= 7; ++l) require_line(f, "the heading lines 3 to 7");
-    bool types_ok = (input_type == 1 || input_type == 2) && array_type >= 1 && array_type <= 4;
+    bool types_ok = (input_type == 1 || input_type == 2) && known_array(array_type);
     if (!types_ok) return false;
     std::string problem = count_problem(n);
     if (!problem.empty()) throw_line_error(f.name, count_line.number, problem);

@@ -15,17 +15,17 @@
 // type is not 1 or 2 or the array type not 1 to 4. Throws file_error, naming
 // the file and line, for a file that ends early, a field that is not a number,
 // a count outside 1..250, and a measurement that no formula can use.
-bool sounding_read(text_file& f, int input_type, int array_type, sounding& out);
+bool sounding_read(text_file& f, int input_type, array_kind array_type, sounding& out);
 
 // Builds measurement number `number` of array type 1..4 from the numbers of
 // its read (Ohm-m values are taken as they are when input_type is 2): the
 // conversion of a resistance, the plotting distance of type 2 and the centre
 // and spacing of type 4, in single precision in the order of the formulas.
-measurement sounding_measurement(int input_type, int array_type, const float* values);
+measurement sounding_measurement(int input_type, array_kind array_type, const float* values);
 
 // How many numbers one measurement of an array type holds in a sounding data
 // file (2, 3, 3, 5).
-int sounding_numbers(int array_type);
+int sounding_numbers(array_kind array_type);
 
 // Why measurement m cannot be used by the formulas of its array type, or ""
 // when it can: the geometry (type 1 x > 0; type 2 s > 0, t > 0, s != t;
@@ -33,7 +33,7 @@ int sounding_numbers(int array_type);
 // geometric factor that is not 0), an observed value that is positive, and
 // values that single precision can compute with (outside_range; an MN/2 that
 // does not vanish beside its AB/2).
-std::string measurement_problem(int array_type, const measurement& m);
+std::string measurement_problem(array_kind array_type, const measurement& m);
 
 // "" when |v| lies from smallest_computable to largest_computable (for a
 // position, any v from -largest_computable to largest_computable); otherwise

@@ -32,13 +32,13 @@ std::string right(const std::string& item)
 }
 
 // The two heading lines: the names of the columns and their units.
-std::array<std::string, 2> headings(int input_type, int array_type)
+std::array<std::string, 2> headings(int input_type, array_kind array_type)
 {
     std::vector<std::array<const char*, 2>> columns;
     switch (array_type) {
-    case 1: columns = {{"Spacing", "(m)"}}; break;
-    case 2: columns = {{"Outer", "(m)"}, {"Inner", "(m)"}}; break;
-    case 3: columns = {{"AB/2", "(m)"}, {"MN/2", "(m)"}}; break;
+    case array_kind::pole_pole: columns = {{"Spacing", "(m)"}}; break;
+    case array_kind::dipole_dipole: columns = {{"Outer", "(m)"}, {"Inner", "(m)"}}; break;
+    case array_kind::symmetric: columns = {{"AB/2", "(m)"}, {"MN/2", "(m)"}}; break;
     default: columns = {{"C+", "(m)"}, {"C-", "(m)"}, {"P+", "(m)"}, {"P-", "(m)"}}; break;
     }
     if (input_type == 1) columns.push_back({"R", "(ohm)"});

@@ -10,9 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "types.h"
+
 // The numbers of one reading as the file holds them, in the file's order
 // (sounding_numbers(array_type) of them): pole-pole spacing and value,
-// dipole-dipole outer and inner distance and value, general AB/2, MN/2 and
+// dipole-dipole outer and inner distance and value, symmetric AB/2, MN/2 and
 // value, four-pole C+, C-, P+, P- and value.
 using sounding_row = std::array<float, 5>;
 
@@ -20,7 +22,7 @@ struct sounding_data {
     std::string title;               // line 2 before the count
     std::vector<std::string> notes;  // lines 3-5, at most three
     int input_type = 2;              // 1 resistances (ohm), 2 apparent resistivities
-    int array_type = 3;              // 1 to 4
+    array_kind array_type = array_kind::symmetric;
     std::vector<sounding_row> rows;  // 1 to 250 readings
     // The marks of each reading (annotation.h): the relative error and the
     // mask, row by row; either may be shorter than rows (no marks beyond).

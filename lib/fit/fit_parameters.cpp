@@ -197,7 +197,7 @@ std::string add_readings(parameter_map& map, const settings& set, const sounding
         for (std::size_t i = 1; i <= n; ++i) map.weight[i] = snd.m[i].masked ? 0.0 : 1.0;
     }
     if (!shift) return "";
-    if (set.array_type != 3) return "segments are those of MN/2, of array type 3 only";
+    if (set.array_type != array_kind::symmetric) return "segments are those of MN/2, of array type 3 only";
 
     // Segments: the readings of one MN/2 (used ones counted).
     std::vector<float> mn2;

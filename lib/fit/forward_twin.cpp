@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "array_terms.h"
 #include "hankel_filter.h"  // j0_weight: the single-precision model's table
 
 #if defined(__x86_64__)
@@ -551,7 +552,7 @@ double twin_pole_pole(const twin_model& tm, double r, twin_gradient* grad)
     return rho1 + sum;
 }
 
-double twin_rho(const twin_model& tm, int array_type, const measurement& m, twin_gradient* grad)
+double twin_rho(const twin_model& tm, array_kind array_type, const measurement& m, twin_gradient* grad)
 {
     twin_gradient g[4];
     twin_gradient* gp[4] = {nullptr, nullptr, nullptr, nullptr};
@@ -563,26 +564,26 @@ double twin_rho(const twin_model& tm, int array_type, const measurement& m, twin
     double c[4] = {0, 0, 0, 0};  // d value / d pole_pole of each distance
     int used = 0;
 
-    if (array_type == 1) {
+    if (array_type == array_kind::pole_pole) {
         value = twin_pole_pole(tm, s, gp[0]);
         c[0] = 1.0;
         used = 1;
-    } else if (array_type == 2) {
-        const double p1 = twin_pole_pole(tm, 2.0 * t, gp[0]);
-        const double p2 = twin_pole_pole(tm, s + t, gp[1]);
-        const double p3 = twin_pole_pole(tm, 2.0 * s, gp[2]);
-        const double sum = ((p2 * 2.0) / (s + t) - p1 / (2.0 * t)) - p3 / (2.0 * s);
-        const double geo = ((t * s * 2.0 - s * s) - t * t) / ((((s + t) * t) * s) * 2.0);
-        const double ratio = sum / geo;
+    } else if (array_type == array_kind::dipole_dipole) {
+        const std::array<double, 3> r = dipole_dipole_distances(s, t);
+        std::array<double, 3> p;
+        for (int k = 0; k < 3; ++k) p[k] = twin_pole_pole(tm, r[k], gp[k]);
+        const double geo = dipole_dipole_factor(s, t);
+        const double ratio = dipole_dipole_sum(p, s, t) / geo;
         value = std::fabs(ratio);
         const double sign = ratio < 0 ? -1.0 : 1.0;
         c[0] = -sign / (2.0 * t * geo);
         c[1] = sign * 2.0 / ((s + t) * geo);
         c[2] = -sign / (2.0 * s * geo);
         used = 3;
-    } else if (array_type == 3) {
-        const double d1 = s - t;
-        const double d2 = s + t;
+    } else if (array_type == array_kind::symmetric) {
+        const std::array<double, 2> d = symmetric_distances(s, t);
+        const double d1 = d[0];
+        const double d2 = d[1];
         const double q1 = twin_pole_pole(tm, d1, gp[0]) / d1;
         const double q2 = twin_pole_pole(tm, d2, gp[1]) / d2;
         const double f = (d1 * d2) / (t * 2.0);
@@ -591,15 +592,13 @@ double twin_rho(const twin_model& tm, int array_type, const measurement& m, twin
         c[1] = -f / d2;
         used = 2;
     } else {
-        const double r[4] = {std::fabs(static_cast<double>(m.c_plus) - m.p_plus),
-                             std::fabs(static_cast<double>(m.c_minus) - m.p_plus),
-                             std::fabs(static_cast<double>(m.c_plus) - m.p_minus),
-                             std::fabs(static_cast<double>(m.c_minus) - m.p_minus)};
+        const std::array<double, 4> r =
+            four_pole_distances<double>(m.c_plus, m.c_minus, m.p_plus, m.p_minus);
         const double sign[4] = {1.0, -1.0, -1.0, 1.0};
-        double q[4];
+        std::array<double, 4> q;
         for (int k = 0; k < 4; ++k) q[k] = twin_pole_pole(tm, r[k], gp[k]) / r[k];
-        const double geo = ((1.0 / r[0] - 1.0 / r[1]) - 1.0 / r[2]) + 1.0 / r[3];
-        value = (((q[0] - q[1]) - q[2]) + q[3]) / geo;
+        const double geo = four_pole_factor(r);
+        value = four_pole_sum(q) / geo;
         for (int k = 0; k < 4; ++k) c[k] = sign[k] / (r[k] * geo);
         used = 4;
     }

@@ -44,7 +44,7 @@ double twin_pole_pole(const twin_model& tm, double r, twin_gradient* grad = null
 // The calculated value of measurement m for array type 1 to 4, by the
 // formulas of the single-precision model (type 2 in absolute value), and its
 // derivatives when grad is given.
-double twin_rho(const twin_model& tm, int array_type, const measurement& m,
+double twin_rho(const twin_model& tm, array_kind array_type, const measurement& m,
                 twin_gradient* grad = nullptr);
 
 // The widest lanes the filter points may be computed in: 8 (AVX-512F), 4

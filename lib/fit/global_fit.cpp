@@ -22,7 +22,7 @@ constexpr double least_depth = 0.01;
 // The distance a reading is plotted at.
 double distance_of(const settings& set, const measurement& m)
 {
-    return set.array_type == 2 ? m.plot_distance : m.spacing;
+    return plotting_distance(set.array_type, m);
 }
 
 // The least and greatest observed value and distance of the readings used.

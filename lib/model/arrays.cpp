@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cmath>
 
+#include "array_terms.h"
 #include "hankel_filter.h"
 #include "resistivity_transform.h"
 
@@ -36,24 +37,20 @@ static void pole_pole_rhos(const kernel_model& km, const float* r, int n, float*
 float dipole_dipole_rho(const kernel_model& fm, float s, float t)
 {
     assert(s > 0.0f && t > 0.0f && s != t);
-    // C1 P1, C1 P2 and C2 P1, C2 P2.
-    const float r[3] = {2.0f * t, s + t, 2.0f * s};
-    float p[3];
-    pole_pole_rhos(fm, r, 3, p);
-    const float p1 = p[0], p2 = p[1], p3 = p[2];
-    const float sum = ((p2 * 2.0f) / (s + t) - p1 / (2.0f * t)) - p3 / (2.0f * s);
-    const float g = ((t * s * 2.0f - s * s) - t * t) / ((((s + t) * t) * s) * 2.0f);
-    return std::fabs(sum / g);
+    const std::array<float, 3> r = dipole_dipole_distances(s, t);
+    std::array<float, 3> p;
+    pole_pole_rhos(fm, r.data(), 3, p.data());
+    return std::fabs(dipole_dipole_sum(p, s, t) / dipole_dipole_factor(s, t));
 }
 
-float general_rho(const kernel_model& fm, float s, float t)
+float symmetric_rho(const kernel_model& fm, float s, float t)
 {
     assert(s > t && t > 0.0f);
-    const float d1 = s - t;
-    const float d2 = s + t;
-    const float d[2] = {d1, d2};
+    const std::array<float, 2> d = symmetric_distances(s, t);
+    const float d1 = d[0];
+    const float d2 = d[1];
     float p[2];
-    pole_pole_rhos(fm, d, 2, p);
+    pole_pole_rhos(fm, d.data(), 2, p);
     // The potentials of a unit current pole at d1 and d2, times 2 pi.
     const float q1 = p[0] / d1;
     const float q2 = p[1] / d2;
@@ -63,34 +60,28 @@ float general_rho(const kernel_model& fm, float s, float t)
 float four_pole_rho(const kernel_model& fm, float c_plus, float c_minus, float p_plus,
                     float p_minus)
 {
-    const float r1 = std::fabs(c_plus - p_plus);
-    const float r2 = std::fabs(c_minus - p_plus);
-    const float r3 = std::fabs(c_plus - p_minus);
-    const float r4 = std::fabs(c_minus - p_minus);
-    assert(r1 > 0.0f && r2 > 0.0f && r3 > 0.0f && r4 > 0.0f);
-    const float r[4] = {r1, r2, r3, r4};
-    float p[4];
-    pole_pole_rhos(fm, r, 4, p);
-    const float q1 = p[0] / r1;
-    const float q2 = p[1] / r2;
-    const float q3 = p[2] / r3;
-    const float q4 = p[3] / r4;
-    const float g = ((1.0f / r1 - 1.0f / r2) - 1.0f / r3) + 1.0f / r4;
+    const std::array<float, 4> r = four_pole_distances(c_plus, c_minus, p_plus, p_minus);
+    assert(r[0] > 0.0f && r[1] > 0.0f && r[2] > 0.0f && r[3] > 0.0f);
+    std::array<float, 4> p;
+    pole_pole_rhos(fm, r.data(), 4, p.data());
+    std::array<float, 4> q;
+    for (int k = 0; k < 4; ++k) q[k] = p[k] / r[k];
+    const float g = four_pole_factor(r);
     assert(g != 0.0f);
-    return (((q1 - q2) - q3) + q4) / g;
+    return four_pole_sum(q) / g;
 }
 
-float calculated_rho(const kernel_model& fm, int array_type, const measurement& m)
+float calculated_rho(const kernel_model& fm, array_kind array_type, const measurement& m)
 {
     switch (array_type) {
-    case 1:
+    case array_kind::pole_pole:
         return pole_pole_rho(fm, m.spacing);
-    case 2:
+    case array_kind::dipole_dipole:
         return dipole_dipole_rho(fm, m.spacing, m.inner);
-    case 3:
-        return general_rho(fm, m.spacing, m.inner);
+    case array_kind::symmetric:
+        return symmetric_rho(fm, m.spacing, m.inner);
     default:
-        assert(array_type == 4);
+        assert(array_type == array_kind::four_pole);
         return four_pole_rho(fm, m.c_plus, m.c_minus, m.p_plus, m.p_minus);
     }
 }
@@ -105,9 +96,9 @@ float dipole_dipole_rho(const forward_model& fm, float s, float t)
     return dipole_dipole_rho(prepare_kernel_model(fm), s, t);
 }
 
-float general_rho(const forward_model& fm, float s, float t)
+float symmetric_rho(const forward_model& fm, float s, float t)
 {
-    return general_rho(prepare_kernel_model(fm), s, t);
+    return symmetric_rho(prepare_kernel_model(fm), s, t);
 }
 
 float four_pole_rho(const forward_model& fm, float c_plus, float c_minus, float p_plus,
@@ -116,20 +107,20 @@ float four_pole_rho(const forward_model& fm, float c_plus, float c_minus, float 
     return four_pole_rho(prepare_kernel_model(fm), c_plus, c_minus, p_plus, p_minus);
 }
 
-float calculated_rho(const forward_model& fm, int array_type, const measurement& m)
+float calculated_rho(const forward_model& fm, array_kind array_type, const measurement& m)
 {
     return calculated_rho(prepare_kernel_model(fm), array_type, m);
 }
 
-bool same_geometry(int array_type, const measurement& a, const measurement& b)
+bool same_geometry(array_kind array_type, const measurement& a, const measurement& b)
 {
-    if (array_type == 4)
+    if (array_type == array_kind::four_pole)
         return a.c_plus == b.c_plus && a.c_minus == b.c_minus && a.p_plus == b.p_plus &&
                a.p_minus == b.p_minus;
     return a.spacing == b.spacing;
 }
 
-curve_point curve_point_rho(const forward_model& fm, int array_type, const measurement& prev,
+curve_point curve_point_rho(const forward_model& fm, array_kind array_type, const measurement& prev,
                             const measurement& cur, float prev_value)
 {
     if (same_geometry(array_type, prev, cur))

@@ -18,9 +18,9 @@ float pole_pole_rho(const forward_model& fm, float r);
 // Precondition: s > 0, t > 0, s != t. The result is taken in absolute value.
 float dipole_dipole_rho(const forward_model& fm, float s, float t);
 
-// General symmetric array (Wenner, Schlumberger): current poles at -s and +s,
+// The symmetric array (Wenner, Schlumberger): current poles at -s and +s,
 // potential poles at -t and +t. Precondition: s > t > 0.
-float general_rho(const forward_model& fm, float s, float t);
+float symmetric_rho(const forward_model& fm, float s, float t);
 
 // Free four-pole layout, positions on one line. Precondition: no current pole
 // on a potential pole, and a geometric factor
@@ -28,24 +28,25 @@ float general_rho(const forward_model& fm, float s, float t);
 float four_pole_rho(const forward_model& fm, float c_plus, float c_minus, float p_plus,
                     float p_minus);
 
-// The calculated value of measurement m for array type 1 to 4: pole-pole with
-// m.spacing, dipole-dipole or general with m.spacing and m.inner, four-pole
+// The calculated value of measurement m for its array: pole-pole with
+// m.spacing, dipole-dipole or symmetric with m.spacing and m.inner, four-pole
 // with m.c_plus, m.c_minus, m.p_plus, m.p_minus. Used by the report, which
-// computes every measurement. Precondition: 1 <= array_type <= 4.
-float calculated_rho(const forward_model& fm, int array_type, const measurement& m);
+// computes every measurement. Precondition: known_array(array_type).
+float calculated_rho(const forward_model& fm, array_kind array_type, const measurement& m);
 
 // The same five with the model prepared once (prepare_kernel_model), for
 // passes that compute many measurements of one model; bit for bit the same.
 float pole_pole_rho(const kernel_model& km, float r);
 float dipole_dipole_rho(const kernel_model& km, float s, float t);
-float general_rho(const kernel_model& km, float s, float t);
+float symmetric_rho(const kernel_model& km, float s, float t);
 float four_pole_rho(const kernel_model& km, float c_plus, float c_minus, float p_plus,
                     float p_minus);
-float calculated_rho(const kernel_model& km, int array_type, const measurement& m);
+float calculated_rho(const kernel_model& km, array_kind array_type, const measurement& m);
 
 // True when measurement b repeats the geometry of a for the reuse rule below:
-// for types 1 to 3 an equal spacing, for type 4 all four positions equal.
-bool same_geometry(int array_type, const measurement& a, const measurement& b);
+// for pole-pole, dipole-dipole and symmetric an equal spacing, for four-pole
+// all four positions equal.
+bool same_geometry(array_kind array_type, const measurement& a, const measurement& b);
 
 struct curve_point {
     float value;  // the calculated value of the measurement
@@ -54,9 +55,9 @@ struct curve_point {
 
 // The SOLVE pass for measurement i > 1, given measurement i-1 (prev), its
 // calculated value prev_value and measurement i (cur): the previous value is
-// taken over when the geometry repeats exactly, that is for types 1 to 3 an
-// equal spacing (the inner distance is not compared), for type 4 all four
-// positions equal; otherwise calculated_rho(array_type, cur). Measurement 1
+// taken over when the geometry repeats exactly, that is an equal spacing
+// (the inner distance is not compared), for four-pole all four positions
+// equal; otherwise calculated_rho(array_type, cur). Measurement 1
 // has no predecessor: compute it with calculated_rho.
-curve_point curve_point_rho(const forward_model& fm, int array_type, const measurement& prev,
+curve_point curve_point_rho(const forward_model& fm, array_kind array_type, const measurement& prev,
                             const measurement& cur, float prev_value);

@@ -12,7 +12,7 @@ namespace {
 // The measurements to compute, as indexes into the sounding.
 struct pass_work {
     const kernel_model* km;
-    int array_type;
+    array_kind array_type;
     sounding* s;
     std::array<int, max_measurements> index;
     int count = 0;
@@ -40,7 +40,7 @@ void run_pass(pass_work& work, int threads)
 
 }  // namespace
 
-void solve_pass(const forward_model& fm, int array_type, sounding& s, reuse_flags& reused,
+void solve_pass(const forward_model& fm, array_kind array_type, sounding& s, reuse_flags& reused,
                 int threads)
 {
     assert(s.n >= 0 && s.n <= max_measurements);
@@ -62,7 +62,7 @@ void solve_pass(const forward_model& fm, int array_type, sounding& s, reuse_flag
     }
 }
 
-void report_pass(const forward_model& fm, int array_type, sounding& s, int threads)
+void report_pass(const forward_model& fm, array_kind array_type, sounding& s, int threads)
 {
     assert(s.n >= 0 && s.n <= max_measurements);
     const kernel_model km = prepare_kernel_model(fm);

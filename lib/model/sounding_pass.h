@@ -20,9 +20,9 @@ using reuse_flags = std::array<bool, max_measurements + 1>;
 // threads as for run_on_pool (0: the default, 1: the calling thread alone),
 // but no more than one for every 32 measurements to compute (a short
 // sounding is computed on the calling thread alone).
-void solve_pass(const forward_model& fm, int array_type, sounding& s, reuse_flags& reused,
+void solve_pass(const forward_model& fm, array_kind array_type, sounding& s, reuse_flags& reused,
                 int threads = 0);
 
 // The report's pass: every measurement computed with its own geometry,
 // s.m[i].calculated = calculated_rho(fm, array_type, s.m[i]), i = 1..s.n.
-void report_pass(const forward_model& fm, int array_type, sounding& s, int threads = 0);
+void report_pass(const forward_model& fm, array_kind array_type, sounding& s, int threads = 0);

@@ -238,7 +238,7 @@ namespace {
 
 float calculated_x(const run_store& run, const loop_state& st, const measurement& m)
 {
-    return plot_x(st.map, run.set.array_type == 2 ? m.plot_distance : m.spacing);
+    return plot_x(st.map, plotting_distance(run.set.array_type, m));
 }
 
 }  // namespace
@@ -246,7 +246,7 @@ float calculated_x(const run_store& run, const loop_state& st, const measurement
 void solve(run_store& run, loop_state& st)
 {
     sounding& snd = run.snd;
-    const int type = run.set.array_type;
+    const array_kind type = run.set.array_type;
     for (int i = 1; i <= snd.n; ++i)
         st.previous[static_cast<std::size_t>(i)] = snd.m[static_cast<std::size_t>(i)].calculated;
     reuse_flags reused{};

@@ -101,7 +101,7 @@ std::string residual_list(const fit_summary& s, bool tabs)
     for (int i = 1; i <= s.snd->n; ++i) {
         const measurement& m = s.snd->m[static_cast<std::size_t>(i)];
         const double e = s.fit->residuals[static_cast<std::size_t>(i)];
-        const double x = s.array_type == 2 ? m.plot_distance : m.spacing;
+        const double x = plotting_distance(s.array_type, m);
         const char* flag = m.masked ? "masked" : (std::fabs(e) > 3 * rms ? "large" : "");
         if (tabs) {
             t += std::to_string(i) + "\t" + free_number(static_cast<float>(x)) + "\t" +

@@ -20,7 +20,7 @@ struct fit_summary {
     const fit_result* fit = nullptr;
     const global_fit_result* global = nullptr;   // the starts (may be null)
     const sounding* snd = nullptr;               // the readings (for their residuals)
-    int array_type = 0;
+    array_kind array_type{};
     const equivalence_result* ranges = nullptr;  // null: not computed
     double percent = 0;              // of the ranges
     float report_rms = 0;            // the report's RMS (single precision)

@@ -36,7 +36,7 @@ bool import_form_settings(const sounding_data& d, int nlayer, settings& out, std
     bool first = true;
     for (const sounding_row& r : d.rows) {
         measurement m = sounding_measurement(d.input_type, d.array_type, r.data());
-        float x2 = d.array_type == 2 ? m.plot_distance : m.spacing;
+        float x2 = plotting_distance(d.array_type, m);
         float xmin = std::min(m.spacing, x2), xmax = std::max(m.spacing, x2);
         if (first || xmin < xlo) xlo = xmin;
         if (first || xmax > xhi) xhi = xmax;

@@ -599,10 +599,10 @@ import_result import_table(const std::string& name, const csv_table& t, const im
     bool divided = value.size() == 2;
     sounding_data& d = out.data;
     d.input_type = value[0] == column_role::rhoa ? 2 : 1;
-    d.array_type = out.array == import_array::pole_pole       ? 1
-                   : out.array == import_array::dipole_dipole ? 2
-                   : out.array == import_array::four_pole     ? 4
-                                                              : 3;
+    d.array_type = out.array == import_array::pole_pole       ? array_kind::pole_pole
+                   : out.array == import_array::dipole_dipole ? array_kind::dipole_dipole
+                   : out.array == import_array::four_pole     ? array_kind::four_pole
+                                                              : array_kind::symmetric;
     out.values = values_text(d.input_type, divided);
 
     // 3 the readings, in the order of the file: the geometry must read, a

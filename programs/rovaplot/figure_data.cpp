@@ -13,22 +13,22 @@
 
 namespace {
 
-const char* array_name_of(int array_type, bool wenner)
+const char* array_name_of(array_kind array_type, bool wenner)
 {
     switch (array_type) {
-    case 1: return "pole-pole";
-    case 2: return "dipole-dipole";
-    case 3: return wenner ? "Wenner" : "Schlumberger";
+    case array_kind::pole_pole: return "pole-pole";
+    case array_kind::dipole_dipole: return "dipole-dipole";
+    case array_kind::symmetric: return wenner ? "Wenner" : "Schlumberger";
     default: return "four-pole";
     }
 }
 
-const char* x_title_of(int array_type, bool wenner_a)
+const char* x_title_of(array_kind array_type, bool wenner_a)
 {
     switch (array_type) {
-    case 1: return "spacing (m)";
-    case 2: return "(n+1)a/2 (m)";
-    case 3: return wenner_a ? "a (m)" : "AB/2 (m)";
+    case array_kind::pole_pole: return "spacing (m)";
+    case array_kind::dipole_dipole: return "(n+1)a/2 (m)";
+    case array_kind::symmetric: return wenner_a ? "a (m)" : "AB/2 (m)";
     default: return "spacing (m)";
     }
 }
@@ -78,15 +78,15 @@ double dipole_fraction(double n)
     return f[k - 1] + (f[k] - f[k - 1]) * (n - k);
 }
 
-double reading_depth(int array_type, const measurement& m)
+double reading_depth(array_kind array_type, const measurement& m)
 {
     switch (array_type) {
-    case 1: return 0.35 * m.spacing;  // the current and potential pole's distance
-    case 2: {
+    case array_kind::pole_pole: return 0.35 * m.spacing;  // the current and potential pole's distance
+    case array_kind::dipole_dipole: {
         double a = m.spacing - m.inner;
         return a > 0 ? dipole_fraction(m.inner / a) * 2 * m.spacing : 0;
     }
-    case 3: {
+    case array_kind::symmetric: {
         bool wenner = std::fabs(m.inner * 3.0f - m.spacing) <= 1e-4f * m.spacing;
         return (wenner ? 0.173 : 0.190) * 2 * m.spacing;
     }
@@ -110,7 +110,7 @@ at_bound bound_of(const table_range& p)
 
 }  // namespace
 
-double investigation_depth(int array_type, const sounding& s)
+double investigation_depth(array_kind array_type, const sounding& s)
 {
     double deepest = 0;
     for (int i = 1; i <= s.n; ++i) {
@@ -122,8 +122,7 @@ double investigation_depth(int array_type, const sounding& s)
 
 double plotted_x(const figure_data& f, const measurement& m)
 {
-    double x = f.array_type == 2 ? static_cast<double>((m.spacing + m.inner) * 0.5f) : m.spacing;
-    return x * f.x_factor;
+    return static_cast<double>(plotting_distance(f.array_type, m)) * f.x_factor;
 }
 
 axis_range decade_range(double lo, double hi)
@@ -158,7 +157,7 @@ figure_data make_figure_data(const report_contents& report, const plot_options& 
         else ++f.used;
         if (m.error > 0) ++f.with_error;
     }
-    f.wenner = f.array_type == 3 && is_wenner(f.snd);
+    f.wenner = f.array_type == array_kind::symmetric && is_wenner(f.snd);
     bool against_a = f.wenner && options.x_axis != x_axis_choice::ab2;
     if (against_a) f.x_factor = 1 / 1.5;
     f.curve = model_curve(fm, f.array_type, f.snd);

@@ -25,7 +25,7 @@ struct sounding_caption {
 };
 
 struct figure_data {
-    int array_type = 0;
+    array_kind array_type{};
     bool wenner = false;      // every reading has MN/2 = AB/2 / 3
     double x_factor = 1;      // plotted x = the reading's distance times this (a = AB/2 / 1.5)
     layer_model model;
@@ -59,7 +59,7 @@ figure_data make_figure_data(const report_contents& report, const plot_options& 
 // The depth below which the sounding does not see: the largest over the
 // readings in use of the median depth of investigation over a uniform
 // earth, a fixed fraction of the array's length for each array.
-double investigation_depth(int array_type, const sounding& s);
+double investigation_depth(array_kind array_type, const sounding& s);
 
 // Whole decades around lo..hi (0 < lo <= hi), at least one decade wide.
 axis_range decade_range(double lo, double hi);

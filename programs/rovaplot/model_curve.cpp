@@ -14,17 +14,18 @@ const measurement& reading(const sounding& s, int i) { return s.m[static_cast<st
 
 // The geometry of reading `from` moved to the spacing x; false when the
 // formulas of the array have no value there.
-bool geometry_at(int array_type, bool wenner, const measurement& from, float x, measurement& out)
+bool geometry_at(array_kind array_type, bool wenner, const measurement& from, float x, measurement& out)
 {
     out = measurement{};
     out.spacing = x;
     switch (array_type) {
-    case 1:
+    case array_kind::pole_pole:
         return x > 0;
-    case 2:
+    case array_kind::dipole_dipole:
         out.inner = x - (from.spacing - from.inner);
+        out.plot_distance = dipole_centre(out);
         return out.inner > 0 && out.inner != x;
-    case 3:
+    case array_kind::symmetric:
         out.inner = wenner ? x / 3.0f : from.inner;
         return x > out.inner && out.inner > 0;
     default: {
@@ -46,20 +47,15 @@ bool geometry_at(int array_type, bool wenner, const measurement& from, float x, 
     }
 }
 
-double plot_x_of(int array_type, const measurement& g)
-{
-    return array_type == 2 ? (g.spacing + g.inner) * 0.5f : g.spacing;
-}
-
 // Whether two readings give the curve the same geometry.
-bool same_geometry(int array_type, bool wenner, const measurement& a, const measurement& b)
+bool same_geometry(array_kind array_type, bool wenner, const measurement& a, const measurement& b)
 {
     switch (array_type) {
-    case 1:
+    case array_kind::pole_pole:
         return true;
-    case 2:
+    case array_kind::dipole_dipole:
         return a.spacing - a.inner == b.spacing - b.inner;
-    case 3:
+    case array_kind::symmetric:
         return wenner || a.inner == b.inner;
     default: {
         float ca = (a.c_plus + a.c_minus + a.p_plus + a.p_minus) * 0.25f;
@@ -84,10 +80,10 @@ bool is_wenner(const sounding& s)
     return s.n > 0;
 }
 
-std::vector<std::vector<curve_point_xy>> model_curve(const forward_model& fm, int array_type,
+std::vector<std::vector<curve_point_xy>> model_curve(const forward_model& fm, array_kind array_type,
                                                      const sounding& s)
 {
-    bool wenner = array_type == 3 && is_wenner(s);
+    bool wenner = array_type == array_kind::symmetric && is_wenner(s);
     std::vector<int> order;
     for (int i = 1; i <= s.n; ++i) order.push_back(i);
     // By spacing; at one spacing the smaller MN/2 first, as segments go.
@@ -100,7 +96,7 @@ std::vector<std::vector<curve_point_xy>> model_curve(const forward_model& fm, in
     auto add = [&](const measurement& from, double x) {
         measurement g;
         if (geometry_at(array_type, wenner, from, static_cast<float>(x), g)) {
-            pieces.back().push_back({x, calculated_rho(fm, array_type, g), plot_x_of(array_type, g)});
+            pieces.back().push_back({x, calculated_rho(fm, array_type, g), plotting_distance(array_type, g)});
         } else if (!pieces.back().empty()) {
             pieces.emplace_back();
         }
@@ -112,7 +108,7 @@ std::vector<std::vector<curve_point_xy>> model_curve(const forward_model& fm, in
     for (std::size_t k = 0; k < order.size(); ++k) {
         const measurement& here = reading(s, order[k]);
         // The reading itself, with its own geometry.
-        pieces.back().push_back({here.spacing, calculated_rho(fm, array_type, here), plot_x_of(array_type, here)});
+        pieces.back().push_back({here.spacing, calculated_rho(fm, array_type, here), plotting_distance(array_type, here)});
         if (k + 1 == order.size()) break;
         const measurement& next = reading(s, order[k + 1]);
         bool same = same_geometry(array_type, wenner, here, next);

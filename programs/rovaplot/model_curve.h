@@ -25,7 +25,7 @@ struct curve_point_xy {
 // AB/2) a new piece begins, as segments are drawn in the field. Every
 // reading's own spacing is a sample, so the curve passes through its
 // calculated value.
-std::vector<std::vector<curve_point_xy>> model_curve(const forward_model& fm, int array_type,
+std::vector<std::vector<curve_point_xy>> model_curve(const forward_model& fm, array_kind array_type,
                                                      const sounding& s);
 
 // Whether every reading of a general-array sounding is a Wenner layout.

@@ -27,11 +27,6 @@ report_contents read_report(const std::string& name)
     return report;
 }
 
-double plotted_distance(int array_type, const measurement& m)
-{
-    return array_type == 2 ? static_cast<double>(m.plot_distance) : static_cast<double>(m.spacing);
-}
-
 }  // namespace
 
 section_data read_section_data(const std::string& name)
@@ -52,7 +47,7 @@ section_data read_section_data(const std::string& name)
         report_values(set, r.model, values, rms);
         for (int i = 1; i <= values.n; ++i) {
             const measurement& m = values.m[static_cast<std::size_t>(i)];
-            s.readings.push_back({plotted_distance(r.array_type, m), m.observed, m.calculated, m.masked});
+            s.readings.push_back({plotting_distance(r.array_type, m), m.observed, m.calculated, m.masked});
         }
         s.investigation = investigation_fraction * investigation_depth(r.array_type, r.snd);
         stations.push_back(s);

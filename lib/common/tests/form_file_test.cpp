@@ -11,7 +11,7 @@ static settings example_settings()
 {
     settings s;
     s.input_type = 1;
-    s.array_type = 3;
+    s.array_type = array_kind::symmetric;
     s.monitor = 2;
     s.rms_method = 1;
     s.xmin = 1, s.xmax = 1000, s.ymin = 1, s.ymax = 10000;

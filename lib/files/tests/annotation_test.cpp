@@ -93,7 +93,7 @@ TEST(annotation, report_round_trip)
     s.m[3].error = 0.05f;
     s.m[4].masked = true;
     s.m[4].error = 0.2f;
-    const std::string text = report_text(3, model, s, 1.5f);
+    const std::string text = report_text(array_kind::symmetric, model, s, 1.5f);
     EXPECT_NE(text.find("  ! masked\r\n"), std::string::npos) << text;
     EXPECT_NE(text.find("  ! err=0.2 masked\r\n"), std::string::npos) << text;
     EXPECT_NE(text.find("     RMS VALUE:     1.5  ! used=2\r\n"), std::string::npos) << text;
@@ -113,7 +113,7 @@ TEST(annotation, report_round_trip)
 
     s = back.snd;
     for (int i = 1; i <= 4; ++i) s.m[static_cast<std::size_t>(i)].masked = false;
-    EXPECT_NE(report_text(3, model, s, 1.5f).find("     RMS VALUE:     1.5\r\n"), std::string::npos);
+    EXPECT_NE(report_text(array_kind::symmetric, model, s, 1.5f).find("     RMS VALUE:     1.5\r\n"), std::string::npos);
 
     text_file bad = text_file_from_string(
         "bad.crd", text.substr(0, text.find("  ! masked")) + "  ! err=x" +

@@ -189,7 +189,7 @@ TEST(ranges_table, a_table_is_of_the_report_written_with_it)
         model.nl = 3;
         model.r = {0, v, 2 * v, 5 * v};
         model.d = {0, v, 1.7f * v};
-        text_file f = text_file_from_string("fit.crd", report_text(1, model, s, 1.0f));
+        text_file f = text_file_from_string("fit.crd", report_text(array_kind::pole_pole, model, s, 1.0f));
         f.next = 1;
         report_contents back;
         ASSERT_TRUE(report_read_alone(f, back)) << v;

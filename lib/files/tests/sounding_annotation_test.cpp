@@ -19,7 +19,7 @@ TEST(sounding_annotation, sounding_file_to_report_and_back)
 {
     sounding_data d;
     d.title = "marks";
-    d.array_type = 3;
+    d.array_type = array_kind::symmetric;
     d.rows = {{10, 1, 120}, {20, 1, 150}, {40, 5, 300}};
     d.errors = {0.052f, 0};
     d.masked = {false, false, true};
@@ -32,16 +32,16 @@ TEST(sounding_annotation, sounding_file_to_report_and_back)
     text_line tag;
     read_line(f, tag);
     sounding s;
-    ASSERT_TRUE(sounding_read(f, 2, 3, s));
+    ASSERT_TRUE(sounding_read(f, 2, array_kind::symmetric, s));
     ASSERT_EQ(s.n, 3);
     EXPECT_EQ(s.m[1].error, 0.052f);
     EXPECT_FALSE(s.m[1].masked);
     EXPECT_EQ(s.m[2].error, 0.0f);
     EXPECT_TRUE(s.m[3].masked);
 
-    for (int array_type : {1, 3, 4}) {
+    for (const array_kind array_type : {array_kind::pole_pole, array_kind::symmetric, array_kind::four_pole}) {
         sounding r = s;
-        if (array_type == 4)
+        if (array_type == array_kind::four_pole)
             for (int i = 1; i <= 3; ++i) {
                 measurement& m = r.m[static_cast<std::size_t>(i)];
                 m.c_plus = 0, m.c_minus = 2 * m.spacing, m.p_plus = m.spacing - 1,
@@ -63,7 +63,7 @@ TEST(sounding_annotation, sounding_file_to_report_and_back)
         // The numbers of each row read as a reader without marks reads them.
         text_file plain = text_file_from_string("marks.crd", report);
         plain.next = 13 + model.nl;
-        int count = array_type == 1 ? 3 : array_type == 4 ? 7 : 4;
+        int count = array_type == array_kind::pole_pole ? 3 : array_type == array_kind::four_pole ? 7 : 4;
         for (int i = 1; i <= 3; ++i) EXPECT_EQ(read_free(plain, count, "a row").size(), static_cast<std::size_t>(count));
         EXPECT_EQ(plain.lines[static_cast<std::size_t>(plain.next)].substr(0, 5), "*****");
     }

@@ -12,8 +12,9 @@
 namespace {
 
 // Reads text as rova does: the tag line, then the sounding.
-sounding read_back(const std::string& text, int input_type, int array_type)
+sounding read_back(const std::string& text, int input_type, int type_digit)
 {
+    const array_kind array_type = array_of_digit(type_digit);
     text_file f = text_file_from_string("written.dat", text);
     text_line tag;
     EXPECT_TRUE(read_line(f, tag));
@@ -66,7 +67,7 @@ TEST(sounding_write, layout_of_every_array_and_input_type)
         d.title = "Line B, station 14";
         d.notes = {"first note"};
         d.input_type = c.input_type;
-        d.array_type = c.array_type;
+        d.array_type = array_of_digit(c.array_type);
         d.rows = c.rows;
         std::string text = sounding_text(d);
         EXPECT_EQ(text, head + c.headings_and_rows) << "array type " << c.array_type;
@@ -75,7 +76,7 @@ TEST(sounding_write, layout_of_every_array_and_input_type)
         ASSERT_EQ(s.n, 2);
         for (int i = 1; i <= 2; ++i) {
             const sounding_row& r = c.rows[static_cast<std::size_t>(i - 1)];
-            measurement want = sounding_measurement(c.input_type, c.array_type, r.data());
+            measurement want = sounding_measurement(c.input_type, array_of_digit(c.array_type), r.data());
             const measurement& got = s.m[static_cast<std::size_t>(i)];
             EXPECT_EQ(got.spacing, want.spacing) << c.array_type << " row " << i;
             EXPECT_EQ(got.inner, want.inner) << c.array_type << " row " << i;
@@ -91,7 +92,7 @@ TEST(sounding_write, numbers_read_back_bit_for_bit)
 {
     sounding_data d;
     d.input_type = 2;
-    d.array_type = 1;
+    d.array_type = array_kind::pole_pole;
     const float values[] = {0.1f, 1.0f / 3.0f, 123456.79f, 3.4e38f, 1.17549435e-38f, 7e-45f, 98765.4321f,
                             1e-15f, 1e15f};
     for (float v : values) d.rows.push_back({v, v});
@@ -134,7 +135,7 @@ TEST(sounding_write, titles_and_notes_cannot_move_a_field)
         sounding_data d;
         d.title = c.title;
         d.notes = {"a note\nwith a line end", std::string(100, 'n')};
-        d.array_type = 1;
+        d.array_type = array_kind::pole_pole;
         d.rows = {{10, 100}};
         std::string text = sounding_text(d);
         text_file f = text_file_from_string("t.dat", text);

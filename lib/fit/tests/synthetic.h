@@ -29,8 +29,9 @@ inline layer_model synthetic_model(std::initializer_list<float> rho,
 
 // The settings of the form files of the tests: distances 1 to 1000 m,
 // resistivities 1 to 10000 ohm-m, log-scale RMS.
-inline settings synthetic_settings(int array_type, int nlayer, int rms_method = 1)
+inline settings synthetic_settings(int type_digit, int nlayer, int rms_method = 1)
 {
+    const array_kind array_type = array_of_digit(type_digit);
     settings s;
     s.input_type = 2;
     s.array_type = array_type;
@@ -47,9 +48,10 @@ inline settings synthetic_settings(int array_type, int nlayer, int rms_method = 
 // n readings of array type 1..4, spacings from 1.5 m to `widest` m evenly
 // in log: pole-pole x; dipole-dipole and general s with t = s/2 and s/5; a
 // free layout with C+ at 0, C- at 3x, P+ at 0.8x, P- at 1.9x.
-inline sounding synthetic_sounding(int array_type, int n, const layer_model& model,
+inline sounding synthetic_sounding(int type_digit, int n, const layer_model& model,
                                    double noise = 0.0, unsigned seed = 7, float widest = 600.0f)
 {
+    const array_kind array_type = array_of_digit(type_digit);
     const forward_model fm = make_forward_model(model);
     std::mt19937 gen(seed);
     std::normal_distribution<double> gauss(0.0, 1.0);
@@ -60,7 +62,7 @@ inline sounding synthetic_sounding(int array_type, int n, const layer_model& mod
                                                             static_cast<float>(n - 1));
         measurement& m = s.m[static_cast<std::size_t>(i)];
         m.spacing = x;
-        m.inner = array_type == 2 ? 0.5f * x : x / 5.0f;
+        m.inner = array_type == array_kind::dipole_dipole ? 0.5f * x : x / 5.0f;
         m.plot_distance = (m.spacing + m.inner) * 0.5f;
         m.c_plus = 0.0f;
         m.c_minus = 3.0f * x;

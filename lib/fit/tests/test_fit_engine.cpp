@@ -215,11 +215,11 @@ TEST(fit_engine, fitted_depths_stay_apart_in_the_report)
         sounding values = r.snd;
         float rms = 0;
         report_values(r.set, m, values, rms);
-        text_file f = text_file_from_string("fit.crd", report_text(3, m, values, rms));
+        text_file f = text_file_from_string("fit.crd", report_text(array_kind::symmetric, m, values, rms));
         require_line(f, "the tag");
         layer_model back;
         sounding unused;
-        EXPECT_NO_THROW(report_read(f, 3, m.nl, back, unused)) << c.what;
+        EXPECT_NO_THROW(report_read(f, array_kind::symmetric, m.nl, back, unused)) << c.what;
         for (int k = 2; k < m.nl; ++k) EXPECT_GT(m.d[k], m.d[k - 1]) << c.what;
     }
 }

@@ -84,19 +84,19 @@ TEST(fit_recovery, known_models_from_a_distant_start)
 // level: no worse than the true model itself, and not fitting the noise away.
 TEST(fit_recovery, noise_level_reached)
 {
-    for (int type = 1; type <= 4; ++type) {
+    for (const array_kind type : every_array) {
         fit_request r;
-        r.set = synthetic_settings(type, 5);
-        r.snd = synthetic_sounding(type, 40, five, 0.03, 17);
+        r.set = synthetic_settings(array_digit(type), 5);
+        r.snd = synthetic_sounding(array_digit(type), 40, five, 0.03, 17);
         r.start = five;
         r.max_iterations = 0;
         const double truth_rms = fit_model(r).rms;
         r.start = start_off(five);
         r.max_iterations = 300;
         const fit_result f = fit_model(r);
-        EXPECT_LE(f.rms, truth_rms * 1.0001) << "array type " << type;
-        EXPECT_GT(f.rms, truth_rms * 0.6) << "array type " << type;
-        EXPECT_NEAR(truth_rms, 100 * std::log10(1.03), 0.4) << "array type " << type;
+        EXPECT_LE(f.rms, truth_rms * 1.0001) << "array type " << array_digit(type);
+        EXPECT_GT(f.rms, truth_rms * 0.6) << "array type " << array_digit(type);
+        EXPECT_NEAR(truth_rms, 100 * std::log10(1.03), 0.4) << "array type " << array_digit(type);
     }
 }
 

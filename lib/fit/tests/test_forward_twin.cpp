@@ -29,15 +29,15 @@ TEST(forward_twin, agrees_with_single_precision_model)
 {
     for (const layer_model& lm : models) {
         double worst = 0;
-        for (int type = 1; type <= 4; ++type) {
-            const sounding s = synthetic_sounding(type, 40, lm, 0.0, 7, 900.0f);
+        for (const array_kind type : every_array) {
+            const sounding s = synthetic_sounding(array_digit(type), 40, lm, 0.0, 7, 900.0f);
             const twin_model tm = make_twin_model(lm);
             for (int i = 1; i <= s.n; ++i) {
                 const double twin = twin_rho(tm, type, s.m[i]);
                 const double single = s.m[i].observed;
                 const double rel = std::fabs(twin - single) / std::fabs(single);
                 worst = std::max(worst, rel);
-                EXPECT_LT(rel, 3e-4) << "type " << type << " layers " << lm.nl << " reading " << i
+                EXPECT_LT(rel, 3e-4) << "type " << array_digit(type) << " layers " << lm.nl << " reading " << i
                                      << ": twin " << twin << " single " << single;
             }
         }
@@ -51,8 +51,8 @@ TEST(forward_twin, agrees_with_single_precision_model)
 TEST(forward_twin, derivatives_match_differences)
 {
     for (const layer_model& lm : {models[0], models[2], models[3]})
-        for (int type = 1; type <= 4; ++type) {
-            const sounding s = synthetic_sounding(type, 7, lm, 0.0, 7, 500.0f);
+        for (const array_kind type : every_array) {
+            const sounding s = synthetic_sounding(array_digit(type), 7, lm, 0.0, 7, 500.0f);
             const twin_model tm = make_twin_model(lm);
             for (int i = 1; i <= s.n; ++i) {
                 twin_gradient g;
@@ -72,7 +72,7 @@ TEST(forward_twin, derivatives_match_differences)
                     // relative to the value per relative change of x
                     const double scale = std::fabs(v) / (is_rho ? tm.rho[idx] : tm.thk[idx]);
                     EXPECT_NEAR(exact, diff, 1e-6 * scale + 1e-9 * std::fabs(diff))
-                        << "type " << type << " layers " << lm.nl << " reading " << i
+                        << "type " << array_digit(type) << " layers " << lm.nl << " reading " << i
                         << (is_rho ? " rho" : " thk") << idx;
                 }
             }
@@ -87,8 +87,8 @@ TEST(forward_twin, lanes_agree_with_one_point_code)
     if (widest == 1) GTEST_SKIP() << "no AVX2 on this processor";
     for (int lanes = 4; lanes <= widest; lanes *= 2)
         for (const layer_model& lm : models)
-            for (int type = 1; type <= 4; ++type) {
-                const sounding s = synthetic_sounding(type, 9, lm, 0.0, 7, 900.0f);
+            for (const array_kind type : every_array) {
+                const sounding s = synthetic_sounding(array_digit(type), 9, lm, 0.0, 7, 900.0f);
                 const twin_model tm = make_twin_model(lm);
                 for (int i = 1; i <= s.n; ++i) {
                     twin_gradient wide, single;
@@ -98,15 +98,15 @@ TEST(forward_twin, lanes_agree_with_one_point_code)
                     const double b = twin_rho(tm, type, s.m[i], &single);
                     twin_lanes(8);
                     EXPECT_NEAR(a, b, 1e-12 * std::fabs(b))
-                        << lanes << " lanes, type " << type << " reading " << i;
+                        << lanes << " lanes, type " << array_digit(type) << " reading " << i;
                     for (int k = 1; k <= lm.nl; ++k)
                         EXPECT_NEAR(wide.rho[k], single.rho[k],
                                     1e-10 * std::fabs(b) / tm.rho[k] + 1e-14)
-                            << lanes << " lanes, type " << type << " reading " << i << " rho" << k;
+                            << lanes << " lanes, type " << array_digit(type) << " reading " << i << " rho" << k;
                     for (int k = 1; k < lm.nl; ++k)
                         EXPECT_NEAR(wide.thk[k], single.thk[k],
                                     1e-10 * std::fabs(b) / tm.thk[k] + 1e-14)
-                            << lanes << " lanes, type " << type << " reading " << i << " thk" << k;
+                            << lanes << " lanes, type " << array_digit(type) << " reading " << i << " thk" << k;
                 }
             }
 }

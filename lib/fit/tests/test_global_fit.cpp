@@ -154,7 +154,7 @@ TEST(global_fit, segment_factors_recovered)
     for (int i = 1; i <= 24; ++i) {
         measurement& m = r.snd.m[static_cast<std::size_t>(i)];
         const int s = i <= 10 ? 0 : (i <= 18 ? 1 : 2);
-        m.observed = calculated_rho(fm, 3, m) * shift[s];
+        m.observed = calculated_rho(fm, array_kind::symmetric, m) * shift[s];
     }
     r.start = synthetic_model({50, 50, 100}, {5, 40});
     r.shift_segments = true;
@@ -174,7 +174,7 @@ TEST(global_fit, segment_factors_recovered)
     r.reference_mn2 = 7;
     EXPECT_EQ(fit_problem(r), "no reading has MN/2 = 7.0");
     r.reference_mn2 = 0;
-    r.set.array_type = 1;
+    r.set.array_type = array_kind::pole_pole;
     EXPECT_EQ(fit_problem(r), "segments are those of MN/2, of array type 3 only");
 }
 

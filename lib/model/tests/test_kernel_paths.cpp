@@ -170,11 +170,11 @@ TEST(kernel_paths, every_array_is_the_same_on_every_path)
                 m.spacing = x;
                 m.inner = x / 3.0f;
                 m.c_plus = -0.3f * x, m.c_minus = 2.0f * x, m.p_plus = 0.4f * x, m.p_minus = 1.1f * x;
-                for (int type = 1; type <= 4; ++type) {
+                for (const array_kind type : every_array) {
                     const float a = calculated_rho(fm, type, m);
                     for (const kernel_model& km : paths)
                         ASSERT_TRUE(same_bits_or_both_nan(a, calculated_rho(km, type, m)))
-                            << path_name(km) << " kind " << kind << " type " << type << " x " << x;
+                            << path_name(km) << " kind " << kind << " type " << array_digit(type) << " x " << x;
                 }
             }
         }

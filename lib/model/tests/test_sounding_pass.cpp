@@ -52,7 +52,7 @@ TEST(sounding_pass, bit_identical_to_the_one_by_one_pass_on_any_number_of_thread
     };
     for (const auto& model : models) {
         set_calc_model(model.rho, model.thk);
-        for (int type = 1; type <= 4; ++type) {
+        for (const array_kind type : every_array) {
             const sounding start = sounding_with_repeats(max_measurements);
             // The SOLVE order: measurement by measurement, the reuse rule.
             sounding one = start;
@@ -72,12 +72,12 @@ TEST(sounding_pass, bit_identical_to_the_one_by_one_pass_on_any_number_of_thread
                 report_pass(calc_model, type, r, threads);
                 for (int i = 1; i <= s.n; ++i) {
                     ASSERT_EQ(bits(s.m[i].calculated), bits(one.m[i].calculated))
-                        << "type " << type << " threads " << threads << " measurement " << i;
-                    ASSERT_EQ(reused[i], reused_one[i]) << "type " << type << " measurement " << i;
+                        << "type " << array_digit(type) << " threads " << threads << " measurement " << i;
+                    ASSERT_EQ(reused[i], reused_one[i]) << "type " << array_digit(type) << " measurement " << i;
                     ASSERT_EQ(bits(r.m[i].calculated),
                               bits(calculated_rho(calc_model, type, r.m[i])))
-                        << "report, type " << type << " threads " << threads << " measurement " << i;
-                    ASSERT_TRUE(std::isfinite(s.m[i].calculated)) << "type " << type << " " << i;
+                        << "report, type " << array_digit(type) << " threads " << threads << " measurement " << i;
+                    ASSERT_TRUE(std::isfinite(s.m[i].calculated)) << "type " << array_digit(type) << " " << i;
                 }
             }
         }
@@ -89,12 +89,12 @@ TEST(sounding_pass, empty_and_single_soundings)
     set_calc_model({100, 10}, {10});
     sounding s;
     reuse_flags reused{};
-    solve_pass(calc_model, 3, s, reused);
-    report_pass(calc_model, 3, s);
+    solve_pass(calc_model, array_kind::symmetric, s, reused);
+    report_pass(calc_model, array_kind::symmetric, s);
     s = sounding_with_repeats(1);
-    solve_pass(calc_model, 3, s, reused);
+    solve_pass(calc_model, array_kind::symmetric, s, reused);
     EXPECT_FALSE(reused[1]);
-    EXPECT_EQ(bits(s.m[1].calculated), bits(calculated_rho(calc_model, 3, s.m[1])));
+    EXPECT_EQ(bits(s.m[1].calculated), bits(calculated_rho(calc_model, array_kind::symmetric, s.m[1])));
 }
 
 // Several threads hand the pool loops at once: each loop's items are each

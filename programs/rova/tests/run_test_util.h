@@ -14,8 +14,9 @@
 #include "test_files.h"
 #include "types.h"
 
-inline settings test_settings(int input_type, int array_type, int nlayer = 5)
+inline settings test_settings(int input_type, int type_digit, int nlayer = 5)
 {
+    const array_kind array_type = array_of_digit(type_digit);
     settings s;
     s.input_type = input_type;
     s.array_type = array_type;

@@ -274,7 +274,7 @@ TEST(fitting_keys, fit_recovers_the_earth)
     float start_rms = 0;
     const layer_model hand = hand_model();
     report_values(set, hand, snd, start_rms);
-    write_file(start, report_text(3, hand, snd, start_rms));
+    write_file(start, report_text(array_kind::symmetric, hand, snd, start_rms));
 
     fit_options o;
     o.data = start;
@@ -594,7 +594,7 @@ TEST(fitting_keys, report_keeps_the_masks)
     sounding snd = synthetic_sounding(3, 20, earth);
     float start_rms = 0;
     report_values(set, hand_model(), snd, start_rms);
-    write_file(start, report_text(3, hand_model(), snd, start_rms));
+    write_file(start, report_text(array_kind::symmetric, hand_model(), snd, start_rms));
 
     std::vector<std::uint8_t> masked_screen;
     for (const char* name : {"first.crd", "second.crd"}) {

@@ -30,8 +30,9 @@ layer_model make_model(std::initializer_list<float> depths, std::initializer_lis
     return m;
 }
 
-sounding read_sounding(const std::string& text, int input_type, int array_type)
+sounding read_sounding(const std::string& text, int input_type, int type_digit)
 {
+    const array_kind array_type = array_of_digit(type_digit);
     text_file f = text_file_from_string("data.crd", text);
     text_line tag;
     read_line(f, tag);
@@ -111,7 +112,7 @@ TEST(report_write, repeated_spacing_gets_its_own_value)
     report_values(run.set, run.model, values, rms);
     ASSERT_EQ(values.m[9].spacing, values.m[10].spacing);
     EXPECT_NE(values.m[9].calculated, values.m[10].calculated);
-    EXPECT_TRUE(curve_point_rho(make_forward_model(run.model), 3, values.m[9], values.m[10], values.m[9].calculated).reused);
+    EXPECT_TRUE(curve_point_rho(make_forward_model(run.model), array_kind::symmetric, values.m[9], values.m[10], values.m[9].calculated).reused);
 }
 
 TEST(report_read, golden_reports_round_trip)
@@ -125,7 +126,7 @@ TEST(report_read, golden_reports_round_trip)
         read_line(f, tag);
         layer_model model;
         sounding s;
-        ASSERT_TRUE(report_read(f, c.array_type, c.model.nl, model, s));
+        ASSERT_TRUE(report_read(f, array_of_digit(c.array_type), c.model.nl, model, s));
 
         EXPECT_EQ(model.nl, c.model.nl);
         for (int i = 1; i < model.nl; ++i) EXPECT_EQ(model.d[static_cast<std::size_t>(i)], c.model.d[static_cast<std::size_t>(i)]) << i;
@@ -166,7 +167,7 @@ TEST(report_write, fields_that_do_not_fit_and_the_rms_line)
     s.m[1].spacing = 10, s.m[1].observed = 1000000, s.m[1].calculated = 0.004f;
     s.m[2].spacing = 0.126f, s.m[2].observed = 12345.678f, s.m[2].calculated = 1234567.0f;
     layer_model m = make_model({123456789.0f, 0.0004f}, {1, 2, 3});
-    std::string text = report_text(1, m, s, 0.0f);
+    std::string text = report_text(array_kind::pole_pole, m, s, 0.0f);
     text_file f = text_file_from_string("r", text);
     EXPECT_EQ(f.lines[7], "    1  1.234568E+08         1.000");
     EXPECT_EQ(f.lines[8], "    2         0.000         2.000");
@@ -205,7 +206,7 @@ TEST(report_read, values_in_exponent_form_read_back)
         s.n = 1;
         s.m[1] = r.m;
         layer_model model = make_model({2, 5}, {100, 2.5e5f, 1.5e6f});
-        std::string text = report_text(r.array_type, model, s, 1234567.0f);
+        std::string text = report_text(array_of_digit(r.array_type), model, s, 1234567.0f);
         EXPECT_EQ(text.find('*', text.find("No of data")), text.find("*****", text.find("No of data")));
         text_file f = text_file_from_string("large.crd", text);
         text_line tag;
@@ -277,7 +278,7 @@ TEST(report_read, strict_with_file_and_line)
         sounding s;
         std::string message = "(no error)";
         try {
-            report_read(f, r.array_type, r.nl, model, s);
+            report_read(f, array_of_digit(r.array_type), r.nl, model, s);
         } catch (const file_error& e) {
             message = e.what();
         }
@@ -290,7 +291,7 @@ TEST(report_read, strict_with_file_and_line)
     read_line(f, tag);
     layer_model model;
     sounding s;
-    EXPECT_FALSE(report_read(f, 5, 5, model, s));
+    EXPECT_FALSE(report_read(f, array_of_digit(5), 5, model, s));
     EXPECT_EQ(f.next, 1);
 }
 
@@ -323,7 +324,7 @@ TEST(report_read, rows_read_free_format)
         read_line(f, tag);
         layer_model model;
         sounding s;
-        ASSERT_TRUE(report_read(f, 1, 5, model, s));
+        ASSERT_TRUE(report_read(f, array_kind::pole_pole, 5, model, s));
         EXPECT_EQ(s.n, r.n);
         EXPECT_EQ(s.m[2].spacing, 1.5f);
         EXPECT_EQ(s.m[2].observed, 1000.0f);
@@ -465,10 +466,10 @@ TEST(report_read_alone, reads_as_with_the_matching_form_file)
         read_line(alone, tag);
         layer_model model;
         sounding s;
-        ASSERT_TRUE(report_read(with, c.array_type, c.model.nl, model, s));
+        ASSERT_TRUE(report_read(with, array_of_digit(c.array_type), c.model.nl, model, s));
         report_contents r;
         ASSERT_TRUE(report_read_alone(alone, r));
-        EXPECT_EQ(r.array_type, c.array_type);
+        EXPECT_EQ(array_digit(r.array_type), c.array_type);
         EXPECT_EQ(r.model.nl, c.model.nl);
         EXPECT_EQ(r.model.d, model.d);
         EXPECT_EQ(r.model.r, model.r);
@@ -577,6 +578,6 @@ TEST(report_read, text_that_would_not_read_back)
         sounding values = s;
         float rms = 0;
         report_values(test_settings(2, 3, 3), c.model, values, rms);
-        EXPECT_EQ(report_text_problem(report_text(3, c.model, values, rms), 3, 3), c.says) << c.what;
+        EXPECT_EQ(report_text_problem(report_text(array_kind::symmetric, c.model, values, rms), array_kind::symmetric, 3), c.says) << c.what;
     }
 }

@@ -10,19 +10,21 @@
 #include "text_lines.h"
 
 // Reads a data file of the given rows after its tag line.
-static bool read_rows(int input_type, int array_type, int n, const std::string& rows, sounding& s)
+static bool read_rows(int input_type, int type_digit, int n, const std::string& rows, sounding& s)
 {
+    const array_kind array_type = array_of_digit(type_digit);
     text_file f = text_file_from_string("data.crd", data_text(n, rows));
     text_line tag;
     read_line(f, tag);  // the tag, read by the start-up
     return sounding_read(f, input_type, array_type, s);
 }
 
-static std::string read_error(int input_type, int array_type, int n, const std::string& rows)
+static std::string read_error(int input_type, int type_digit, int n, const std::string& rows)
 {
+    const array_kind array_type = array_of_digit(type_digit);
     sounding s;
     try {
-        read_rows(input_type, array_type, n, rows, s);
+        read_rows(input_type, array_digit(array_type), n, rows, s);
     } catch (const file_error& e) {
         return e.what();
     }
@@ -94,7 +96,7 @@ TEST(sounding_file, count_columns_41_to_43)
     text_line tag;
     read_line(f, tag);
     sounding s;
-    ASSERT_TRUE(sounding_read(f, 2, 1, s));
+    ASSERT_TRUE(sounding_read(f, 2, array_kind::pole_pole, s));
     EXPECT_EQ(s.n, 25);
     EXPECT_EQ(s.m[25].spacing, 25.0f);
 
@@ -103,7 +105,7 @@ TEST(sounding_file, count_columns_41_to_43)
     shifted.insert(text.find("\r\n") + 2 + 40, "   ");
     f = text_file_from_string("data.crd", shifted);
     read_line(f, tag);
-    EXPECT_THROW(sounding_read(f, 2, 1, s), file_error);
+    EXPECT_THROW(sounding_read(f, 2, array_kind::pole_pole, s), file_error);
 }
 
 TEST(sounding_file, count_outside_1_to_250_refused_on_line_2)
@@ -126,7 +128,7 @@ TEST(sounding_file, input_and_array_type_tested_before_the_measurements)
         text_line tag;
         read_line(f, tag);
         sounding s;
-        EXPECT_FALSE(sounding_read(f, p[0], p[1], s)) << p[0] << " " << p[1];
+        EXPECT_FALSE(sounding_read(f, p[0], array_of_digit(p[1]), s)) << p[0] << " " << p[1];
         EXPECT_EQ(f.next, 7);
         EXPECT_EQ(s.n, 0);
     }
@@ -159,7 +161,8 @@ TEST(sounding_file, unusable_measurements_refused)
         {1, 4, "30 0 10 20 1", "the observed apparent resistivity -62.831837 ohm-m should be above 0"},
     };
     for (const row& r : rows) {
-        std::string first = r.array_type == 4 ? "0 30 10 20 1" : r.array_type == 1 ? "1 1" : "3 1 1";
+        const array_kind kind = array_of_digit(r.array_type);
+        std::string first = kind == array_kind::four_pole ? "0 30 10 20 1" : kind == array_kind::pole_pole ? "1 1" : "3 1 1";
         std::string rows_text = first + "\r\n" + r.second + "\r\n";
         EXPECT_EQ(read_error(r.input_type, r.array_type, 2, rows_text),
                   std::string("data.crd, line 9: measurement 2 of 2: ") + r.message)
@@ -195,7 +198,8 @@ TEST(sounding_file, values_beyond_single_precision_refused)
         {2, 3, "1e9 1e-9 100", "MN/2 1e-09 is too small beside AB/2 1e+09 for single precision"},
     };
     for (const row& r : rows) {
-        std::string first = r.array_type == 4 ? "0 30 10 20 1" : r.array_type == 1 ? "1 1" : "3 1 1";
+        const array_kind kind = array_of_digit(r.array_type);
+        std::string first = kind == array_kind::four_pole ? "0 30 10 20 1" : kind == array_kind::pole_pole ? "1 1" : "3 1 1";
         std::string rows_text = first + "\r\n" + r.second + "\r\n";
         std::string error = read_error(r.input_type, r.array_type, 2, rows_text);
         EXPECT_EQ(error.rfind("data.crd, line 9: measurement 2 of 2: ", 0), 0u) << error;
@@ -213,22 +217,22 @@ TEST(sounding_file, accepted_extremes_give_finite_results)
         "1e15 1e14 1e-15\r\n3e-15 1e-15 1e15\r\n",
         "-5e14 5e14 -1e14 1e14 1e-15\r\n0 1e-15 2e-15 3e-15 1e15\r\n",
     };
-    for (int type = 1; type <= 4; ++type) {
+    for (const array_kind type : every_array) {
         sounding s;
-        ASSERT_TRUE(read_rows(2, type, 2, rows[type - 1], s)) << type;
+        ASSERT_TRUE(read_rows(2, array_digit(type), 2, rows[array_digit(type) - 1], s)) << array_digit(type);
         layer_model model;
         model.nl = 3;
         model.d[1] = 10, model.d[2] = 30;
         model.r[1] = 100, model.r[2] = 10, model.r[3] = 1000;
         for (int method : {1, 2}) {
-            settings set = test_settings(2, type, 3);
+            settings set = test_settings(2, array_digit(type), 3);
             set.rms_method = method;
             float rms = 0;
             report_values(set, model, s, rms);
-            EXPECT_TRUE(std::isfinite(rms)) << "type " << type << " method " << method;
+            EXPECT_TRUE(std::isfinite(rms)) << "type " << array_digit(type) << " method " << method;
             for (int i = 1; i <= 2; ++i)
                 EXPECT_TRUE(std::isfinite(s.m[i].calculated) && s.m[i].calculated > 0)
-                    << "type " << type << " reading " << i << ": " << s.m[i].calculated;
+                    << "type " << array_digit(type) << " reading " << i << ": " << s.m[i].calculated;
         }
     }
 }
@@ -244,7 +248,7 @@ TEST(sounding_file, truncated_or_malformed_files)
     read_line(f, tag);
     sounding s;
     try {
-        sounding_read(f, 2, 1, s);
+        sounding_read(f, 2, array_kind::pole_pole, s);
         FAIL();
     } catch (const file_error& e) {
         EXPECT_EQ(std::string(e.what()), "data.crd ended at line 3 while reading the heading lines 3 to 7");

@@ -79,9 +79,9 @@ TEST(startup, refusals)
          "It may be in some errors in your Input Data File\n", ""},
         {"input type 3", three, form_with([](settings& s) { s.input_type = 3; }), pole_pole_data,
          "There is Error in Input Type or Array Type\n", ""},
-        {"array type 5", three, form_with([](settings& s) { s.array_type = 5; }), pole_pole_data,
+        {"array type 5", three, form_with([](settings& s) { s.array_type = array_of_digit(5); }), pole_pole_data,
          "There is Error in Input Type or Array Type\n", ""},
-        {"earlier report, array type 5", three, form_with([](settings& s) { s.array_type = 5; }),
+        {"earlier report, array type 5", three, form_with([](settings& s) { s.array_type = array_of_digit(5); }),
          earlier, "There is Error in Input Type or Array Type\n", ""},
         {"monitor 0", three, form_with([](settings& s) { s.monitor = 0; }), pole_pole_data,
          " Check Your Monitor Selection\n", ""},
@@ -183,7 +183,7 @@ TEST(startup, sounding_data_file)
     EXPECT_EQ(o.out + o.err, "");
     EXPECT_EQ(run.data_source, source_sounding);
     EXPECT_EQ(run.report_name, tmp.file("report_of_this_survey.crd"));
-    EXPECT_EQ(run.set.array_type, 3);
+    EXPECT_EQ(run.set.array_type, array_kind::symmetric);
     EXPECT_EQ(run.snd.n, 2);
     EXPECT_NEAR(run.snd.m[1].observed, 155.5088f, 1e-4f);
     EXPECT_EQ(read_file(tmp.file("report_of_this")), "earlier");

@@ -100,7 +100,7 @@ TEST_F(rovacfg_e2e, no_display_found_asks_no_adapter_question_and_writes_no_digi
     ASSERT_TRUE(form_read(f, st));
     EXPECT_EQ(st.monitor, 0);
     EXPECT_EQ(st.input_type, 2);
-    EXPECT_EQ(st.array_type, 1);
+    EXPECT_EQ(st.array_type, array_kind::pole_pole);
     EXPECT_EQ(st.rms_method, 2);
     EXPECT_EQ(st.xmin, 0.5f);
     EXPECT_EQ(st.xmax, 200.0f);

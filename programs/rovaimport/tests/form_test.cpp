@@ -59,7 +59,7 @@ TEST(rovaimport_form, ranges_enclose_every_reading_and_rova_accepts_the_form)
         settings s;
         ASSERT_TRUE(form_read(f, s)) << c.what;
         EXPECT_EQ(s.input_type, c.input_type) << c.what;
-        EXPECT_EQ(s.array_type, c.array_type) << c.what;
+        EXPECT_EQ(array_digit(s.array_type), c.array_type) << c.what;
         EXPECT_EQ(s.monitor, 2) << c.what;
         EXPECT_EQ(s.rms_method, 1) << c.what;
         EXPECT_EQ(s.nlayer, c.nlayer) << c.what;
@@ -78,7 +78,7 @@ TEST(rovaimport_form, ranges_enclose_every_reading_and_rova_accepts_the_form)
         ASSERT_GE(run.snd.n, 1);
         for (int i = 1; i <= run.snd.n; ++i) {
             const measurement& m = run.snd.m[static_cast<std::size_t>(i)];
-            float x2 = c.array_type == 2 ? m.plot_distance : m.spacing;
+            float x2 = plotting_distance(array_of_digit(c.array_type), m);
             for (float x : {m.spacing, x2}) {
                 EXPECT_LE(s.xmin, x) << c.what << ", reading " << i;
                 EXPECT_GE(s.xmax, x) << c.what << ", reading " << i;

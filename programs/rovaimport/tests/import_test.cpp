@@ -48,8 +48,9 @@ std::string replaced(std::string text, const std::string& from, const std::strin
     return text;
 }
 
-sounding read_sounding(const std::string& path, int input_type, int array_type)
+sounding read_sounding(const std::string& path, int input_type, int type_digit)
 {
+    const array_kind array_type = array_of_digit(type_digit);
     text_file f = open_text_file(path);
     text_line tag;
     sounding s;
@@ -166,10 +167,10 @@ TEST(rovaimport, csv_files_and_the_sounding_files_they_give)
         text_line tag;
         ASSERT_TRUE(read_line(f, tag) && has_tag(tag.text, input_tag)) << c.what;
         sounding s;
-        ASSERT_TRUE(sounding_read(f, c.input_type, c.array_type, s)) << c.what;
+        ASSERT_TRUE(sounding_read(f, c.input_type, array_of_digit(c.array_type), s)) << c.what;
         ASSERT_EQ(s.n, static_cast<int>(c.rows.size())) << c.what;
         for (int i = 1; i <= s.n; ++i) {
-            measurement want = sounding_measurement(c.input_type, c.array_type, c.rows[i - 1u].data());
+            measurement want = sounding_measurement(c.input_type, array_of_digit(c.array_type), c.rows[i - 1u].data());
             const measurement& got = s.m[static_cast<std::size_t>(i)];
             EXPECT_EQ(got.spacing, want.spacing) << c.what << ", reading " << i;
             EXPECT_EQ(got.inner, want.inner) << c.what << ", reading " << i;

@@ -200,7 +200,8 @@ TEST(figure_data, caption_and_masked_readings)
 // median depth of investigation of each array over a uniform earth.
 TEST(figure_data, depth_of_investigation)
 {
-    auto one = [](int array_type, measurement m, bool masked = false) {
+    auto one = [](int type_digit, measurement m, bool masked = false) {
+        const array_kind array_type = array_of_digit(type_digit);
         sounding s;
         m.masked = masked;
         s.m[1] = m;

@@ -14,12 +14,13 @@ namespace {
 
 const layer_model model3 = model_of({4, 30}, {80, 12, 600});
 
-sounding readings(int array_type, const std::vector<std::vector<float>>& rows)
+sounding readings(int type_digit, const std::vector<std::vector<float>>& rows)
 {
+    const array_kind array_type = array_of_digit(type_digit);
     sounding s;
     for (const auto& v : rows) {
         measurement& m = s.m[static_cast<std::size_t>(++s.n)];
-        if (array_type == 4) {
+        if (array_type == array_kind::four_pole) {
             m.c_plus = v[0], m.c_minus = v[1], m.p_plus = v[2], m.p_minus = v[3];
             float c = (v[0] + v[1] + v[2] + v[3]) * 0.25f;
             m.spacing = (std::fabs(v[1] - c) + std::fabs(v[0] - c)) * 0.5f;
@@ -64,7 +65,7 @@ TEST(model_curve, through_the_readings_for_every_array)
     forward_model fm = make_forward_model(model3);
     for (const curve_case& c : curve_cases()) {
         SCOPED_TRACE(c.name);
-        auto pieces = model_curve(fm, c.array_type, c.s);
+        auto pieces = model_curve(fm, array_of_digit(c.array_type), c.s);
         EXPECT_EQ(pieces.size(), c.pieces);
         double lo = HUGE_VAL, hi = 0;
         for (int i = 1; i <= c.s.n; ++i) {
@@ -86,7 +87,7 @@ TEST(model_curve, through_the_readings_for_every_array)
         }
         for (int i = 1; i <= c.s.n; ++i) {
             const measurement& m = c.s.m[static_cast<std::size_t>(i)];
-            float want = calculated_rho(fm, c.array_type, m);
+            float want = calculated_rho(fm, array_of_digit(c.array_type), m);
             bool on_curve = false;
             for (const auto& piece : pieces)
                 for (const curve_point_xy& p : piece)
@@ -101,12 +102,12 @@ TEST(model_curve, segments_meet_at_the_overlap)
 {
     forward_model fm = make_forward_model(model3);
     sounding s = schlumberger_readings(model3, 0);
-    auto pieces = model_curve(fm, 3, s);
+    auto pieces = model_curve(fm, array_kind::symmetric, s);
     ASSERT_EQ(pieces.size(), 2u);
     EXPECT_EQ(pieces[0].back().x, 10.0);
     EXPECT_EQ(pieces[1].front().x, 10.0);
-    EXPECT_FLOAT_EQ(static_cast<float>(pieces[0].back().rho), general_rho(fm, 10, 0.5f));
-    EXPECT_FLOAT_EQ(static_cast<float>(pieces[1].front().rho), general_rho(fm, 10, 5));
+    EXPECT_FLOAT_EQ(static_cast<float>(pieces[0].back().rho), symmetric_rho(fm, 10, 0.5f));
+    EXPECT_FLOAT_EQ(static_cast<float>(pieces[1].front().rho), symmetric_rho(fm, 10, 5));
 }
 
 // As many readings as a report holds, in any order.
@@ -116,7 +117,7 @@ TEST(model_curve, two_hundred_and_fifty_readings)
     for (int i = 0; i < max_measurements; ++i)
         rows.push_back({std::pow(10.0f, 2.5f * static_cast<float>((i * 97) % max_measurements) / max_measurements), 0.2f});
     sounding s = readings(3, rows);
-    auto pieces = model_curve(make_forward_model(model3), 3, s);
+    auto pieces = model_curve(make_forward_model(model3), array_kind::symmetric, s);
     ASSERT_EQ(pieces.size(), 1u);
     EXPECT_GE(pieces[0].size(), static_cast<std::size_t>(max_measurements));
 }

@@ -120,9 +120,10 @@ inline double expected_row(const figure_layout& l, const figure_data& f, double 
 
 // A report as rova writes it: the readings' values and the misfit computed
 // from the model.
-inline std::string make_report(int array_type, const layer_model& model, sounding s,
+inline std::string make_report(int type_digit, const layer_model& model, sounding s,
                                int rms_method = 1)
 {
+    const array_kind array_type = array_of_digit(type_digit);
     settings set;
     set.array_type = array_type;
     set.rms_method = rms_method;
@@ -166,7 +167,7 @@ inline sounding schlumberger_readings(const layer_model& model, int outlier)
         m.inner = (a < 10 || (a == 10 && s.m[static_cast<std::size_t>(s.n - 1)].spacing != 10)) ? 0.5f : 5;
     }
     settings set;
-    set.array_type = 3;
+    set.array_type = array_kind::symmetric;
     set.rms_method = 1;
     float rms = 0;
     report_values(set, model, s, rms);

@@ -36,7 +36,7 @@ sounding_data data_of(const sounding& s)
 {
     sounding_data d;
     d.title = "synthetic";
-    d.array_type = 3;
+    d.array_type = array_kind::symmetric;
     for (int i = 1; i <= s.n; ++i) {
         const measurement& m = s.m[static_cast<std::size_t>(i)];
         d.rows.push_back({m.spacing, m.inner, m.observed, 0, 0});
@@ -120,7 +120,7 @@ TEST(rovaprofile, tied_stations_keep_a_borehole_depth_and_give_ranges)
     // borehole found: held.
     layer_model start = synthetic_model({100, 40, 200}, {5.5f, 25});
     sounding s = synthetic_sounding(3, 16, station_truth(1), 0.02, 41u, 300.0f);
-    write_file(tmp.file("S02.crd"), report_text(3, start, s, 0.0f));
+    write_file(tmp.file("S02.crd"), report_text(array_kind::symmetric, start, s, 0.0f));
     text = replace_all(text, "S02.dat\tform.crd", "S02.crd\tform.crd");
     text = replace_all(text, "\tform\n", "\tform\tfix\n");
     for (const char* row : {"S01.dat\tform.crd\n", "S02.crd\tform.crd\n", "S03.dat\tform.crd\n", "S04.dat\tform.crd\n"})

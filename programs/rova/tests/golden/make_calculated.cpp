@@ -31,7 +31,7 @@ int main()
     for (int i = 1; i <= 5; ++i) model.r[i] = r[i];
     calc_model = make_forward_model(model);
     for (int i = 1; i <= 25; ++i) {
-        s.m[i].calculated = calculated_rho(calc_model, 3, s.m[i]);
+        s.m[i].calculated = calculated_rho(calc_model, array_kind::symmetric, s.m[i]);
         std::printf("%2d %8.2f %8.2f %8.2f\n", i, s.m[i].spacing, s.m[i].inner, s.m[i].calculated);
     }
     float rms = 0;
