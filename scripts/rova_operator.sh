@@ -12,8 +12,10 @@
 # drag:B:X1,X2,Y (button B, 1 left or 3 right, pressed at the world
 # point X1,Y and held while a slow, steady hand moves the pointer one window
 # pixel every 3 ms to X2,Y, released there), or close:TOOL (TOOL WINDOW-ID
-# asks the window to close, as a window manager's close button does). DISPLAY must name the display that shows the
-# window.
+# asks the window to close, as a window manager's close button does), or
+# geometry:FILE (the window's position and size written to FILE as shell
+# assignments X, Y, WIDTH, HEIGHT, to find the window in the screenshots).
+# DISPLAY must name the display that shows the window.
 set -euo pipefail
 
 shots=$1
@@ -108,6 +110,7 @@ for step in "$@"; do
     drag:*) IFS=: read -r _ b points <<<"$step"; slow_drag "$b" "$points" ;;
     key:*) k=${step#key:}; IFS=, read -r x y <<<"${k#*@}"; type_key "${k%%@*}" "$x" "$y" ;;
     wait:*) sleep "${step#wait:}" ;;
+    geometry:*) xdotool getwindowgeometry --shell "$window" >"${step#geometry:}"; continue ;;
     left:*)  IFS=, read -r x y <<<"${step#left:}"; rest_and_press 1 "$x" "$y" ;;
     right:*) IFS=, read -r x y <<<"${step#right:}"; rest_and_press 3 "$x" "$y" ;;
     *) echo "rova_operator: unknown step $step" >&2; exit 1 ;;

@@ -9,6 +9,8 @@
 #   undo        F then U leaves the hand model
 #   split       S and M: six layers and a masked reading a continued run keeps
 #   long_close  a close while a fit runs leaves the model as it was drawn
+#   fit_undo_rms   F then U: no RMS on the screen before QUIT, the hand model's report
+#   split_join_rms S or J after SOLVE: no RMS on the screen before QUIT
 #
 #   rova_e2e.sh ROVA SEND_WINDOW_CLOSE SOURCE_DIR ROVAFIT SCENARIO
 set -euo pipefail
@@ -199,6 +201,47 @@ scenario_long_close() {
   [ "$status" = 0 ] || { cat "$work/long_closed.console"; fail "closed while fitting: status $status"; }
   [ "$(sed -n 8,17p "$work/long_closed.crd")" = "$(sed -n 8,17p "$work/long_plain.crd")" ] ||
     fail "closed while fitting: not the drawn model: $(sed -n 8,17p "$work/long_closed.crd")"
+}
+
+# Whether the RMS value (VGA, the example form's monitor: row 43, columns 68
+# to 73 of the 8 x 8 cells of the 640 x 480 screen) shows anything in the
+# screenshot SHOT, with the window where geometry:FILE found it.
+rms_shown() {
+  local shot=$1 geometry=$2 crop
+  (
+    eval "$(cat "$geometry")"
+    crop=$(awk -v x="$X" -v y="$Y" -v w="$WIDTH" -v h="$HEIGHT" 'BEGIN {
+      x0 = x + 67 * 8 * w / 640; x1 = x + 73 * 8 * w / 640
+      y0 = y + 42 * 8 * h / 480; y1 = y + 43 * 8 * h / 480
+      printf "%dx%d+%d+%d", x1 - x0, y1 - y0, x0, y0 }')
+    [ "$(convert "$shot" -crop "$crop" -format '%[fx:maxima]' info:)" != 0 ]
+  )
+}
+
+# After F and U, the screen before QUIT shows no RMS (that of the fit
+# belongs to a model no longer drawn), and the report holds the hand model
+# and its own RMS. The RMS shown after the first SOLVE proves the place looked
+# at. A U pressed while the fit runs is dropped: U is pressed again after a
+# wait (once back at the hand model, U has nothing more to undo).
+scenario_fit_undo_rms() {
+  plain_session
+  session "$work/fit_undo.crd" solve geometry:"$work/geometry" key:f@300,200 wait:3     key:u@300,200 wait:2 key:u@300,200 quit
+  rms_shown "$work/shots/01-solve.png" "$work/geometry" || fail "no RMS after SOLVE (or not looked at its place)"
+  ! rms_shown "$work/shots/08-quit.png" "$work/geometry" || fail "F, U: an RMS shown before QUIT"
+  [ "$(sed -n 8,12p "$work/fit_undo.crd")" = "$(sed -n 8,12p "$work/plain.crd")" ] ||
+    fail "F, U: not the hand model: $(sed -n 8,12p "$work/fit_undo.crd")"
+  [ "$(grep 'RMS VALUE' "$work/fit_undo.crd")" = "$(grep 'RMS VALUE' "$work/plain.crd")" ] ||
+    fail "F, U: not the hand model's RMS: $(grep 'RMS VALUE' "$work/fit_undo.crd")"
+}
+
+# S and J after SOLVE: no RMS on the screen before QUIT.
+scenario_split_join_rms() {
+  local key
+  for key in s j; do
+    session "$work/$key.crd" solve geometry:"$work/geometry" key:$key@300,200 quit
+    rms_shown "$work/shots/01-solve.png" "$work/geometry" || fail "$key: no RMS after SOLVE"
+    ! rms_shown "$work/shots/04-quit.png" "$work/geometry" || fail "$key: an RMS shown before QUIT"
+  done
 }
 
 declare -F "scenario_$scenario" >/dev/null || fail "no scenario $scenario"
