@@ -151,6 +151,13 @@ bool wait_while_busy();
 
 const std::string& kit_start_error();
 bool kit_window_closed();
+// What the program does when the display is lost for good (the X server
+// ended, the link to it broke): the kit can neither draw nor read the
+// pointer again, and the X library would end the program at once. The kit
+// calls save (the program's last chance to keep its work; it may use the
+// console and files, never the kit) and then ends the program with status 1.
+// Without save set, the kit only says on the console that the display was lost.
+void kit_on_display_lost(void (*save)());
 bool kit_axis_error_shown();
 void kit_note_axis_error();  // used by the plot frame after its error box
 

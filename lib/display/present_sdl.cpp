@@ -45,6 +45,23 @@ int x_error_told(Display* display, XErrorEvent* e) {
     return 0;
 }
 
+void (*s_display_lost_save)() = nullptr;
+
+// The connection to the display is gone: nothing of the window can be used
+// again and the X library ends the program when this returns. The program
+// saves its work first; stdio is flushed and the program ends at once, with
+// no exit handler that could touch the display again.
+int x_connection_lost(Display*) {
+    std::fflush(stdout);
+    if (s_display_lost_save)
+        s_display_lost_save();
+    else
+        std::fprintf(stderr, "%s: the display was lost (its server ended or the link to it broke)\n",
+                     program_invocation_short_name);
+    std::fflush(nullptr);
+    std::_Exit(1);
+}
+
 bool real_driver(const char* name) {
     return name && (std::strcmp(name, "x11") == 0 || std::strcmp(name, "wayland") == 0);
 }
@@ -172,6 +189,7 @@ bool window_open(int width, int height, const std::string& title, bool allow_vir
     // Set before SDL's video starts, so that SDL's own handler (which puts
     // the display's modes back) passes the error on to this one.
     XSetErrorHandler(x_error_told);
+    XSetIOErrorHandler(x_connection_lost);
     // With only an X display named, SDL is asked for that one: a refusal
     // is then an X error that is tried again, not a probe of the other
     // drivers (whose Wayland library prints its own complaint). The
@@ -294,6 +312,8 @@ void window_poll(int wait_ms, int idle_wait_ms, window_input& input) {
     if (s_window)
         SDL_GetWindowSize(s_window, &input.width, &input.height);
 }
+
+void kit_on_display_lost(void (*save)()) { s_display_lost_save = save; }
 
 void window_close() {
     if (s_small)

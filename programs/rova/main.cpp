@@ -10,8 +10,11 @@
 // window is closed or a stop signal arrives), and never lost: while the loop
 // runs, a recovery file of this session keeps the work of a run killed
 // outright, and the window shows a notice of the files earlier sessions left.
+// A display lost during the session (its server gone) saves the report too,
+// and the run ends with status 1.
 #include <unistd.h>
 
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -28,6 +31,29 @@
 #include "startup.h"
 
 namespace {
+
+// The run on the screen, for the save when the display is lost.
+const run_store* run_on_screen = nullptr;
+recovery_state* recovery_on_screen = nullptr;
+
+// The display is gone (its server ended, an ssh link dropped): the report
+// of the model on the screen is saved as QUIT saves it, with every
+// calculated value computed afresh, and the console says where. The kit
+// then ends the run with status 1, which tells the loss of the display.
+void save_on_display_lost()
+{
+    hold_stop_signals();
+    std::cerr << "rova: the display was lost (its server ended or the link to it broke)"
+              << std::endl;
+    if (!run_on_screen) return;
+    if (run_quit(*run_on_screen, std::cout, std::cerr) != 0) return;
+    if (recovery_on_screen) recovery_done(*recovery_on_screen);
+    std::cout.flush();
+    std::error_code ignored;
+    const std::filesystem::path where = std::filesystem::absolute(run_on_screen->report_name, ignored);
+    std::cerr << "rova: the report of the model on the screen is saved as "
+              << (where.empty() ? run_on_screen->report_name : where.string()) << std::endl;
+}
 
 int fail(const std::string& message)
 {
@@ -48,7 +74,8 @@ int run_rova(const std::vector<std::string>& args)
     st.recovery.earlier = recovery_earlier(run, getpid());
     recovery_announce(run, st.recovery.earlier, std::cerr);
 
-    // 2 graphics display
+    // 2 graphics display; its loss, once the model is drawn, saves the report
+    kit_on_display_lost(save_on_display_lost);
     display_choice display = display_for_monitor(run.set.monitor);
     select_device(display.device);
     if (!start_graphics(display.mode))
@@ -71,6 +98,8 @@ int run_rova(const std::vector<std::string>& args)
 
     // 5 markers, model, readouts
     finish_screen(run, st);
+    run_on_screen = &run;
+    recovery_on_screen = &st.recovery;
 
     // 6 fitting loop, until QUIT, the window is closed or a stop signal
     run_fitting_loop(run, st, std::cerr);

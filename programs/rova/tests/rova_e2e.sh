@@ -11,6 +11,7 @@
 #   long_close  a close while a fit runs leaves the model as it was drawn
 #   fit_undo_rms   F then U: no RMS on the screen before QUIT, the hand model's report
 #   split_join_rms S or J after SOLVE: no RMS on the screen before QUIT
+#   display_lost   the X server killed: the report saved, said where, status 1
 #
 #   rova_e2e.sh ROVA SEND_WINDOW_CLOSE SOURCE_DIR ROVAFIT SCENARIO
 set -euo pipefail
@@ -242,6 +243,26 @@ scenario_split_join_rms() {
     rms_shown "$work/shots/01-solve.png" "$work/geometry" || fail "$key: no RMS after SOLVE"
     ! rms_shown "$work/shots/04-quit.png" "$work/geometry" || fail "$key: an RMS shown before QUIT"
   done
+}
+
+# The display's server killed mid-session (as an ssh -X link that drops):
+# rova saves the report of the model on the screen, says where, and ends
+# with status 1; the recovery file has served and is gone.
+scenario_display_lost() {
+  (cd "$work" && exec "$rova" "$src/examples/schlumberger.crd" "$work/lost.crd" \
+      "$src/examples/form_schlumberger.crd" >"$work/lost.console" 2>"$work/lost.err") &
+  local pid=$! status=0
+  "$src/scripts/rova_operator.sh" "$work/shots" left:95,242 || fail "the operator failed"
+  kill "$xvfb_pid"
+  for _ in $(seq 1 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+  wait $pid || status=$?
+  [ "$status" = 1 ] || { cat "$work/lost.err"; fail "display lost: status $status, not 1"; }
+  grep -q "^rova: the report of the model on the screen is saved as $work/lost.crd\$" "$work/lost.err" ||
+    { cat "$work/lost.err"; fail "display lost: rova does not say where the report is"; }
+  row1=$(sed -n 8p "$work/lost.crd")
+  awk -v r="${row1:21:12}" 'BEGIN { exit !(r > 115 && r < 126) }' || fail "display lost: layer 1 not edited: $row1"
+  grep -q $'^     RMS VALUE:  *[0-9.]*\r$' "$work/lost.crd" || fail "display lost: no RMS line"
+  [ -z "$(find "$work" -maxdepth 1 -name '*.recovery*')" ] || fail "display lost: the recovery file was left"
 }
 
 declare -F "scenario_$scenario" >/dev/null || fail "no scenario $scenario"
