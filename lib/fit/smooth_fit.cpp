@@ -18,6 +18,10 @@ std::size_t at(int i) { return static_cast<std::size_t>(i); }
 
 constexpr double ln10 = 2.302585092994046;
 
+// The deepest interface by default, in longest spacings: below what the
+// readings see, so that the index can tell where they stop seeing.
+constexpr double depth_reach = 3.0;
+
 // The weights tried: from first_weight up or down by decades, then the
 // crossing of the target narrowed by halving the step in log10 until the
 // chi-square per reading is within target_tolerance of 1 or the step is
@@ -237,6 +241,12 @@ double solve_at(const smooth_setup& s, double weight, double smallness, double r
         if (s.tied[at(k)])
             problem.AddResidualBlock(new roughness_cost(scale), nullptr, blocks[at(k)],
                                      blocks[at(k + 1)]);
+    // The smallness per thin layer, for layers of smooth_layers_per_decade;
+    // for others it is scaled by the square of their thickness in log depth
+    // against that, so that its balance with the roughness (both summed
+    // over the layers) stays that of the same model on any grid.
+    const double per_decade = s.layers > 2 ? (s.layers - 2) / std::log10(s.depths.back() / s.depths.front()) : smooth_layers_per_decade;
+    smallness *= std::pow(smooth_layers_per_decade / per_decade, 2);
     if (smallness > 0)
         for (int k = 0; k < s.layers; ++k)
             if (!s.held[at(k)])
@@ -459,7 +469,7 @@ std::string smooth_depths(const smooth_request& r, std::vector<double>& depths)
     spacing_range(r.snd, low, high);
     if (!(high > 0)) return "no reading used has a positive spacing";
     const double first = low / 3.0;
-    const double deepest = r.depth > 0 ? r.depth : high;
+    const double deepest = r.depth > 0 ? r.depth : depth_reach * high;
     if (!(deepest > first * 1.5))
         return "the deepest interface of the thin layers (" + std::to_string(deepest) +
                " m) is not below the first (" + std::to_string(first) + " m)";
@@ -561,19 +571,34 @@ smooth_result smooth_fit(const smooth_request& r)
         out.segment_factors.push_back(std::exp(-values[at(s.layers + f)]));
     }
 
+    // Rougher models, each from the one before: guides to more structure.
+    std::vector<double> rough = values;
+    for (int k = 1; k <= r.rougher && !state.cancelled; ++k) {
+        solve_at(s, out.weight / std::pow(10.0, k), 0, 0, rough, state);
+        std::vector<double> lr;
+        for (int j = 0; j < s.layers; ++j) lr.push_back(rough[at(j)] / ln10);
+        out.rougher.push_back(lr);
+    }
+
     // The index: two fits drawn to references a decade apart.
     if (r.index && !state.cancelled) {
         const double mean_log = mean_log_observed(s);
         const double low_ln = (mean_log - 0.5) * ln10, high_ln = (mean_log + 0.5) * ln10;
         out.reference_low = std::exp(low_ln);
         out.reference_high = std::exp(high_ln);
+        // Each fit's weight by the discrepancy principle, then both again at
+        // one weight between the two (the mean in log), so that they differ
+        // by their references alone.
         const double lw = chosen.log_weight;
-        const std::vector<double> low =
-            choose_weight(s, smallness_weight, low_ln, values, lw, state).values;
-        const std::vector<double> high =
-            choose_weight(s, smallness_weight, high_ln, values, lw, state).values;
+        weight_choice low = choose_weight(s, smallness_weight, low_ln, values, lw, state);
+        weight_choice high = choose_weight(s, smallness_weight, high_ln, values, lw, state);
+        out.index_weight = std::pow(10.0, 0.5 * (low.log_weight + high.log_weight));
+        solve_at(s, out.index_weight, smallness_weight, low_ln, low.values, state);
+        solve_at(s, out.index_weight, smallness_weight, high_ln, high.values, state);
+        const std::vector<double>& lo = low.values;
+        const std::vector<double>& hi = high.values;
         for (int k = 0; k < s.layers; ++k)
-            out.index.push_back(std::fabs(high[at(k)] - low[at(k)]) / (high_ln - low_ln));
+            out.index.push_back(std::fabs(hi[at(k)] - lo[at(k)]) / (high_ln - low_ln));
         out.index_passes =
             investigation_depth(out.top, out.index, index_cutoff, out.investigation_depth);
     }

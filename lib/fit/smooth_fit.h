@@ -16,8 +16,8 @@
 // The depth-of-investigation index compares two more fits, each also drawn
 // towards a uniform reference model by a smallness term (smallness_weight
 // times the weight times the sum over the layers of the squared log10
-// difference to the reference), each with its own weight by the same
-// discrepancy principle (searched from the chosen one); the references are the
+// difference to the reference), both at one weight: the mean in log of the
+// weights the discrepancy principle gives each; the references are the
 // geometric mean of the observed values divided and multiplied by the square
 // root of 10, a decade apart. The index of a layer is the difference of the
 // two fits' log10 resistivities over that of the references: near 0 where
@@ -53,9 +53,10 @@ struct smooth_request {
     bool shift_segments = false;  // a factor per MN/2 segment but the reference, as the layered fit
     float reference_mn2 = 0;
     int layers = 0;       // thin layers, the half-space included; 0: from the spacings
-    double depth = 0;     // the deepest interface (m); 0: the longest spacing used
+    double depth = 0;     // the deepest interface (m); 0: three times the longest spacing used
     double error_floor = default_error_floor;  // the readings' error when none has one
     bool index = true;    // compute the depth-of-investigation index
+    int rougher = 0;      // rougher models to give too, at the weight over 10, 100, ...
     int threads = 0;      // 0: the worker pool's default
     const std::atomic<bool>* cancel = nullptr;
 };
@@ -66,6 +67,7 @@ struct smooth_result {
     std::vector<double> top;
     std::vector<double> log_rho;
     std::vector<bool> held;     // held by a held value of the layered model
+    std::vector<std::vector<double>> rougher;  // log10 resistivities at the weight over 10, 100, ...
     std::vector<bool> tied;     // per interface k (between layer k and k+1): roughness counted
     double weight = 0;          // the regularisation weight chosen
     bool target_reached = false;  // chi-square per reading at most 1
@@ -84,6 +86,7 @@ struct smooth_result {
     double investigation_depth = 0;  // m
     bool index_passes = false;  // false: the index stays below the cut-off down to the half-space
     double reference_low = 0, reference_high = 0;  // ohm-m
+    double index_weight = 0;    // the weight of both fits of the index
     int solves = 0;
     long evaluations = 0;
     double seconds = 0;
@@ -92,7 +95,8 @@ struct smooth_result {
 
 // The interface depths (m, increasing) of the thin layers of request:
 // layers - 1 of them, log-evenly from a third of the shortest spacing used
-// down to the deepest (the longest spacing used, or request.depth), with
+// down to the deepest (three times the longest spacing used, below what the
+// readings see, or request.depth), with
 // each held depth of the layered model replacing the interface nearest to it;
 // the count from the spacings, smooth_layers_per_decade, when not given.
 // "" or why not.

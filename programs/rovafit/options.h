@@ -26,7 +26,7 @@ struct fit_options {
     bool shifted_report = false;     // --shifted-report: the report holds the shifted observations
     bool smooth = false;             // --smooth: a smooth model first
     int smooth_layers = 0;           // --smooth-layers N (0: from the spacings)
-    double smooth_depth = 0;         // --smooth-depth D, m (0: the longest spacing)
+    double smooth_depth = 0;         // --smooth-depth D, m (0: 3 times the longest spacing)
     std::string smooth_table;        // --smooth-table FILE ("" none)
     bool start_smooth = false;       // --start-smooth: the layered fit from the smooth model
 };

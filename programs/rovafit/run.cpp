@@ -110,7 +110,8 @@ void check_outputs(const fit_options& o, bool from_report)
 void smooth_step(const fit_options& o, fit_request& request, std::ostream& console, bool& single)
 {
     if (!o.smooth && !o.start_smooth && o.smooth_table.empty()) return;
-    const smooth_request sr = smooth_request_of(request, o);
+    smooth_request sr = smooth_request_of(request, o);
+    if (o.start_smooth) sr.rougher = 3;
     if (const std::string problem = smooth_problem(sr); !problem.empty())
         throw run_error{"the smooth model: " + problem};
     if (!o.quiet) console << "fitting the smooth model...\n" << std::flush;
@@ -122,12 +123,33 @@ void smooth_step(const fit_options& o, fit_request& request, std::ostream& conso
         !output_save(smooth_table_text(smooth_table_of(s)), o.smooth_table, "the smooth table", problem))
         throw run_error{"the smooth table " + o.smooth_table + " was not written (" + problem + ")"};
     if (!o.start_smooth) return;
-    const layer_model start = smooth_start(s.top, s.log_rho, request.set.nlayer);
-    for (int i = 1; i <= start.nl; ++i) {  // held values stay as they were
-        const std::size_t k = static_cast<std::size_t>(i);
-        if (!request.held.r[k]) request.start.r[k] = start.r[k];
-        if (i < start.nl && !request.held.d[k] && !request.held.t[k]) request.start.d[k] = start.d[k];
+    // The layered fit from each start read off the smooth model and the
+    // rougher ones; the best is the start of the fit that follows.
+    std::vector<std::vector<double>> models = {s.log_rho};
+    models.insert(models.end(), s.rougher.begin(), s.rougher.end());
+    double best_rms = -1;
+    layer_model best = request.start;
+    for (const std::vector<double>& log_rho : models) {
+    for (const layer_model& start : smooth_starts(s.top, log_rho, request.set.nlayer)) {
+        fit_request trial = request;
+        for (int i = 1; i <= start.nl; ++i) {  // held values stay as they were
+            const std::size_t k = static_cast<std::size_t>(i);
+            if (!request.held.r[k]) trial.start.r[k] = start.r[k];
+            if (i < start.nl && !request.held.d[k] && !request.held.t[k]) trial.start.d[k] = start.d[k];
+        }
+        if (!fit_problem(trial).empty()) continue;
+        trial.progress = {};
+        const fit_result f = fit_model(trial);
+        if (best_rms < 0 || f.rms < best_rms) {
+            best_rms = f.rms;
+            best = trial.start;
+        }
     }
+    }
+    if (best_rms < 0)
+        throw run_error{"--start-smooth: no layered start of " + std::to_string(request.set.nlayer) +
+                        " layers could be read off the smooth model"};
+    request.start = best;
     single = true;
 }
 

@@ -323,13 +323,16 @@ TEST(smooth_start, interfaces_where_the_model_changes_most)
 {
     const std::vector<double> top = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
     const std::vector<double> log_rho = {2, 2, 1.8, 1.2, 1, 1, 1, 1.1, 2.9, 3};
-    const layer_model m = smooth_start(top, log_rho, 3);
+    const std::vector<layer_model> starts = smooth_starts(top, log_rho, 3);
+    ASSERT_EQ(starts.size(), 1u);  // both ways find the same
+    const layer_model& m = starts[0];
     ASSERT_EQ(m.nl, 3);
     EXPECT_FLOAT_EQ(m.d[1], 3.0f);  // the step 1.8 -> 1.2, between layers 2 and 3
     EXPECT_FLOAT_EQ(m.d[2], 8.0f);  // 2 -> 2.9
     EXPECT_NEAR(std::log10(m.r[1]), (2 + 2 + 1.8) / 3, 1e-5);
     EXPECT_NEAR(std::log10(m.r[2]), (1.2 + 1 + 1 + 1 + 1.1) / 5, 1e-5);
     EXPECT_NEAR(std::log10(m.r[3]), (2.9 + 3) / 2, 1e-5);
+    EXPECT_TRUE(smooth_starts(top, log_rho, 10).empty());  // fewer thin layers than that
 }
 
 TEST(smooth_table, text_reads_back_and_json_part)

@@ -57,6 +57,12 @@ TEST(rovafit_options, command_lines)
         {{"d", "r", "f", "--segments", "merge"}, command::bad, "--segments needs shift, not \"merge\""},
         {{"d", "r", "f", "--reference", "-1"}, command::bad,
          "--reference needs the MN/2 of a segment, above 0, not \"-1\""},
+        {{"d", "r", "f", "--smooth", "--smooth-layers", "30", "--smooth-depth", "250",
+          "--smooth-table", "s.txt", "--start-smooth"}, command::run, ""},
+        {{"d", "r", "f", "--smooth-layers", "4"}, command::bad,
+         "--smooth-layers needs a whole number from 5 to 60, not \"4\""},
+        {{"d", "r", "f", "--smooth-depth", "0"}, command::bad,
+         "--smooth-depth needs a depth in metres above 0, not \"0\""},
     };
     for (const row& r : rows) {
         fit_options o;
@@ -477,6 +483,79 @@ TEST(rovafit_run, refusals_write_nothing)
         EXPECT_FALSE(dir.has("refused.tsv")) << c.what;
     }
     EXPECT_EQ(read_file(dir.file("form4.crd")), form4);
+}
+
+// The smooth model before the layered fit: its lines on the console (the
+// misfit in the suite's words, the depth of investigation), its table with
+// the rows asked for; the report is the layered fit's as without it.
+TEST(rovafit_run, smooth_model_and_its_table)
+{
+    temp_folder dir;
+    fit_options o = options(dir);
+    o.smooth = true;
+    o.smooth_layers = 30;
+    o.smooth_table = dir.file("smooth.txt");
+    const run_output r = run(o);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("smooth model: 30 thin layers"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("smooth model: RMS 1.2"), std::string::npos) << r.out;
+    const std::size_t misfit = r.out.find(", weighted misfit ");
+    ASSERT_NE(misfit, std::string::npos) << r.out;
+    EXPECT_NEAR(std::stod(r.out.substr(misfit + 18)), 1.0, 0.011) << r.out;  // the target, to 1 %
+    EXPECT_EQ(r.out.substr(misfit + 22, 43), " (chi-square per reading, error floor 3 %)\n") << r.out;
+    EXPECT_NE(r.out.find("depth of investigation: "), std::string::npos) << r.out;
+    const std::string table = read_file(o.smooth_table);
+    EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 3 + 1 + 30) << table;
+    EXPECT_NE(table.find("\ntop_m bottom_m log10_rho rho_ohm_m index\n0 0.3333 "), std::string::npos)
+        << table;
+    EXPECT_NE(read_file(o.report).find("ROVAOUTP"), std::string::npos);
+
+    // A smooth table that would replace the report or the form is refused
+    // before any work.
+    for (const std::string& target : {o.report, form}) {
+        fit_options bad = options(dir);
+        bad.report = dir.file("other.crd");
+        bad.smooth_table = target == form ? form : bad.report;
+        const run_output b = run(bad);
+        EXPECT_EQ(b.status, 1);
+        EXPECT_NE(b.err.find("the smooth table "), std::string::npos) << b.err;
+        EXPECT_FALSE(std::filesystem::exists(dir.file("other.crd")) && target == form);
+    }
+}
+
+// A layered fit started from the smooth model alone reaches, within 1 %,
+// the misfit of the global start's on the bundled examples (but one: see
+// below).
+TEST(rovafit_run, start_smooth_reaches_the_global_misfit)
+{
+    struct example {
+        const char* data;
+        const char* form;
+    };
+    // The dipole-dipole example is left out: its form asks for four layers
+    // over an earth of three, and its global minimum puts the fourth at the
+    // bound of the fit, fitting the noise, 3 % below what the smooth start
+    // reaches.
+    const example examples_used[] = {{"schlumberger.crd", "form_schlumberger.crd"},
+                                     {"wenner.crd", "form_wenner.crd"},
+                                     {"pole_pole.crd", "form_pole_pole.crd"},
+                                     {"four_pole.crd", "form_four_pole.crd"}};
+    for (const example& e : examples_used) {
+        temp_folder dir;
+        fit_options o = options(dir);
+        o.data = examples + e.data;
+        o.form = examples + e.form;
+        const run_output global = run(o);
+        o.start_smooth = true;
+        o.report = dir.file("smooth.crd");
+        const run_output smooth = run(o);
+        ASSERT_EQ(smooth.status, 0) << smooth.err;
+        auto rms_of = [](const std::string& out) {
+            const std::size_t at = out.rfind("\nRMS ");
+            return std::stod(out.substr(at + 5));
+        };
+        EXPECT_LE(rms_of(smooth.out), 1.01 * rms_of(global.out)) << e.data;
+    }
 }
 
 }  // namespace
