@@ -500,8 +500,8 @@ std::string smooth_depths(const smooth_request& r, std::vector<double>& depths)
 
 std::string smooth_problem(const smooth_request& r)
 {
-    if (r.set.array_type < 1 || r.set.array_type > 4)
-        return "the array type is " + std::to_string(r.set.array_type) + ", it should be 1 to 4";
+    if (!known_array(r.set.array_type))
+        return "the array type is " + std::to_string(array_digit(r.set.array_type)) + ", it should be 1 to 4";
     if (r.set.rms_method != 1 && r.set.rms_method != 2)
         return "the RMS method is " + std::to_string(r.set.rms_method) +
                "; a fit needs 1 (log scale) or 2 (linear scale)";
