@@ -103,6 +103,14 @@ option_line read_option_line(const std::vector<std::string>& args,
     return line;
 }
 
+std::string take_options(const option_line& line,
+                         const std::function<std::string(const option_word&)>& take)
+{
+    for (const option_word& w : line.options)
+        if (std::string problem = take(w); !problem.empty()) return problem;
+    return line.error;
+}
+
 std::string option_needs(const option_word& word, const std::string& what)
 {
     return word.name + " needs " + what + ", not \"" + word.value + "\"";

@@ -4,8 +4,8 @@
 // says one mistake in one wording.
 //
 // To add an option: give it a code in the program's enum, a row in its
-// table ({"name", option_takes::value, code}) and a case in its switch
-// over the words read_option_line returns; check the value with the
+// table ({"name", option_takes::value, code}) and a case in the program's
+// function that take_options hands each word to; check the value with the
 // parsers below and refuse it with option_needs(word, "what it needs").
 //
 // A line is read as getopt_long reads one: "--name value" or
@@ -16,6 +16,7 @@
 // as an unknown option; a lone "-" and an empty word are operands.
 #pragma once
 
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -53,6 +54,12 @@ struct option_line {
 // mistake of the line.
 option_line read_option_line(const std::vector<std::string>& args,
                              std::span<const option_entry> table);
+
+// Hands each option of the line to take, in order, and gives the first
+// mistake: the first message take returns for a value it refuses, else the
+// line's own error; "" when there is none.
+std::string take_options(const option_line& line,
+                         const std::function<std::string(const option_word&)>& take);
 
 // The message for a refused value: "--layers needs WHAT, not "VALUE"".
 std::string option_needs(const option_word& word, const std::string& what);

@@ -142,11 +142,7 @@ command parse_options(const std::vector<std::string>& args, fit_options& o, std:
     case standard_request::version: return command::version;
     case standard_request::none: break;
     }
-    for (const option_word& w : line.options) {
-        problem = take_option(w, o);
-        if (!problem.empty()) return command::bad;
-    }
-    problem = line.error;
+    problem = take_options(line, [&o](const option_word& w) { return take_option(w, o); });
     if (!problem.empty()) return command::bad;
     const std::vector<std::string>& files = line.operands;
     if (files.size() != 3) {

@@ -159,11 +159,9 @@ std::string parse_import_options(const std::vector<std::string>& args, import_op
     out.help = line.request == standard_request::help;
     out.version = line.request == standard_request::version;
     if (out.help || out.version) return "";
-    for (const option_word& w : line.options) {
-        std::string problem = option_value(w, out);
-        if (!problem.empty()) return problem;
-    }
-    if (!line.error.empty()) return line.error;
+    if (std::string problem = take_options(line, [&out](const option_word& w) { return option_value(w, out); });
+        !problem.empty())
+        return problem;
     const std::vector<std::string>& files = line.operands;
     if (files.size() != 2)
         return "expected two file names, CSV and DATA, and got " + std::to_string(files.size());

@@ -217,9 +217,7 @@ options_result read_plot_options(int argc, char** argv)
     if (o.help || o.version) return result;
     // The first mistake of the line is the one told.
     std::string& error = result.error;
-    for (const option_word& w : line.options)
-        if (error.empty()) error = take_option(w, o);
-    if (error.empty()) error = line.error;
+    error = take_options(line, [&o](const option_word& w) { return take_option(w, o); });
     if (!error.empty()) return result;
     const std::vector<std::string>& files = line.operands;
     if (files.size() != 2)

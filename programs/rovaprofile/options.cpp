@@ -72,11 +72,7 @@ profile_command parse_profile_options(const std::vector<std::string>& args, prof
     case standard_request::version: return profile_command::version;
     case standard_request::none: break;
     }
-    for (const option_word& w : line.options) {
-        problem = take_option(w, o);
-        if (!problem.empty()) return profile_command::bad;
-    }
-    problem = line.error;
+    problem = take_options(line, [&o](const option_word& w) { return take_option(w, o); });
     if (!problem.empty()) return profile_command::bad;
     const std::vector<std::string>& names = line.operands;
     if (o.layers_low < o.layers_high && (o.start_from_neighbour)) {

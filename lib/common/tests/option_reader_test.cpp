@@ -87,6 +87,25 @@ TEST(option_reader, refusal_names_the_option)
     EXPECT_EQ(option_needs(line.options[0], "a number"), "--range needs a number, not \"x\"");
 }
 
+// The first mistake of the line is the one told: a refused value before an
+// unknown option, the unknown option when every value before it reads.
+TEST(option_reader, first_mistake)
+{
+    auto take = [](const option_word& w) {
+        int v = 0;
+        return w.code != opt_layers || parse_whole(w.value, 2, 10, v) ? "" : option_needs(w, "a layer count");
+    };
+    struct row {
+        std::vector<std::string> args;
+        const char* mistake;
+    } rows[] = {
+        {{"--layers", "3", "--quiet"}, ""},
+        {{"--layers", "1", "--bogus"}, "--layers needs a layer count, not \"1\""},
+        {{"--layers", "3", "--bogus", "--layers", "1"}, "unknown option '--bogus'"},
+    };
+    for (const row& r : rows) EXPECT_EQ(take_options(read_option_line(r.args, table), take), r.mistake);
+}
+
 TEST(option_reader, numbers)
 {
     struct row {
