@@ -95,7 +95,7 @@ void schlumberger()
                          5.0f, 25.0f, 25.0f, 25.0f, 25.0f, 25.0f, 25.0f};
     std::vector<std::string> rows;
     for (std::size_t i = 0; i < std::size(ab2); ++i) {
-        float rho = noisy(symmetric_rho(calc_model, ab2[i], mn2[i]), 3);
+        float rho = noisy(general_rho(calc_model, ab2[i], mn2[i]), 3);
         rows.push_back(fixed(ab2[i], 9, 2) + fixed(mn2[i], 9, 2) + fixed(rho, 11, 2));
     }
     write_file("schlumberger.crd", "VES 7, Schlumberger, line B, 1996-06-03",
@@ -113,7 +113,7 @@ void wenner()
     std::vector<std::string> rows;
     for (float a : {1.0f, 1.5f, 2.0f, 3.0f, 4.0f, 6.0f, 8.0f, 10.0f, 15.0f, 20.0f, 30.0f, 40.0f, 60.0f, 80.0f, 100.0f, 150.0f}) {
         float s = 1.5f * a, t = 0.5f * a;
-        float rho = noisy(symmetric_rho(calc_model, s, t), 2.5f);
+        float rho = noisy(general_rho(calc_model, s, t), 2.5f);
         float g = (t * 4) / ((s - t) * (s + t));
         float r = rho * g / two_pi;
         rows.push_back(fixed(s, 9, 2) + " " + fixed(t, 9, 2) + "  " + fixed(r, 12, 5));
@@ -197,7 +197,7 @@ void profile()
         std::snprintf(station, sizeof station, "P%02d", k + 1);
         for (float a : ab2) {
             const float mn2 = a < 10 ? 0.5f : 2.5f;
-            const float rho = noisy(symmetric_rho(calc_model, a, mn2), 3);
+            const float rho = noisy(general_rho(calc_model, a, mn2), 3);
             char row[160];
             std::snprintf(row, sizeof row, "%s,%.0f,%.1f,%g,%g,%.2f\n", station, x, elevation, a, mn2, rho);
             out << row;

@@ -43,7 +43,7 @@ float dipole_dipole_rho(const kernel_model& fm, float s, float t)
     return std::fabs(dipole_dipole_sum(p, s, t) / dipole_dipole_factor(s, t));
 }
 
-float symmetric_rho(const kernel_model& fm, float s, float t)
+float general_rho(const kernel_model& fm, float s, float t)
 {
     assert(s > t && t > 0.0f);
     const std::array<float, 2> d = symmetric_distances(s, t);
@@ -79,7 +79,7 @@ float calculated_rho(const kernel_model& fm, array_kind array_type, const measur
     case array_kind::dipole_dipole:
         return dipole_dipole_rho(fm, m.spacing, m.inner);
     case array_kind::symmetric:
-        return symmetric_rho(fm, m.spacing, m.inner);
+        return general_rho(fm, m.spacing, m.inner);
     default:
         assert(array_type == array_kind::four_pole);
         return four_pole_rho(fm, m.c_plus, m.c_minus, m.p_plus, m.p_minus);
@@ -96,9 +96,9 @@ float dipole_dipole_rho(const forward_model& fm, float s, float t)
     return dipole_dipole_rho(prepare_kernel_model(fm), s, t);
 }
 
-float symmetric_rho(const forward_model& fm, float s, float t)
+float general_rho(const forward_model& fm, float s, float t)
 {
-    return symmetric_rho(prepare_kernel_model(fm), s, t);
+    return general_rho(prepare_kernel_model(fm), s, t);
 }
 
 float four_pole_rho(const forward_model& fm, float c_plus, float c_minus, float p_plus,

@@ -18,9 +18,10 @@ float pole_pole_rho(const forward_model& fm, float r);
 // Precondition: s > 0, t > 0, s != t. The result is taken in absolute value.
 float dipole_dipole_rho(const forward_model& fm, float s, float t);
 
-// The symmetric array (Wenner, Schlumberger): current poles at -s and +s,
-// potential poles at -t and +t. Precondition: s > t > 0.
-float symmetric_rho(const forward_model& fm, float s, float t);
+// The symmetric array (Wenner, Schlumberger), which the form file calls
+// "General": current poles at -s and +s, potential poles at -t and +t; the
+// free four-pole layout is four_pole_rho. Precondition: s > t > 0.
+float general_rho(const forward_model& fm, float s, float t);
 
 // Free four-pole layout, positions on one line. Precondition: no current pole
 // on a potential pole, and a geometric factor
@@ -38,7 +39,7 @@ float calculated_rho(const forward_model& fm, array_kind array_type, const measu
 // passes that compute many measurements of one model; bit for bit the same.
 float pole_pole_rho(const kernel_model& km, float r);
 float dipole_dipole_rho(const kernel_model& km, float s, float t);
-float symmetric_rho(const kernel_model& km, float s, float t);
+float general_rho(const kernel_model& km, float s, float t);
 float four_pole_rho(const kernel_model& km, float c_plus, float c_minus, float p_plus,
                     float p_minus);
 float calculated_rho(const kernel_model& km, array_kind array_type, const measurement& m);

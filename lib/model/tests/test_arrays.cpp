@@ -30,7 +30,7 @@ TEST(arrays, homogeneous_earth_gives_its_resistivity)
         }
         for (float x : {0.01f, 1.0f, 7.3f, 100.0f, 1e5f}) {
             EXPECT_EQ(pole_pole_rho(calc_model, x), 37.5f) << "n " << n << " x " << x;
-            EXPECT_NEAR(symmetric_rho(calc_model, x, x / 3.0f), 37.5, 37.5 * 2e-6) << "n " << n << " s " << x;
+            EXPECT_NEAR(general_rho(calc_model, x, x / 3.0f), 37.5, 37.5 * 2e-6) << "n " << n << " s " << x;
             EXPECT_NEAR(dipole_dipole_rho(calc_model, x, x / 3.0f), 37.5, 37.5 * 2e-6) << "n " << n << " s " << x;
             EXPECT_NEAR(four_pole_rho(calc_model, 0, 3 * x, 0.7f * x, 1.8f * x), 37.5, 37.5 * 2e-6)
                 << "n " << n << " x " << x;
@@ -92,14 +92,14 @@ TEST(pole_pole_rho, matches_the_image_series)
     std::printf("largest relative error against the image series: %.2g\n", worst);
 }
 
-TEST(symmetric_rho, two_layers_schlumberger)
+TEST(general_rho, two_layers_schlumberger)
 {
     set_calc_model({100, 10}, {10});
-    expect_figure(symmetric_rho(calc_model, 3, 1), 99.57, 0.005, "s", 3);
-    expect_figure(symmetric_rho(calc_model, 10, 1), 87.07, 0.005, "s", 10);
-    expect_figure(symmetric_rho(calc_model, 30, 1), 27.62, 0.005, "s", 30);
+    expect_figure(general_rho(calc_model, 3, 1), 99.57, 0.005, "s", 3);
+    expect_figure(general_rho(calc_model, 10, 1), 87.07, 0.005, "s", 10);
+    expect_figure(general_rho(calc_model, 30, 1), 27.62, 0.005, "s", 30);
     // Strict single precision gives 10.3350 (the exact physics is 10.3363).
-    expect_figure(symmetric_rho(calc_model, 100, 1), 10.3350, 0.00005, "s", 100);
+    expect_figure(general_rho(calc_model, 100, 1), 10.3350, 0.00005, "s", 100);
 }
 
 TEST(dipole_dipole_rho, two_layers)
@@ -121,7 +121,7 @@ TEST(four_pole_rho, symmetric_layout_is_the_general_array)
     // The differences of the potentials cancel more as s/t grows: measured
     // 7e-7 relative at s/t = 100.
     for (float s : {3.0f, 10.0f, 30.0f, 100.0f}) {
-        const float general = symmetric_rho(calc_model, s, 1.0f);
+        const float general = general_rho(calc_model, s, 1.0f);
         EXPECT_NEAR(four_pole_rho(calc_model, -s, s, -1.0f, 1.0f), general, std::fabs(general) * 1e-6) << s;
         // Reciprocity: current and potential pairs exchanged.
         EXPECT_NEAR(four_pole_rho(calc_model, -1.0f, 1.0f, -s, s), general, std::fabs(general) * 1e-6) << s;
@@ -147,7 +147,7 @@ TEST(calculated_rho, dispatches_on_the_array_type)
     const measurement m = geometry(12, 3, -20, 25, 2, 9);
     EXPECT_EQ(bits(calculated_rho(calc_model, array_kind::pole_pole, m)), bits(pole_pole_rho(calc_model, 12)));
     EXPECT_EQ(bits(calculated_rho(calc_model, array_kind::dipole_dipole, m)), bits(dipole_dipole_rho(calc_model, 12, 3)));
-    EXPECT_EQ(bits(calculated_rho(calc_model, array_kind::symmetric, m)), bits(symmetric_rho(calc_model, 12, 3)));
+    EXPECT_EQ(bits(calculated_rho(calc_model, array_kind::symmetric, m)), bits(general_rho(calc_model, 12, 3)));
     EXPECT_EQ(bits(calculated_rho(calc_model, array_kind::four_pole, m)), bits(four_pole_rho(calc_model, -20, 25, 2, 9)));
 }
 

@@ -216,10 +216,10 @@ TEST(fitting_loop, solve_draws_the_curve_and_a_second_solve_changes_nothing)
     solve(run, st);
     calc_model = make_forward_model(run.model);
     const auto& m = run.snd.m;
-    EXPECT_EQ(m[1].calculated, symmetric_rho(calc_model, 3, 1));
-    EXPECT_EQ(m[2].calculated, symmetric_rho(calc_model, 10, 1));
+    EXPECT_EQ(m[1].calculated, general_rho(calc_model, 3, 1));
+    EXPECT_EQ(m[2].calculated, general_rho(calc_model, 10, 1));
     EXPECT_EQ(m[3].calculated, m[2].calculated);  // same AB/2: taken over
-    EXPECT_EQ(m[5].calculated, symmetric_rho(calc_model, 100, 10));
+    EXPECT_EQ(m[5].calculated, general_rho(calc_model, 100, 10));
     float rms = -1;
     rms_misfit(run.snd, 1, rms);
     EXPECT_EQ(st.rms, rms);
@@ -310,7 +310,7 @@ TEST(fitting_loop, report_after_an_edit_holds_the_edited_model)
     float rms = 0;
     report_values(run.set, run.model, report, rms);
     calc_model = make_forward_model(run.model);
-    EXPECT_EQ(report.m[3].calculated, symmetric_rho(calc_model, 10, 3));  // computed, not taken over
+    EXPECT_EQ(report.m[3].calculated, general_rho(calc_model, 10, 3));  // computed, not taken over
     std::string text = report_text(run.set.array_type, run.model, report, rms);
     EXPECT_NE(text.find("    5         0.000  " + fortran_f(edited, 12, 3)), std::string::npos) << text;
 }

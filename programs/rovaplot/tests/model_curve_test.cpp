@@ -106,8 +106,8 @@ TEST(model_curve, segments_meet_at_the_overlap)
     ASSERT_EQ(pieces.size(), 2u);
     EXPECT_EQ(pieces[0].back().x, 10.0);
     EXPECT_EQ(pieces[1].front().x, 10.0);
-    EXPECT_FLOAT_EQ(static_cast<float>(pieces[0].back().rho), symmetric_rho(fm, 10, 0.5f));
-    EXPECT_FLOAT_EQ(static_cast<float>(pieces[1].front().rho), symmetric_rho(fm, 10, 5));
+    EXPECT_FLOAT_EQ(static_cast<float>(pieces[0].back().rho), general_rho(fm, 10, 0.5f));
+    EXPECT_FLOAT_EQ(static_cast<float>(pieces[1].front().rho), general_rho(fm, 10, 5));
 }
 
 // As many readings as a report holds, in any order.
