@@ -24,6 +24,43 @@ std::string depth_text(double d)
 
 std::string rho_text(double rho) { return format(rho >= 100 ? "%.1f" : "%.3f", rho); }
 
+// The number after `key` in line, when it is there.
+bool number_after(const std::string& line, const std::string& key, double& v)
+{
+    const std::size_t at = line.find(key);
+    if (at == std::string::npos) return false;
+    try {
+        v = std::stod(line.substr(at + key.size()));
+        return std::isfinite(v);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+// What the comment lines say of the fit, as smooth_table_text writes them.
+void read_comment(const std::string& line, smooth_table& t)
+{
+    number_after(line, "regularisation weight ", t.weight);
+    if (number_after(line, "chi-square per reading ", t.chi_square))
+        t.target_reached = line.find("(the target 1 reached)") != std::string::npos;
+    number_after(line, ", RMS ", t.rms);
+    number_after(line, "error floor ", t.error_floor);
+    if (line.find(", weighted by the readings' errors") != std::string::npos) t.weighted = true;
+    if (line.starts_with("# depth of investigation ")) {
+        t.index_passes = line.find("below the model") == std::string::npos;
+        number_after(line, t.index_passes ? "depth of investigation " : "below the model (",
+                     t.investigation_depth);
+        number_after(line, "first passes ", t.cutoff);
+        number_after(line, "references of ", t.reference_low);
+        number_after(line, " and ", t.reference_high);
+        number_after(line, "smallness weight ", t.smallness);
+    }
+    if (line.starts_with("# smooth model: ")) {
+        const std::size_t at = line.find("roughness: ");
+        if (at != std::string::npos) t.roughness = line.substr(at + 11);
+    }
+}
+
 }  // namespace
 
 std::string smooth_table_text(const smooth_table& t)
@@ -97,7 +134,11 @@ std::string read_smooth_table(const std::string& name, smooth_table& t)
     while (std::getline(in, line)) {
         ++number;
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.empty() || line[0] == '#') continue;
+        if (!line.empty() && line[0] == '#') {
+            read_comment(line, t);
+            continue;
+        }
+        if (line.empty()) continue;
         const std::string where = name + " line " + std::to_string(number) + ": ";
         if (!columns) {
             if (line != smooth_table_columns)

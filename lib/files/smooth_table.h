@@ -38,6 +38,6 @@ std::string smooth_table_text(const smooth_table& t);
 // The "smooth" part of the JSON document.
 nlohmann::json smooth_table_json(const smooth_table& t);
 
-// Reads a table written by smooth_table_text (comment lines skipped); "" or
-// why not, naming the file and line.
+// Reads a table written by smooth_table_text, the comment lines' figures
+// too; "" or why not, naming the file and line.
 std::string read_smooth_table(const std::string& name, smooth_table& t);

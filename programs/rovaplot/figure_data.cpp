@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "arrays.h"
+#include "figure_smooth.h"
 #include "fortran_write.h"
 #include "misfit.h"
 #include "number_scan.h"
@@ -143,7 +144,8 @@ std::string short_number(double v)
 }
 
 figure_data make_figure_data(const report_contents& report, const plot_options& options,
-                             const model_ranges* ranges, const sounding_caption* caption)
+                             const model_ranges* ranges, const sounding_caption* caption,
+                             const smooth_table* smooth)
 {
     figure_data f;
     f.array_type = report.array_type;
@@ -171,6 +173,7 @@ figure_data make_figure_data(const report_contents& report, const plot_options& 
         }
     }
     f.depth_of_investigation = investigation_depth(f.array_type, f.snd);
+    if (smooth) add_smooth_model(f, *smooth);
 
     f.array_name = array_name_of(f.array_type, f.wenner);
     f.x_title = x_title_of(f.array_type, against_a);
@@ -188,6 +191,7 @@ figure_data make_figure_data(const report_contents& report, const plot_options& 
     f.caption.push_back(f.array_name + " array; readings: " + std::to_string(f.used) + " used, " +
                         std::to_string(f.masked) + " masked");
     f.caption.push_back(f.misfit);
+    if (f.has_smooth) f.caption.push_back(smooth_caption_line(f));
 
     // The axes hold the readings, the curve and the whole model.
     extent x, y;
@@ -203,6 +207,12 @@ figure_data make_figure_data(const report_contents& report, const plot_options& 
     }
     for (const auto& piece : f.curve)
         for (const curve_point_xy& p : piece) y.add(p.rho);
+    for (const auto& piece : f.smooth_curve)
+        for (const curve_point_xy& p : piece) y.add(p.rho);
+    if (f.has_smooth)  // its resistivities above the depth of investigation
+        for (std::size_t k = 0; k < f.smooth.top.size(); ++k)
+            if (f.depth_of_investigation == 0 || f.smooth.top[k] < f.depth_of_investigation)
+                y.add(std::pow(10.0, f.smooth.log_rho[k]));
     // Bands may touch the frame; the model's lines get room.
     extent bands_x, bands_y;
     for (int i = 1; i <= f.model.nl; ++i) {

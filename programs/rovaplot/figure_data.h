@@ -12,6 +12,7 @@
 #include "plot_options.h"
 #include "ranges_table.h"
 #include "report_read.h"
+#include "smooth_table.h"
 
 // Whether a value of the model stands at a bound of the fit that made it.
 enum class at_bound { no, low, high };
@@ -36,6 +37,13 @@ struct figure_data {
     std::array<at_bound, max_layers + 1> r_bound{};  // r_bound[1..nl]
     std::array<at_bound, max_layers> d_bound{};      // d_bound[1..nl-1]
     double depth_of_investigation = 0;               // m; 0: none
+    // With a smooth model (rovafit --smooth-table): its table, its curve, and
+    // the depth of investigation from its index rather than the fixed
+    // fraction of the spread.
+    bool has_smooth = false;
+    smooth_table smooth;
+    std::vector<std::vector<curve_point_xy>> smooth_curve;
+    bool investigation_from_index = false;
     axis_range x, y;  // the axes, always given
     std::string title, array_name, x_title, misfit;
     std::string x_model_title = "depth (m)";
@@ -51,10 +59,12 @@ double plotted_x(const figure_data& f, const measurement& m);
 
 // The calculated values come from the report's model through the forward
 // model, as the report computed them. The misfit is the report's, named by
-// the method that gives it from those values. ranges and caption may be null.
+// the method that gives it from those values. ranges, caption and smooth may
+// be null.
 figure_data make_figure_data(const report_contents& report, const plot_options& options,
                              const model_ranges* ranges,
-                             const sounding_caption* caption = nullptr);
+                             const sounding_caption* caption = nullptr,
+                             const smooth_table* smooth = nullptr);
 
 // The depth below which the sounding does not see: the largest over the
 // readings in use of the median depth of investigation over a uniform

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "figure_parts.h"
+#include "figure_smooth.h"
 
 using namespace figure_parts;
 
@@ -272,6 +273,7 @@ void draw_plot(cairo_t* cr, const figure_data& f, const figure_layout& l)
     staircase_path(cr, f, l);
     cairo_stroke(cr);
     draw_bound_marks(cr, f, l);
+    draw_smooth_model(cr, f, l);
 
     // Error bars are cut at the frame.
     for (int i = 1; i <= f.snd.n; ++i) {

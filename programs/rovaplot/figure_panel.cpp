@@ -5,6 +5,7 @@
 #include <array>
 
 #include "figure_parts.h"
+#include "figure_smooth.h"
 
 namespace figure_parts {
 
@@ -72,6 +73,14 @@ void each_legend_entry(const figure_data& f, F entry)
         cairo_line_to(cr, x1, cy - h);
         cairo_stroke(cr);
     });
+    if (f.has_smooth) {
+        entry("smooth model: resistivity", [](cairo_t* cr, const figure_layout& l, double x0, double x1, double cy) {
+            smooth_legend_symbol(cr, l, x0, x1, cy, false);
+        });
+        entry("smooth model curve", [](cairo_t* cr, const figure_layout& l, double x0, double x1, double cy) {
+            smooth_legend_symbol(cr, l, x0, x1, cy, true);
+        });
+    }
     if (f.has_ranges)
         entry("equivalence range", [](cairo_t* cr, const figure_layout& l, double x0, double x1, double cy) {
             cairo_set_source_rgba(cr, band.r, band.g, band.b, 0.6);
@@ -89,7 +98,8 @@ void each_legend_entry(const figure_data& f, F entry)
             put_text(cr, l, "\u2264 \u2265", (x0 + x1) / 2, cy + 0.35 * l.em, table_range_style, align::centre);
         });
     if (investigation_shown(f))
-        entry("beyond investigation depth, " + short_number(f.depth_of_investigation) + " m",
+        entry((f.investigation_from_index ? "beyond investigation depth (index), " : "beyond investigation depth, ") +
+                  short_number(f.depth_of_investigation) + " m",
               [](cairo_t* cr, const figure_layout& l, double x0, double x1, double cy) {
                   hatch_lines(cr, l, x0, cy - 0.45 * l.em, x1, cy + 0.45 * l.em);
               });

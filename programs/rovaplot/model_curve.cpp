@@ -83,6 +83,13 @@ bool is_wenner(const sounding& s)
 std::vector<std::vector<curve_point_xy>> model_curve(const forward_model& fm, array_kind array_type,
                                                      const sounding& s)
 {
+    return model_curve([&](const measurement& g) { return calculated_rho(fm, array_type, g); },
+                       array_type, s);
+}
+
+std::vector<std::vector<curve_point_xy>> model_curve(const curve_value_fn& value, array_kind array_type,
+                                                     const sounding& s)
+{
     bool wenner = array_type == array_kind::symmetric && is_wenner(s);
     std::vector<int> order;
     for (int i = 1; i <= s.n; ++i) order.push_back(i);
@@ -96,7 +103,7 @@ std::vector<std::vector<curve_point_xy>> model_curve(const forward_model& fm, ar
     auto add = [&](const measurement& from, double x) {
         measurement g;
         if (geometry_at(array_type, wenner, from, static_cast<float>(x), g)) {
-            pieces.back().push_back({x, calculated_rho(fm, array_type, g), plotting_distance(array_type, g)});
+            pieces.back().push_back({x, value(g), plotting_distance(array_type, g)});
         } else if (!pieces.back().empty()) {
             pieces.emplace_back();
         }
@@ -108,7 +115,7 @@ std::vector<std::vector<curve_point_xy>> model_curve(const forward_model& fm, ar
     for (std::size_t k = 0; k < order.size(); ++k) {
         const measurement& here = reading(s, order[k]);
         // The reading itself, with its own geometry.
-        pieces.back().push_back({here.spacing, calculated_rho(fm, array_type, here), plotting_distance(array_type, here)});
+        pieces.back().push_back({here.spacing, value(here), plotting_distance(array_type, here)});
         if (k + 1 == order.size()) break;
         const measurement& next = reading(s, order[k + 1]);
         bool same = same_geometry(array_type, wenner, here, next);

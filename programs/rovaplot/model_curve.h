@@ -3,6 +3,7 @@
 // readings with the array geometry of the sounding, for drawing.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "resistivity_transform.h"
@@ -26,6 +27,12 @@ struct curve_point_xy {
 // reading's own spacing is a sample, so the curve passes through its
 // calculated value.
 std::vector<std::vector<curve_point_xy>> model_curve(const forward_model& fm, array_kind array_type,
+                                                     const sounding& s);
+
+// The same for any model: value gives its apparent resistivity for a
+// reading's geometry.
+using curve_value_fn = std::function<double(const measurement&)>;
+std::vector<std::vector<curve_point_xy>> model_curve(const curve_value_fn& value, array_kind array_type,
                                                      const sounding& s);
 
 // Whether every reading of a general-array sounding is a Wenner layout.

@@ -25,6 +25,7 @@ const option_entry option_table[] = {
     {"font-size", option_takes::value, 'f'},
     {"x-axis", option_takes::value, 'a'},
     {"sounding", option_takes::value, 'S'},
+    {"smooth", option_takes::value, 'm'},
 };
 
 // A positive decimal number, the whole text (locale-independent).
@@ -124,6 +125,9 @@ std::string take_option(const option_word& w, plot_options& o)
     case 'r':
         o.ranges_file = w.value;
         return o.ranges_file.empty() ? w.name + " needs a file name" : "";
+    case 'm':
+        o.smooth_file = w.value;
+        return o.smooth_file.empty() ? w.name + " needs a file name" : "";
     }
     return "";
 }
@@ -161,6 +165,7 @@ const char* plot_usage()
     return "Usage: rovaplot REPORT OUTPUT [--size WxH[UNIT]] [--dpi N] [--font-size PT]\n"
            "                [--x-range MIN MAX] [--y-range MIN MAX] [--x-axis ab2|a]\n"
            "                [--title TEXT] [--sounding FILE] [--ranges FILE]\n"
+           "                [--smooth SMOOTH_TABLE]\n"
            "       rovaplot --section PROFILE_TABLE OUTPUT [--size WxH[UNIT]] [--dpi N]\n"
            "                [--font-size PT] [--title TEXT] [--misfit]\n";
 }
@@ -192,6 +197,10 @@ const char* plot_help()
            "                       title (station) and note lines go into the caption\n"
            "  --ranges FILE        equivalence ranges of the layers, the table that\n"
            "                       rovafit --table writes, shaded around the model\n"
+           "  --smooth SMOOTH_TABLE the smooth model rovafit --smooth-table writes, dashed\n"
+           "                       beside the layer model, with its own curve; the veil\n"
+           "                       below its depth of investigation (where its index\n"
+           "                       passes 0.1) instead of the fixed fraction of the spread\n"
            "  --section            draw the profile table of rovaprofile (with the reports\n"
            "                       it names) as a geoelectric section: the stations' layer\n"
            "                       models side by side, coloured by resistivity, below\n"

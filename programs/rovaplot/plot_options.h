@@ -29,6 +29,7 @@ struct plot_options {
     bool has_title = false;
     std::string title;
     std::string ranges_file;  // "" without --ranges
+    std::string smooth_file;  // "" without --smooth: rovafit's smooth table
     bool section = false;     // --section: REPORT is a profile table
     bool misfit = false;      // --misfit: the section's panel of the misfits
     bool help = false, version = false;

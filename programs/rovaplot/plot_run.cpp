@@ -81,6 +81,10 @@ int rovaplot_run(int argc, char** argv, std::ostream& out, std::ostream& err)
         if (!to_output && !o.ranges_file.empty() && same_place(o.output, o.ranges_file))
             throw stop{"the picture " + o.output + " is the ranges table " + o.ranges_file +
                        "; writing it would replace the table"};
+        if (!to_output && !o.smooth_file.empty() && same_place(o.output, o.smooth_file))
+            throw stop{"the picture " + o.output + " is the smooth table " + o.smooth_file +
+                       "; writing it would replace the table"};
+        if (is_standard_stream(o.smooth_file)) throw stop{standard_stream_refused("the smooth table")};
         if (!to_output && !o.sounding_file.empty() && same_place(o.output, o.sounding_file))
             throw stop{"the picture " + o.output + " is the sounding " + o.sounding_file +
                        "; writing it would replace the sounding"};
@@ -102,12 +106,18 @@ int rovaplot_run(int argc, char** argv, std::ostream& out, std::ostream& err)
                            o.report + ": " + other + "; give the table written with this report"};
         }
 
+        smooth_table smooth;
+        if (!o.smooth_file.empty())
+            if (const std::string bad = read_smooth_table(o.smooth_file, smooth); !bad.empty())
+                throw stop{bad};
+
         sounding_caption caption;
         if (!o.sounding_file.empty()) caption = read_sounding_caption(o.sounding_file);
 
         // 4 the figure, drawn and saved
         figure_data f = make_figure_data(report, o, o.ranges_file.empty() ? nullptr : &ranges,
-                                         o.sounding_file.empty() ? nullptr : &caption);
+                                         o.sounding_file.empty() ? nullptr : &caption,
+                                         o.smooth_file.empty() ? nullptr : &smooth);
         figure_layout layout = layout_figure(f, size.width, size.height, size.units_per_point, o.font_size);
         if (!layout.fits)
             err << "rovaplot: warning: the figure's text at " << o.font_size

@@ -359,6 +359,11 @@ TEST(smooth_table, text_reads_back_and_json_part)
     EXPECT_EQ(back.top, t.top);
     EXPECT_EQ(back.log_rho, t.log_rho);
     EXPECT_EQ(back.index, t.index);
+    EXPECT_EQ(back.weight, 12.5);
+    EXPECT_TRUE(back.target_reached);
+    EXPECT_TRUE(back.index_passes);
+    EXPECT_NEAR(back.investigation_depth, 1.1, 1e-9);
+    EXPECT_EQ(back.roughness, t.roughness);
     f = std::fopen(name.c_str(), "w");
     std::fputs("top_m bottom_m log10_rho rho_ohm_m index\n0 1 2 100 -\n0.5 1 x 10 -\n", f);
     std::fclose(f);

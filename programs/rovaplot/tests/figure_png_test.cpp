@@ -394,3 +394,47 @@ TEST(figure_png, long_titles_cut_to_the_longest_start_that_fits)
     cairo_destroy(cr);
     cairo_surface_destroy(surface);
 }
+
+// With a smooth model the veil begins where its index passes the cut-off
+// (here 30 m), not at the fixed fraction of the spread (114 m); its line is
+// drawn in its own colour, and the caption says which model the misfit is of.
+TEST(figure_png, smooth_model_and_the_veil_of_its_index)
+{
+    const double ppt = 2;
+    smooth_table t;
+    for (int k = 0; k < 20; ++k) {
+        t.top.push_back(k == 0 ? 0 : 0.5 * std::pow(10.0, (k - 1) / 6.0));
+        t.log_rho.push_back(std::log10(k < 8 ? 150.0 : k < 12 ? 15.0 : 800.0));
+    }
+    t.investigation_depth = 30;
+    t.index_passes = true;
+    t.index.assign(t.top.size(), 0.0);  // the figure takes the depth above
+    plot_options o;
+    o.report = "test.crd";
+    const report_contents report = read_report_text(make_report(3, marks_model, schlumberger_readings(marks_model, 0)));
+    const figure_data f = make_figure_data(report, o, nullptr, nullptr, &t);
+    EXPECT_TRUE(f.investigation_from_index);
+    EXPECT_DOUBLE_EQ(f.depth_of_investigation, 30);
+    ASSERT_FALSE(f.smooth_curve.empty());
+    EXPECT_NE(f.caption.back().find("the misfit is the layer model's"), std::string::npos);
+    const rendered r = render_data(f, 900, 700, ppt);
+    const figure_layout& l = r.layout;
+    const double y0 = l.top + 4.2 * ppt, y1 = l.top + 5 * ppt;
+    auto share = [&](double x0, double x1) {
+        int grey = 0, all = 0;
+        for (int y = static_cast<int>(y0); y <= static_cast<int>(y1); ++y)
+            for (int x = static_cast<int>(x0); x <= static_cast<int>(x1); ++x) grey += hatch_grey(r.png.at(x, y)), ++all;
+        return static_cast<double>(grey) / all;
+    };
+    EXPECT_GT(share(map_x(l, 30) + 3, map_x(l, 114) - 3), 0.1);
+    EXPECT_LT(share(l.left + 3, map_x(l, 30) - 3), 0.01);
+    // Orange ink on the smooth model's 15 ohm-m step, between its interfaces.
+    int orange = 0;
+    const int row = static_cast<int>(map_y(l, 15));
+    for (int x = static_cast<int>(map_x(l, t.top[8])) + 2; x < static_cast<int>(map_x(l, t.top[12])) - 2; ++x)
+        for (int y = row - 2; y <= row + 2; ++y) {
+            const rgb c = r.png.at(x, y);
+            orange += c.r > 150 && c.g < 140 && c.b < 90;
+        }
+    EXPECT_GT(orange, 5);
+}

@@ -91,6 +91,7 @@ TEST(plot_options, bad_lines)
         {"r.crd a.png --y-range 100 10", "--y-range 100 10: MIN should be above 0 and below MAX"},
         {"r.crd a.png --y-range 0 10", "--y-range 0 10: MIN should be above 0 and below MAX"},
         {"r.crd a.png --ranges ''", "--ranges needs a file name"},
+        {"r.crd a.png --smooth ''", "--smooth needs a file name"},
         {"r.crd a.png --size 8.5x6", size_error("8.5x6")},
         {"r.crd a.png --size 16x12km", size_error("16x12km")},
         {"r.crd a.png --size 16cmx12cm", size_error("16cmx12cm")},
