@@ -8,6 +8,7 @@
 
 #include "arrays.h"
 #include "fortran_write.h"
+#include "guide.h"
 #include "initial_model.h"
 #include "kit.h"
 #include "misfit.h"
@@ -216,6 +217,7 @@ void finish_screen(run_store& run, loop_state& st)
     observed_markers(run, st);
     for (int i = 1; i <= run.snd.n; ++i)
         if (run.snd.m[static_cast<std::size_t>(i)].masked) toggle_mask_mark(run, st, i);
+    draw_guide(run.guide, st.map);
     if (run.data_source == source_sounding) initial_model(s, run.model);
     draw_staircase(run.model, st.map, st.held);
     if (const std::array<std::string, 2> note = shift_note(run.snd); !note[0].empty())

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 // rova: interactive interpretation of a resistivity sounding.
 //
-//   rova DATA REPORT FORM
+//   rova DATA REPORT FORM [--guide SMOOTH_TABLE]
 //
 // The run, top to bottom: start-up checks on the console, the graphics
 // display, the fitting screen, an earlier report read back when DATA is one,
@@ -21,6 +21,7 @@
 
 #include "failure_message.h"
 #include "fitting_loop.h"
+#include "guide.h"
 #include "kit.h"
 #include "recovery.h"
 #include "report_read.h"
@@ -63,14 +64,17 @@ int fail(const std::string& message)
     return 1;
 }
 
-int run_rova(const std::vector<std::string>& args)
+int run_rova(const std::vector<std::string>& args, const std::string& guide)
 {
     run_store run;
     loop_state st;
 
-    // 1 arguments, form file, data file, settings (console only)
+    // 1 arguments, form file, data file, settings (console only); the guide
     step_result start = run_startup(args, run, std::cout, std::cerr);
     if (!start.go_on) return start.status;
+    if (!guide.empty())
+        if (const std::string problem = read_smooth_table(guide, run.guide); !problem.empty())
+            return fail("--guide: " + problem);
     st.recovery.earlier = recovery_earlier(run, getpid());
     recovery_announce(run, st.recovery.earlier, std::cerr);
 
@@ -116,10 +120,17 @@ int main(int argc, char** argv)
 {
     ignore_broken_pipe();
     std::vector<std::string> args(argv + 1, argv + argc);
+    std::string guide;
+    if (find_standard_request(args) == standard_request::none)
+        if (const std::string problem = take_guide_option(args, guide); !problem.empty()) {
+            std::cerr << "rova: " << problem << "\n";
+            write_try_help("rova", std::cerr);
+            return 1;
+        }
     option_outcome options = read_standard_options(args, rova_help, std::cout, std::cerr);
     if (!options.go_on) return options.status;
     try {
-        return run_rova(options.operands);
+        return run_rova(options.operands, guide);
     } catch (...) {
         return fail(failure_message(std::current_exception()));
     }

@@ -5,7 +5,7 @@
 #include "standard_options.h"
 
 inline constexpr program_help rova_help{
-    "rova", "DATA REPORT FORM",
+    "rova", "DATA REPORT FORM [--guide SMOOTH_TABLE]",
     "Interprets a DC resistivity sounding over a layered earth by hand. The window\n"
     "shows the observed apparent resistivities on a log-log graph and the layer\n"
     "model as a staircase. Rest the pointer and hold the left button to give the\n"
@@ -21,5 +21,9 @@ inline constexpr program_help rova_help{
     "          (tag ROVAOUTP) to go on from its model and data\n"
     "  REPORT  the interpretation report, written at QUIT (created or replaced)\n"
     "  FORM    the form file with the settings of the run, as rovacfg writes it\n"
+    "\n"
+    "  --guide SMOOTH_TABLE  a smooth model (rovafit --smooth-table) drawn once as\n"
+    "          a dotted line on the resistivity axes, to shape the layers along;\n"
+    "          it is no part of the model and the report does not hold it\n"
     "\n"
     "Exit status: 0 when the report is written, 1 on any failure.\n"};

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "smooth_table.h"
 #include "text_lines.h"
 #include "types.h"
 
@@ -24,6 +25,7 @@ struct run_store {
     // read after the screen is built (run_read_earlier_report); for a
     // sounding data file nothing beyond the last measurement is read.
     text_file data_file;
+    smooth_table guide;      // --guide: a smooth model drawn under the layer model (empty: none)
 };
 
 // What a step of the run tells main: go on, or end with this exit status.

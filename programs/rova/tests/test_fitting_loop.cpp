@@ -5,11 +5,13 @@
 
 #include <cmath>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include "arrays.h"
 #include "fitting_loop.h"
 #include "fortran_write.h"
+#include "guide.h"
 #include "kit.h"
 #include "loop_test_util.h"
 #include "misfit.h"
@@ -557,4 +559,71 @@ TEST(fitting_loop, readouts_follow_the_pointer_under_the_notice)
     EXPECT_EQ(st.depth_text, fortran_f(depth_at(st.map, 250), 14, 4));
     EXPECT_EQ(st.resi_text, fortran_f(resistivity_at(st.map, 100), 14, 4));
     end_graphics();
+}
+// --guide: the smooth model dotted in its own colour on the resistivity
+// axes, not a solid line; edits and SOLVE over it leave it and change
+// nothing of the model's, which is the same as without it.
+TEST(fitting_loop, guide_is_dotted_and_no_part_of_the_model)
+{
+    auto run_with = [](bool guide, std::vector<int>& dots_on_row, std::vector<int>& dots_after) {
+        run_store run = model_run();
+        run.set.monitor = 2;
+        if (guide) {
+            run.guide.top = {0, 1.5, 200};
+            run.guide.log_rho = {std::log10(3.0), std::log10(3000.0), std::log10(30.0)};
+        }
+        loop_state st;
+        // A left-button rest at 20 m, 500 ohm-m (layer 4's resistivity), then SOLVE.
+        const plot_mapping map = make_plot_mapping(1, 1000, 1, 10000);
+        const float px = px_for_depth(map, 20), py = plot_y(map, 500);
+        start_screen(run, st, {at(px, py, 4), at(px, py, 4), at(600, 160, 4), at(600, 160, 4)});
+        auto count = [&](float depth_from, float depth_to, float rho) {
+            int row = 0, col = 0, end_col = 0;
+            world_to_pixel(plot_x(st.map, depth_from), plot_y(st.map, rho), col, row);
+            world_to_pixel(plot_x(st.map, depth_to), plot_y(st.map, rho), end_col, row);
+            int n = 0;
+            for (int c = col; c <= end_col; ++c) n += kit_pixel(c, row) == guide_colour();
+            return std::vector<int>{n, end_col - col + 1};
+        };
+        dots_on_row = count(5, 150, 3000);
+        EXPECT_TRUE(passes(run, st, 4));
+        dots_after = count(5, 150, 3000);
+        return run.model;
+    };
+    std::vector<int> on, after, none_on, none_after;
+    const layer_model with = run_with(true, on, after);
+    const layer_model without = run_with(false, none_on, none_after);
+    EXPECT_GT(on[0], on[1] / 8);  // dots every 4 world units, about 5 pixels apart
+    EXPECT_LT(on[0], on[1] / 2);  // not a solid line
+    EXPECT_EQ(after[0], on[0]);
+    EXPECT_EQ(none_on[0], 0);
+    EXPECT_EQ(with.r, without.r);
+    EXPECT_EQ(with.d, without.d);
+    EXPECT_FLOAT_EQ(with.r[4], 500);
+}
+
+TEST(fitting_loop, guide_option)
+{
+    struct row {
+        std::vector<std::string> args, left;
+        const char* guide;
+        const char* problem;
+    };
+    const row rows[] = {
+        {{"d", "r", "f"}, {"d", "r", "f"}, "", ""},
+        {{"d", "--guide", "s.txt", "r", "f"}, {"d", "r", "f"}, "s.txt", ""},
+        {{"--guide=s.txt", "d", "r", "f"}, {"d", "r", "f"}, "s.txt", ""},
+        {{"d", "r", "f", "--", "--guide", "x"}, {"d", "r", "f", "--", "--guide", "x"}, "", ""},
+        {{"d", "r", "f", "--guide"}, {}, "", "the option --guide needs a value"},
+        {{"d", "r", "f", "--guide="}, {}, "", "the option --guide needs a value"},
+    };
+    for (const row& r : rows) {
+        std::vector<std::string> args = r.args;
+        std::string guide;
+        EXPECT_EQ(take_guide_option(args, guide), r.problem);
+        if (std::string(r.problem).empty()) {
+            EXPECT_EQ(args, r.left);
+            EXPECT_EQ(guide, r.guide);
+        }
+    }
 }
