@@ -54,6 +54,7 @@ struct smooth_request {
     float reference_mn2 = 0;
     int layers = 0;       // thin layers, the half-space included; 0: from the spacings
     double depth = 0;     // the deepest interface (m); 0: three times the longest spacing used
+    std::vector<double> depths;  // the interfaces themselves, when given (a profile's, shared)
     double error_floor = default_error_floor;  // the readings' error when none has one
     bool index = true;    // compute the depth-of-investigation index
     int rougher = 0;      // rougher models to give too, at the weight over 10, 100, ...
