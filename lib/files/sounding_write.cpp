@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "annotation.h"
+#include "data_unit.h"
 #include "fortran_write.h"
 #include "sounding_file.h"
 
@@ -57,7 +58,7 @@ std::string sounding_text(const sounding_data& d)
 {
     std::string text;
     auto line = [&text](const std::string& l) { text += l + "\r\n"; };
-    line("******ROVAINPT******************************************");
+    line("******ROVAINPT******************************************" + unit_annotation(d.input_type));
     std::string count_line = fitted(d.title, title_width);
     count_line.resize(40, ' ');
     line(count_line + fortran_i(static_cast<long>(d.rows.size()), 3));

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
-// Writing a sounding data file that sounding_read takes back: the tag line,
+// Writing a sounding data file that sounding_read takes back: the tag line
+// (with the unit of the values, data_unit.h),
 // the title with the count in columns 41-43, three free note lines, two
 // heading lines naming the columns, then one reading a line, every number in
 // the shortest text that reads back as the same float. DOS text: every line

@@ -2,6 +2,7 @@
 #include "startup.h"
 
 #include "console_texts.h"
+#include "data_unit.h"
 #include "file_error.h"
 #include "file_tags.h"
 #include "form_file.h"
@@ -68,6 +69,20 @@ step_result run_startup(const std::vector<std::string>& args, run_store& run, st
         } else {
             out << text_data_tag_error << '\n';
             return stop;
+        }
+
+        // A sounding data file that records its unit must be read in it.
+        if (run.data_source == source_sounding) {
+            const int recorded = recorded_input_type(run.data_name, tag.text);
+            const std::string contradiction = unit_contradiction(
+                run.data_name, recorded, run.form_name, run.set.input_type,
+                "answer " + std::to_string(recorded) +
+                    " to the form's input type question (line 4, column 61 of the form file; "
+                    "rovacfg --data " + run.data_name + " proposes it)");
+            if (!contradiction.empty()) {
+                err << "rova: " << contradiction << '\n';
+                return stop;
+            }
         }
 
         // 6 the measurements of a sounding data file

@@ -162,10 +162,11 @@ void ask_mouse()
     }
 }
 
-void ask_input_type(form_out& f)
+void ask_input_type(form_out& f, char input_default)
 {
-    std::cout << "\nInput your resistivity data type !" << "\n(Ohm = 1, Ohm-m = 2 <default=1>) ";
-    char chin = ask_key("12", '1', "the data type question");
+    std::cout << "\nInput your resistivity data type !" << "\n(Ohm = 1, Ohm-m = 2 <default=" << input_default
+              << ">) ";
+    char chin = ask_key("12", input_default, "the data type question");
     std::cout << (chin == '1' ? "\n        You selected Ohm type\n" : "\n        You selected Ohm-m type\n");
     write_digit(f, chin - '0');
     next_label(f, 5);
@@ -268,7 +269,7 @@ void load_hgc()
     run_outside_program("hgc", {"full"});
 }
 
-int run_dialogue(const char* form_name, adapter_detector detect)
+int run_dialogue(const char* form_name, adapter_detector detect, char input_default)
 {
     form_out f;
     f.name = form_name;
@@ -281,7 +282,7 @@ int run_dialogue(const char* form_name, adapter_detector detect)
             throw rovacfg_stop{"rovacfg: " + problem};
         form_write_start(f.outfile);
         check_written(f);
-        ask_input_type(f);
+        ask_input_type(f, input_default);
         ask_array_type(f);
         // A refused adapter leaves the form file as far as it was written.
         if (!ask_adapter(f, detect)) {

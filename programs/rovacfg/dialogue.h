@@ -18,5 +18,7 @@ void load_hgc();
 // `form_name` created, then the settings. Returns the exit status: 0 when the
 // form file was written and closed cleanly, 1 after the refusal of an
 // unsupported adapter, and 1 with a message on standard error when the file
-// cannot be created or written or the input ends.
-int run_dialogue(const char* form_name, adapter_detector detect);
+// cannot be created or written or the input ends. input_default is the key
+// that Enter answers at the input type question ('1', or '2' proposed for
+// data in ohm-m by --data).
+int run_dialogue(const char* form_name, adapter_detector detect, char input_default = '1');

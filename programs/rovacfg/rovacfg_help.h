@@ -13,4 +13,8 @@ inline constexpr program_help rovacfg_help{
     "answers need no Enter; Enter takes the default where a question shows one. The\n"
     "form file is plain text in fixed columns and may as well be edited by hand.\n"
     "\n"
+    "  --data DATA       the sounding data file the form is for: the unit it records\n"
+    "                    (rovaimport writes it) becomes the default answer of the\n"
+    "                    data type question\n"
+    "\n"
     "Exit status: 0 when the form file is complete, 1 on any failure.\n"};

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "options.h"
 
+#include "data_unit.h"
 #include "fit_parameters.h"
 #include "smooth_fit.h"
 #include "option_reader.h"
@@ -13,7 +14,7 @@ enum option_code { opt_fix = 1000, opt_equivalence, opt_no_equivalence, opt_max_
                    opt_quiet, opt_table, opt_start, opt_layers, opt_mask,
                    opt_bounds, opt_plot_bounds, opt_segments, opt_reference, opt_single_start,
                    opt_shifted_report, opt_smooth, opt_smooth_layers, opt_smooth_depth,
-                   opt_smooth_table, opt_start_smooth };
+                   opt_smooth_table, opt_start_smooth, opt_input_type };
 
 const option_entry option_table[] = {
     {"fix", option_takes::value, opt_fix},
@@ -36,6 +37,7 @@ const option_entry option_table[] = {
     {"smooth-depth", option_takes::value, opt_smooth_depth},
     {"smooth-table", option_takes::value, opt_smooth_table},
     {"start-smooth", option_takes::nothing, opt_start_smooth},
+    {"input-type", option_takes::value, opt_input_type},
 };
 
 // Takes one option's word into o; "" or why it cannot be.
@@ -89,6 +91,10 @@ std::string take_option(const option_word& w, fit_options& o)
         break;
     case opt_smooth_table: o.smooth_table = w.value; break;
     case opt_start_smooth: o.start_smooth = true; break;
+    case opt_input_type:
+        o.input_type = parse_input_type(w.value);
+        if (o.input_type == 0) return option_needs(w, "ohm (resistances) or ohm-m (apparent resistivities)");
+        break;
     }
     return "";
 }
@@ -168,7 +174,8 @@ void write_usage(std::ostream& out)
            "               [--layers N|A-B] [--mask LIST] [--bounds LIST | --plot-bounds]\n"
            "               [--segments shift [--reference MN2] [--shifted-report]]\n"
            "               [--single-start] [--smooth [--smooth-layers N] [--smooth-depth D]\n"
-           "               [--smooth-table FILE] [--start-smooth]]\n";
+           "               [--smooth-table FILE] [--start-smooth]]\n"
+           "               [--input-type ohm|ohm-m]\n";
 }
 
 void write_help(std::ostream& out)
@@ -220,6 +227,10 @@ void write_help(std::ostream& out)
            "  --smooth-table FILE the smooth model, one row per thin layer\n"
            "  --start-smooth      the layered fit starts from the smooth model alone: the\n"
            "                      interfaces where it changes most (implies --smooth)\n"
+           "  --input-type UNIT   read the data's values as ohm (resistances) or ohm-m\n"
+           "                      (apparent resistivities), whatever the form file says; by\n"
+           "                      default a data file that records the other unit than the\n"
+           "                      form's input type is refused\n"
         << standard_options_help(22)
         << "\n"
            "More in the manual pages: man rovafit, man rova-files\n";

@@ -29,6 +29,7 @@ struct fit_options {
     double smooth_depth = 0;         // --smooth-depth D, m (0: 3 times the longest spacing)
     std::string smooth_table;        // --smooth-table FILE ("" none)
     bool start_smooth = false;       // --start-smooth: the layered fit from the smooth model
+    int input_type = 0;              // --input-type ohm|ohm-m: 1 or 2 instead of the form's (0 the form's)
 };
 
 // Marks the readings of a list such as "3,7-9" (numbers 1..n) as masked in

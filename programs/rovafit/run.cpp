@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "data_input.h"
+#include "data_unit.h"
 #include "file_error.h"
 #include "file_tags.h"
 #include "fit_engine.h"
@@ -195,6 +196,14 @@ int rovafit_run(const fit_options& o, std::ostream& out, std::ostream& err,
         // 1 form, data, start model
         fit_request request;
         request.set = read_form_file(o.form);
+        if (o.input_type != 0) {
+            request.set.input_type = o.input_type;
+        } else {
+            const int recorded = recorded_input_type_of_file(o.data);
+            const std::string contradiction = unit_contradiction(
+                o.data, recorded, o.form, request.set.input_type, input_type_fix(recorded));
+            if (!contradiction.empty()) throw run_error{contradiction};
+        }
         bool from_report = false;
         read_data(o.data, request.set, request.snd, request.start, from_report);
         if (!o.start.empty())

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "options.h"
 
+#include "data_unit.h"
 #include "option_reader.h"
 #include "standard_options.h"
 #include "types.h"
@@ -8,7 +9,8 @@
 namespace {
 
 enum option_code { opt_form = 1000, opt_lateral, opt_neighbour, opt_equivalence, opt_layers,
-                   opt_layers_each, opt_no_equivalence, opt_max_iterations, opt_threads, opt_quiet };
+                   opt_layers_each, opt_no_equivalence, opt_max_iterations, opt_threads, opt_quiet,
+                   opt_input_type };
 
 const option_entry option_table[] = {
     {"form", option_takes::value, opt_form},
@@ -21,6 +23,7 @@ const option_entry option_table[] = {
     {"max-iterations", option_takes::value, opt_max_iterations},
     {"threads", option_takes::value, opt_threads},
     {"quiet", option_takes::nothing, opt_quiet},
+    {"input-type", option_takes::value, opt_input_type},
 };
 
 // Takes one option's word into o; "" or why it cannot be.
@@ -57,6 +60,10 @@ std::string take_option(const option_word& w, profile_options& o)
         if (!parse_whole(w.value, 1, 1024, o.threads)) return option_needs(w, "a whole number from 1 to 1024");
         break;
     case opt_quiet: o.quiet = true; break;
+    case opt_input_type:
+        o.input_type = parse_input_type(w.value);
+        if (o.input_type == 0) return option_needs(w, "ohm (resistances) or ohm-m (apparent resistivities)");
+        break;
     }
     return "";
 }
@@ -113,7 +120,7 @@ void write_profile_usage(std::ostream& out)
     out << "Usage: rovaprofile PROFILE OUTDIR [--form FILE] [--lateral F] [--start-from-neighbour]\n"
            "                   [--layers N|LOW-HIGH [--layers-each]] [--equivalence P | --no-equivalence]\n"
            "                   [--max-iterations N]\n"
-           "                   [--threads N] [--quiet]\n";
+           "                   [--threads N] [--quiet] [--input-type ohm|ohm-m]\n";
 }
 
 void write_profile_help(std::ostream& out)
@@ -147,6 +154,10 @@ void write_profile_help(std::ostream& out)
            "  --max-iterations N      iterations of each fit (default 100)\n"
            "  --threads N             threads (default: as many as the machine has, at most 8)\n"
            "  --quiet                 no line per station\n"
+           "  --input-type UNIT       read every station's values as ohm (resistances) or\n"
+           "                          ohm-m (apparent resistivities), whatever the forms say;\n"
+           "                          by default a data file that records the other unit\n"
+           "                          than its form's input type refuses the whole run\n"
            "  --help                  show this help and exit\n"
            "  --version               show the version and exit\n"
            "  --                      end of the options\n"

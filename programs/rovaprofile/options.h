@@ -19,6 +19,7 @@ struct profile_options {
     int max_iterations = 100;
     int threads = 0;                  // --threads N (0: the machine's, at most 8)
     bool quiet = false;               // --quiet: no progress lines
+    int input_type = 0;               // --input-type ohm|ohm-m: 1 or 2 for every station (0 the forms')
 };
 
 enum class profile_command { run, help, version, bad };

@@ -311,6 +311,23 @@ table_station table_row(const station_work& w)
     return t;
 }
 
+// Data read in the wrong unit would fit every station of the profile
+// wrongly: one contradiction refuses the run before anything is written.
+void refuse_unit_contradictions(const profile& p, const std::vector<station_work>& work, std::ostream& err)
+{
+    int refused = 0;
+    for (const station_work& w : work)
+        if (w.input.unit_refused) {
+            err << "rovaprofile: station " << w.row->name << " (" << p.name << ", line " << w.row->line
+                << "): " << w.input.problem << '\n';
+            ++refused;
+        }
+    if (refused > 0)
+        throw stop{"nothing was fitted or written: the data of " + std::to_string(refused) +
+                   (refused == 1 ? " station contradicts" : " stations contradict") +
+                   " the input type of the form file"};
+}
+
 void make_folder(const std::string& outdir)
 {
     std::error_code ec;
@@ -357,14 +374,15 @@ int rovaprofile_run(const profile_options& o, std::ostream& out, std::ostream& e
     try {
         // 1 the profile, the output folder, each station's files
         const profile p = read_profile(o.profile);
-        make_folder(o.outdir);
         std::vector<station_work> work(p.stations.size());
         for (std::size_t i = 0; i < work.size(); ++i) {
             work[i].row = &p.stations[i];
             work[i].input = read_station(p, p.stations[i], o.form,
-                                         o.layers_low == o.layers_high ? o.layers_low : 0);
+                                         o.layers_low == o.layers_high ? o.layers_low : 0, o.input_type);
             work[i].report = (fs::path(o.outdir) / station_report_name(p.stations[i].name)).string();
         }
+        refuse_unit_contradictions(p, work, err);
+        make_folder(o.outdir);
         const std::string table = (fs::path(o.outdir) / profile_table_name).string();
         check_outputs(o, p, work, table);
         for (const station_work& w : work)

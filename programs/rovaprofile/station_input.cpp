@@ -2,6 +2,7 @@
 #include "station_input.h"
 
 #include "data_input.h"
+#include "data_unit.h"
 #include "failure_message.h"
 #include "file_error.h"
 #include "initial_model.h"
@@ -23,7 +24,7 @@ void read_data(const std::string& name, station_input& in)
 }  // namespace
 
 station_input read_station(const profile& p, const profile_station& s, const std::string& form,
-                           int nlayer)
+                           int nlayer, int input_type)
 {
     station_input in;
     try {
@@ -33,6 +34,17 @@ station_input read_station(const profile& p, const profile_station& s, const std
         in.request.set = read_form_file(form_name);
         if (nlayer > 0) in.request.set.nlayer = nlayer;
         in.data_path = profile_path(p, s.data);
+        if (input_type != 0) {
+            in.request.set.input_type = input_type;
+        } else {
+            const int recorded = recorded_input_type_of_file(in.data_path);
+            const std::string contradiction = unit_contradiction(
+                in.data_path, recorded, form_name, in.request.set.input_type, input_type_fix(recorded));
+            if (!contradiction.empty()) {
+                in.unit_refused = true;
+                throw refusal{contradiction};
+            }
+        }
         read_data(in.data_path, in);
         // A report is continued with its own layer count unless one is given.
         if (in.from_report && nlayer == 0) in.request.set.nlayer = in.request.start.nl;

@@ -15,10 +15,13 @@ struct station_input {
     std::string data_path;   // the data file as found from the profile's folder
     bool from_report = false;
     std::string problem;     // "" when the station can be fitted
+    bool unit_refused = false;  // the data file records the other unit than the form reads
 };
 
 // Reads the station's files; every failure is kept in problem, never thrown.
 // nlayer above 0 replaces the form file's layer count; a report of another
-// count then gives its readings and not its model.
+// count then gives its readings and not its model. input_type 1 or 2
+// replaces the form's input type; with 0, a data file that records the
+// other unit than the form's input type is refused (unit_refused).
 station_input read_station(const profile& p, const profile_station& s, const std::string& form,
-                           int nlayer = 0);
+                           int nlayer = 0, int input_type = 0);

@@ -34,8 +34,9 @@ struct layout_case {
 
 TEST(sounding_write, layout_of_every_array_and_input_type)
 {
+    // The tag line records the unit of the values, which rova's reader passes over.
+    const std::string tag = "******ROVAINPT******************************************";
     const std::string head =
-        "******ROVAINPT******************************************\r\n"
         "Line B, station 14                        2\r\n"
         "first note\r\n"
         "\r\n"
@@ -70,7 +71,8 @@ TEST(sounding_write, layout_of_every_array_and_input_type)
         d.array_type = array_of_digit(c.array_type);
         d.rows = c.rows;
         std::string text = sounding_text(d);
-        EXPECT_EQ(text, head + c.headings_and_rows) << "array type " << c.array_type;
+        const std::string unit = c.input_type == 1 ? "  ! unit=ohm\r\n" : "  ! unit=ohm-m\r\n";
+        EXPECT_EQ(text, tag + unit + head + c.headings_and_rows) << "array type " << c.array_type;
 
         sounding s = read_back(text, c.input_type, c.array_type);
         ASSERT_EQ(s.n, 2);
