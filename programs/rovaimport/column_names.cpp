@@ -67,6 +67,11 @@ const name_entry names[] = {
     {"sounding", column_role::station},
     {"ves", column_role::station},
     {"site", column_role::station},
+    {"stn", column_role::station},
+    {"stationno", column_role::station},
+    {"stationname", column_role::station},
+    {"vesno", column_role::station},
+    {"soundingno", column_role::station},
     {"date", column_role::date},
 };
 
@@ -85,7 +90,11 @@ column_role repeat_role(const std::string& n)
 
 }  // namespace
 
-bool is_repeatable(column_role r) { return r == column_role::rhoa || r == column_role::resistance; }
+bool is_repeatable(column_role r)
+{
+    return r == column_role::rhoa || r == column_role::resistance || r == column_role::voltage ||
+           r == column_role::current;
+}
 
 column_role role_of_name(std::string_view name)
 {

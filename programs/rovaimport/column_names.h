@@ -33,7 +33,7 @@ enum class column_role {
 };
 
 // Whether a role may be named by several columns: the repeated readings of
-// one value (R1 R2 R3, rhoa1 rhoa2).
+// one value (R1 R2 R3, rhoa1 rhoa2, V1 V2 V3 with I, I1 I2 with V).
 bool is_repeatable(column_role r);
 
 // The role of a header name; column_role::none for a name not known. A value
@@ -47,6 +47,6 @@ std::string role_label(column_role r);
 
 // The roles of a --columns list such as "mn2,ab2,-,-,-,R" ('-' skips a
 // column). False with a message in problem for an empty item, a name that
-// is not known or a role named twice; R and rhoa may be named several times,
-// for repeated readings.
+// is not known or a role named twice; R, rhoa, V and I may be named several
+// times, for repeated readings.
 bool parse_column_list(std::string_view list, std::vector<column_role>& out, std::string& problem);

@@ -341,50 +341,97 @@ struct left_out_values {
     }
 };
 
-// The value columns, the first column of a pair V and I being the voltage.
-std::vector<int> value_columns(const column_map& m, column_role value)
+// One value of a row: the column of a reading (an apparent resistivity, a
+// resistance or a voltage) and the column of the current it is divided by
+// (-1 for none).
+struct value_pair {
+    int value = -1, current = -1;
+};
+
+// The values of each row: every column of the value; with V and I, each
+// voltage over the one current, the one voltage over each current, or the
+// voltages and currents paired in the order of their columns.
+std::vector<value_pair> value_pairs(const std::string& file, const column_map& m,
+                                    const std::vector<column_role>& value)
 {
-    return m.repeats[static_cast<std::size_t>(value)];
+    const std::vector<int>& values = m.repeats[static_cast<std::size_t>(value[0])];
+    std::vector<value_pair> out;
+    if (value.size() == 1) {
+        for (int c : values) out.push_back({c, -1});
+        return out;
+    }
+    const std::vector<int>& currents = m.repeats[static_cast<std::size_t>(column_role::current)];
+    if (values.size() > 1 && currents.size() > 1 && values.size() != currents.size())
+        throw_file_error(file, "V is read in " + std::to_string(values.size()) + " columns and I in " +
+                                   std::to_string(currents.size()) +
+                                   "; repeated voltages and currents pair only in equal numbers (V1 with I1, "
+                                   "V2 with I2, ...), or one of them is read once");
+    const std::size_t n = std::max(values.size(), currents.size());
+    for (std::size_t k = 0; k < n; ++k)
+        out.push_back({values[values.size() == 1 ? 0 : k], currents[currents.size() == 1 ? 0 : k]});
+    return out;
+}
+
+// "V1 (mV) / I (mA)", ... for the summary: the resistances of each row.
+std::vector<std::string> pair_labels(const column_map& m, const std::vector<value_pair>& pairs)
+{
+    std::vector<std::string> out;
+    if (pairs.size() < 2 || pairs[0].current < 0) return out;
+    for (const value_pair& p : pairs)
+        out.push_back(m.labels[static_cast<std::size_t>(p.value)] + " / " +
+                      m.labels[static_cast<std::size_t>(p.current)]);
+    return out;
 }
 
 // The values of one row that a reading can be made of: each a number, above
 // 0 and, with the geometry, within what the suite computes with.
-void row_values(const csv_row& row, const column_map& m,
-                const std::vector<column_role>& value, const sounding_data& d, char decimal,
-                pending_reading& p, left_out_values& bad)
+void row_values(const csv_row& row, const column_map& m, const std::vector<value_pair>& pairs,
+                const sounding_data& d, char decimal, pending_reading& p, left_out_values& bad)
 {
-    bool divided = value.size() == 2;
-    double current = 1;
     auto missing = [&row](int column) {
         return static_cast<std::size_t>(column) >= row.fields.size()
                    ? "missing; the line has only " + std::to_string(row.fields.size()) + " columns"
                    : std::string("the value is missing");
     };
-    if (divided) {
-        int ic = m.of(column_role::current);
-        const std::string label = m.labels[static_cast<std::size_t>(ic)];
-        std::string text = field_text(row, ic), problem;
-        double i = 0;
-        if (!read_number(text, decimal, i, problem)) {
-            bad.leave_out(row.line, ic, label, text, text.empty() ? missing(ic) : problem);
-            return;
+    const bool repeated = pairs.size() > 1;
+    const bool shared_value = repeated && pairs[0].value == pairs[1].value;
+    const bool shared_current = repeated && pairs[0].current >= 0 && pairs[0].current == pairs[1].current;
+    bool current_refused = false;  // a current read once and left out: the row has no value
+    for (const value_pair& pair : pairs) {
+        const int c = pair.value, ic = pair.current;
+        const std::string text = field_text(row, c);
+        const std::string current_text = ic >= 0 ? field_text(row, ic) : "";
+        // A repeat not read on this row is an empty cell (both cells of a
+        // pair), not a bad reading.
+        const bool not_read = shared_value                     ? current_text.empty()
+                              : shared_current || ic < 0 ? text.empty()
+                                                         : text.empty() && current_text.empty();
+        if (repeated && not_read) continue;
+        if (current_refused) break;
+        double current = 1;
+        if (ic >= 0) {
+            const std::string label = m.labels[static_cast<std::size_t>(ic)];
+            std::string problem;
+            double i = 0;
+            if (!read_number(current_text, decimal, i, problem)) {
+                bad.leave_out(row.line, ic, label, current_text, current_text.empty() ? missing(ic) : problem);
+                current_refused = !repeated || shared_current;
+                continue;
+            }
+            current = i * m.factor[static_cast<std::size_t>(ic)];
+            if (!(current > 0)) {
+                bad.leave_out(row.line, ic, label, current_text,
+                              current == 0 ? "the current is 0" : quoted_text(current_text) + " is not above 0");
+                current_refused = !repeated || shared_current;
+                continue;
+            }
         }
-        current = i * m.factor[static_cast<std::size_t>(ic)];
-        if (!(current > 0)) {
-            bad.leave_out(row.line, ic, label, text,
-                          current == 0 ? "the current is 0" : quoted_text(text) + " is not above 0");
-            return;
-        }
-    }
-    std::vector<int> columns = value_columns(m, value[0]);
-    for (int c : columns) {
         const std::string label = m.labels[static_cast<std::size_t>(c)];
-        std::string text = field_text(row, c), problem;
-        // A repeat not read on this row is an empty cell, not a bad reading.
-        if (text.empty() && columns.size() > 1) continue;
+        std::string problem;
         double read = 0;
         if (!read_number(text, decimal, read, problem)) {
             bad.leave_out(row.line, c, label, text, text.empty() ? missing(c) : problem);
+            if (shared_value) break;  // the one voltage serves every current
             continue;
         }
         // The field, its unit and V / I in double precision, rounded once to
@@ -434,13 +481,77 @@ std::string title_of_row(const csv_row& row)
     return title;
 }
 
-// The first value of a column in the rows of readings, "" when none.
-std::string first_value(const csv_table& t, std::size_t first, int column)
+// The first value of a column in the rows of readings (of the station
+// asked for, when one is), "" when none.
+std::string first_value(const csv_table& t, std::size_t first, int column,
+                        const std::vector<std::string>& stations, const std::string& station)
 {
     if (column < 0) return "";
-    for (std::size_t i = first; i < t.rows.size(); ++i)
+    for (std::size_t i = first; i < t.rows.size(); ++i) {
+        if (!station.empty() && stations[i - first] != station) continue;
         if (std::string v = field_text(t.rows[i], column); !v.empty()) return v;
+    }
     return "";
+}
+
+// The station of each row from first on, as the station column names it: a
+// blank cell belongs to the station above it (a sheet that names each
+// station once, on its first row). "" for rows before any name, and for
+// every row when there is no station column.
+std::vector<std::string> row_stations(const csv_table& t, std::size_t first, int column)
+{
+    std::vector<std::string> out;
+    std::string current;
+    for (std::size_t i = first; i < t.rows.size(); ++i) {
+        if (std::string name = field_text(t.rows[i], column); !name.empty()) current = name;
+        out.push_back(column < 0 ? "" : current);
+    }
+    return out;
+}
+
+// The stations named, each once, in the order they first appear.
+std::vector<std::string> stations_named(const std::vector<std::string>& rows)
+{
+    std::vector<std::string> out;
+    for (const std::string& s : rows)
+        if (!s.empty() && std::find(out.begin(), out.end(), s) == out.end()) out.push_back(s);
+    return out;
+}
+
+// "S-1, S-2, S-3", the first ten and how many more.
+std::string listed(const std::vector<std::string>& names)
+{
+    constexpr std::size_t shown = 10;
+    std::string out;
+    for (std::size_t i = 0; i < names.size() && i < shown; ++i)
+        out += (i ? ", " : "") + shown_name(names[i]);
+    if (names.size() > shown) out += " and " + std::to_string(names.size() - shown) + " more";
+    return out;
+}
+
+// The station the readings are of: the one the column names, or the one
+// asked for. A sheet of several stations is a profile, never one sounding.
+std::string chosen_station(const std::string& file, const column_map& m, const std::vector<std::string>& rows,
+                           const std::string& asked)
+{
+    const std::vector<std::string> found = stations_named(rows);
+    const int column = m.of(column_role::station);
+    if (!asked.empty()) {
+        if (column < 0)
+            throw_file_error(file, "--station " + shown_name(asked) +
+                                       ": no column names the station (a header such as Station)");
+        if (std::find(found.begin(), found.end(), asked) == found.end())
+            throw_file_error(file, "--station " + shown_name(asked) + ": no row is of that station; the " +
+                                       "station column names " + listed(found));
+        return asked;
+    }
+    if (found.size() > 1)
+        throw_file_error(file, "the station column (column " + std::to_string(column + 1) + ", " +
+                                   m.labels[static_cast<std::size_t>(column)] + ") names " +
+                                   std::to_string(found.size()) + " stations: " + listed(found) +
+                                   "; import them as a profile with --profile, or one of them alone with "
+                                   "--station NAME");
+    return found.empty() ? "" : found[0];
 }
 
 }  // namespace
@@ -597,6 +708,8 @@ import_result import_table(const std::string& name, const csv_table& t, const im
     require_columns(name, out.array, geometry, m);
     std::vector<column_role> value = value_roles(name, m);
     bool divided = value.size() == 2;
+    const std::vector<value_pair> pairs = value_pairs(name, m, value);
+    out.pairs = pair_labels(m, pairs);
     sounding_data& d = out.data;
     d.input_type = value[0] == column_role::rhoa ? 2 : 1;
     d.array_type = out.array == import_array::pole_pole       ? array_kind::pole_pole
@@ -610,10 +723,13 @@ import_result import_table(const std::string& name, const csv_table& t, const im
     if (first >= t.rows.size())
         throw_file_error(name, "no readings follow the header on line " +
                                    std::to_string(t.rows[first - 1].line));
+    const std::vector<std::string> stations = row_stations(t, first, m.of(column_role::station));
+    out.station = chosen_station(name, m, stations, req.station);
     left_out_values bad{name, req.strict, out};
     std::vector<pending_reading> rows;
     for (std::size_t i = first; i < t.rows.size(); ++i) {
         const csv_row& row = t.rows[i];
+        if (!req.station.empty() && stations[i - first] != req.station) continue;
         pending_reading p;
         p.line = row.line;
         std::size_t k = 0;
@@ -631,7 +747,7 @@ import_result import_table(const std::string& name, const csv_table& t, const im
             !why.empty())
             throw_at_columns(name, row.line, geometry, m, why);
         int warned = out.left_out;
-        row_values(row, m, value, d, decimal, p, bad);
+        row_values(row, m, pairs, d, decimal, p, bad);
         if (p.values.empty()) {
             ++out.rows_left_out;
             // A row whose values were each named needs no second warning.
@@ -664,9 +780,8 @@ import_result import_table(const std::string& name, const csv_table& t, const im
     // 4 the title and notes of the file: where it is from, what was done
     d.title = !req.title.empty() ? req.title : !file_title.empty() ? file_title : base_name(name);
     std::string from = "Imported from " + base_name(name) + ", " + line_span(out.first_line, out.last_line);
-    if (std::string station = first_value(t, first, m.of(column_role::station)); !station.empty())
-        from += ", station " + station;
-    if (std::string date = first_value(t, first, m.of(column_role::date)); !date.empty())
+    if (!out.station.empty()) from += ", station " + out.station;
+    if (std::string date = first_value(t, first, m.of(column_role::date), stations, req.station); !date.empty())
         from += ", date " + date;
     d.notes.push_back(from);
     std::string what = array_title(out.array) + " array, " + out.values;

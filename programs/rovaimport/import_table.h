@@ -25,6 +25,7 @@ struct import_request {
     bool merge_repeats = false;  // rows of the same geometry give one reading
     bool strict = false;         // the first reading that cannot be used refuses the file
     std::string title;           // the sounding's title; "" for the file's own or its name
+    std::string station;         // --station NAME: the rows of this station alone ("" every row)
 };
 
 struct import_result {
@@ -40,11 +41,15 @@ struct import_result {
     int most_repeats = 1;               // the most values one reading was made of
     std::vector<std::string> units;     // the units applied, "V in mV", "AB/2 in ft (to m)"
     char decimal = '.';                 // the decimal mark the numbers were read with
+    std::vector<std::string> pairs;     // with repeated V or I: each resistance, "V1 / I"
+    std::string station;                // the station the rows belong to, "" when none is named
 };
 
 // The readings of table t, read from the file called name (for messages and
 // the title). Throws file_error naming the file, and the line and column
-// where one is to blame, when the columns or a row cannot be used.
+// where one is to blame, when the columns or a row cannot be used, and when
+// the station column names more than one station and req.station does not
+// choose one (a station cell left blank belongs to the station above it).
 import_result import_table(const std::string& name, const csv_table& t, const import_request& req);
 
 // "schlumberger", "wenner", "pole-pole", "dipole-dipole", "four-pole".

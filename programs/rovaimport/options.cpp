@@ -39,6 +39,10 @@ const char* const import_help =
     "                    the line in m (default: a column named position)\n"
     "  --spacing M       with --profile: the stations M metres apart in the order\n"
     "                    they first appear, instead of a position column\n"
+    "  --station NAME    the readings of station NAME alone, from a sheet whose\n"
+    "                    station column names several (a sheet of several\n"
+    "                    stations is refused without --station or --profile; a\n"
+    "                    blank station cell belongs to the station above it)\n"
     "  -h, --help        show this help and exit\n"
     "  -V, --version     show the version and exit\n"
     "  --                end of the options: a file name after it may start with '-'\n"
@@ -56,7 +60,8 @@ const char* const import_help =
     "  c1 c2 p1 p2         four-pole positions (also c+ c- p+ p-, or a b m n)\n"
     "  rhoa, rho_a, app_res  apparent resistivity (ohm-m)\n"
     "  R, resistance       resistance (ohm)\n"
-    "  V and I             a resistance V / I\n"
+    "  V and I             a resistance V / I; V1 V2 .. with one I, I1 I2 .. with\n"
+    "                      one V, or V1 I1 V2 I2 .. in pairs give repeated readings\n"
     "  R1 R2 .., rhoa1 .., m1 m2 ..  repeated readings of one value (so is R\n"
     "                      named several times in --columns)\n"
     "  station, date       where and when; written into the file's notes\n"
@@ -94,6 +99,7 @@ const option_entry option_table[] = {
     {"profile", option_takes::nothing, 'p'},
     {"position", option_takes::value, 'x'},
     {"spacing", option_takes::value, 'g'},
+    {"station", option_takes::value, 's'},
 };
 
 std::string option_value(const option_word& w, import_options& out)
@@ -135,6 +141,10 @@ std::string option_value(const option_word& w, import_options& out)
     case 'S': out.request.strict = true; return "";
     case 't': out.request.title = v; return "";
     case 'p': out.profile = true; return "";
+    case 's':
+        if (v.empty()) return "--station needs the name of a station";
+        out.request.station = v;
+        return "";
     case 'x':
         if (v.empty()) return "--position needs a column name";
         out.position_column = v;
@@ -167,6 +177,8 @@ std::string parse_import_options(const std::vector<std::string>& args, import_op
         return "expected two file names, CSV and DATA, and got " + std::to_string(files.size());
     if (!out.profile && (out.spacing > 0 || !out.position_column.empty()))
         return "--position and --spacing go with --profile";
+    if (out.profile && !out.request.station.empty())
+        return "--station imports one station as a sounding; --profile imports every station";
     if (out.spacing > 0 && !out.position_column.empty())
         return "--position and --spacing cannot both be given";
     out.csv = files[0];

@@ -57,6 +57,35 @@ std::string field(const csv_row& row, int column)
                : "";
 }
 
+// The folder of the profile file and its stations' files, made when it does
+// not exist; refused when it cannot be, before anything is written. Returns
+// the uppermost folder made ("" when none was).
+fs::path make_profile_folder(const fs::path& folder)
+{
+    if (folder.empty()) return {};
+    std::error_code ec;
+    if (fs::is_directory(folder, ec)) return {};
+    if (fs::exists(fs::symlink_status(folder, ec)))
+        throw file_error("the folder " + folder.string() + " of the profile file is not a folder");
+    fs::path top = folder;
+    while (!top.parent_path().empty() && top.parent_path() != top &&
+           !fs::exists(fs::symlink_status(top.parent_path(), ec)))
+        top = top.parent_path();
+    if (!fs::create_directories(folder, ec) || ec)
+        throw file_error("the folder " + folder.string() + " of the profile file does not exist and cannot be made" +
+                         (ec ? ": " + ec.message() : std::string()));
+    return top;
+}
+
+// The folders made for a run that then wrote nothing taken away again, from
+// folder up to top, each only while it is empty.
+void remove_made_folders(const fs::path& folder, const fs::path& top)
+{
+    std::error_code ec;
+    for (fs::path p = folder; fs::is_empty(p, ec) && fs::remove(p, ec) && p != top; p = p.parent_path()) {
+    }
+}
+
 }  // namespace
 
 std::vector<station_rows> split_stations(const std::string& name, const csv_table& t,
@@ -151,6 +180,7 @@ int import_profile(const import_options& o, std::ostream& out, std::ostream& err
         std::string name, text, what;
     };
     std::vector<output> outputs;
+    std::vector<std::string> station_lines;  // said once every file is in place
     std::vector<profile_station> rows;
     settings form;
     bool first = true;
@@ -186,9 +216,11 @@ int import_profile(const import_options& o, std::ostream& out, std::ostream& err
             }
             first = false;
         }
-        out << (folder / file).string() << ": " << r.data.rows.size() << (r.data.rows.size() == 1 ? " reading from " : " readings from ")
-            << line_span(r.first_line, r.last_line) << " of " << o.csv << ", station " << s.name
-            << " at " << s.position << " m\n";
+        std::ostringstream line;
+        line << (folder / file).string() << ": " << r.data.rows.size() << (r.data.rows.size() == 1 ? " reading from " : " readings from ")
+             << line_span(r.first_line, r.last_line) << " of " << o.csv << ", station " << s.name
+             << " at " << s.position << " m\n";
+        station_lines.push_back(line.str());
     }
     if (!o.form.empty()) {
         const std::string form_file = fs::path(o.form).lexically_relative(folder.empty() ? "." : folder).string();
@@ -203,14 +235,22 @@ int import_profile(const import_options& o, std::ostream& out, std::ostream& err
         for (std::size_t j = 0; j < i; ++j)
             if (same_place(outputs[i].name, outputs[j].name))
                 throw file_error(outputs[j].what + " and " + outputs[i].what + " are both " + outputs[i].name);
+    }
+    const fs::path made_top = make_profile_folder(folder);
+    const bool made = !made_top.empty();
+    for (const output& f : outputs) {
         std::string problem;
-        if (!file_can_be_created(outputs[i].name, outputs[i].what, problem)) throw file_error(problem);
+        if (!file_can_be_created(f.name, f.what, problem)) {
+            if (made) remove_made_folders(folder, made_top);
+            throw file_error(problem);
+        }
     }
     std::vector<pending_file> pending(outputs.size());
     for (std::size_t i = 0; i < outputs.size(); ++i) {
         std::string problem;
         if (!file_prepare(outputs[i].text, outputs[i].name, outputs[i].what, pending[i], problem)) {
             for (std::size_t j = 0; j < i; ++j) file_discard(pending[j]);
+            if (made) remove_made_folders(folder, made_top);
             throw file_error(outputs[i].what + " " + outputs[i].name + " was not written: " + problem);
         }
     }
@@ -222,6 +262,8 @@ int import_profile(const import_options& o, std::ostream& out, std::ostream& err
                              (i > 0 ? " (the files before it were)" : ""));
         }
     }
+    if (made) out << folder.string() << ": the folder did not exist and was made\n";
+    for (const std::string& line : station_lines) out << line;
     out << o.data << ": a profile of " << rows.size() << " stations from " << rows.front().position
         << " to " << rows.back().position << " m\n";
     if (!o.form.empty())

@@ -95,6 +95,11 @@ int import(const import_options& o, std::ostream& out, std::ostream& err)
     out << o.data << ": " << n << (n == 1 ? " reading from " : " readings from ")
         << line_span(r.first_line, r.last_line) << " of " << csv_name << ", " << array_title(r.array)
         << " array, " << r.values << "\n";
+    if (!r.pairs.empty()) {
+        out << "  resistances of each row:";
+        for (std::size_t i = 0; i < r.pairs.size(); ++i) out << (i ? ", " : " ") << r.pairs[i];
+        out << "\n";
+    }
     if (r.most_repeats > 1)
         out << "  each reading the " << (o.request.median ? "median" : "mean")
             << " of its repeats (up to " << r.most_repeats

@@ -178,3 +178,95 @@ TEST(field_data, title_and_station_carried)
     EXPECT_EQ(imported(csv, titled).data.title, "Sounding 3");
     EXPECT_EQ(imported("ab2,mn2,R\n10,1,2\n").data.title, "sheet.csv");
 }
+
+// Repeated voltages and currents: each row's resistances V/I (each voltage
+// over the one current, the one voltage over each current, or in pairs),
+// then one reading of them as for repeated resistances. The values and
+// errors computed by hand.
+TEST(field_data, repeated_voltages_and_currents)
+{
+    struct row {
+        const char* csv;
+        bool median;
+        float value, error;
+        std::vector<std::string> pairs;
+    } rows[] = {
+        // 100/50, 110/50, 90/50 mV/mA: 2.0, 2.2, 1.8 ohm; sd 0.2, of the mean 0.2/sqrt 3
+        {"ab2,mn2,V1 (mV),V2 (mV),V3 (mV),I (mA)\n10,1,100,110,90,50\n", false, 2.0f, 0.057735f,
+         {"V1 (mV) / I (mA)", "V2 (mV) / I (mA)", "V3 (mV) / I (mA)"}},
+        // 3/1, 3/2: 3 and 1.5, mean 2.25, sd of the mean 0.75
+        {"ab2,mn2,V,I1,I2\n10,1,3,1,2\n", false, 2.25f, 0.333333f, {"V / I1", "V / I2"}},
+        // pairs 2/1, 6/2: 2 and 3
+        {"ab2,mn2,V1,I1,V2,I2\n10,1,2,1,6,2\n", false, 2.5f, 0.2f, {"V1 / I1", "V2 / I2"}},
+        // pairs 1/1, 4/2, 9/3: 1, 2, 3; the median 2, sd of the mean 1/sqrt 3 relative to it
+        {"ab2,mn2,V1,I1,V2,I2,V3,I3\n10,1,1,1,4,2,9,3\n", true, 2.0f, 0.288675f,
+         {"V1 / I1", "V2 / I2", "V3 / I3"}},
+        // a voltage not read: 2/2, 4/2
+        {"ab2,mn2,V1,V2,V3,I\n10,1,2,4,,2\n", false, 1.5f, 0.333333f, {"V1 / I", "V2 / I", "V3 / I"}},
+        // a pair not read
+        {"ab2,mn2,V1,I1,V2,I2\n10,1,2,1,,\n", false, 2.0f, 0.0f, {"V1 / I1", "V2 / I2"}},
+        // a current of 0 leaves its pair out: 6/2
+        {"ab2,mn2,V1,I1,V2,I2\n10,1,2,0,6,2\n", false, 3.0f, 0.0f, {"V1 / I1", "V2 / I2"}},
+        // one V and one I, as always
+        {"ab2,mn2,V,I\n10,1,3,2\n", false, 1.5f, 0.0f, {}},
+    };
+    for (const row& r : rows) {
+        import_request req;
+        req.median = r.median;
+        import_result out = imported(r.csv, req);
+        ASSERT_EQ(out.data.rows.size(), 1u) << r.csv;
+        EXPECT_EQ(out.data.input_type, 1) << r.csv;
+        EXPECT_NEAR(out.data.rows[0][2], r.value, 1e-6f) << r.csv;
+        EXPECT_NEAR(out.data.errors[0], r.error, 1e-6f) << r.csv;
+        EXPECT_EQ(out.pairs, r.pairs) << r.csv;
+    }
+    EXPECT_EQ(imported("ab2,mn2,V1,I1,V2,I2\n10,1,2,0,6,2\n").warnings,
+              std::vector<std::string>{"sheet.csv, line 2, column 4 (I1): left out: the current is 0"});
+    // One current left out leaves the whole row, once.
+    import_result shared = imported("ab2,mn2,V1,V2,I\n10,1,2,4,x\n20,1,2,4,2\n");
+    EXPECT_EQ(shared.data.rows.size(), 1u);
+    EXPECT_EQ(shared.warnings.size(), 1u);
+    // V named several times in --columns
+    import_request columns;
+    columns.have_columns = true;
+    columns.columns = {column_role::ab2, column_role::mn2, column_role::voltage, column_role::voltage,
+                       column_role::current};
+    import_result listed = imported("10,1,4,6,2\n", columns);
+    EXPECT_FLOAT_EQ(listed.data.rows[0][2], 2.5f);
+}
+
+// A station column that names several stations is a profile: refused as
+// one sounding, naming the stations; --station takes one of them alone (a
+// blank cell belonging to the station above it).
+TEST(field_data, stations_found)
+{
+    const std::string csv = "Station,AB/2,MN/2,rhoa\nS-1,1,0.5,10\nS-1,2,0.5,12\nS-2,1,0.5,20\n,2,0.5,22\n"
+                            "S-3,1,0.5,30\n";
+    try {
+        imported(csv);
+        ADD_FAILURE() << "a sheet of three stations was taken as one sounding";
+    } catch (const file_error& e) {
+        EXPECT_STREQ(e.what(), "sheet.csv: the station column (column 1, Station) names 3 stations: S-1, S-2, "
+                               "S-3; import them as a profile with --profile, or one of them alone with "
+                               "--station NAME");
+    }
+    import_request one;
+    one.station = "S-2";
+    import_result s2 = imported(csv, one);
+    ASSERT_EQ(s2.data.rows.size(), 2u);
+    EXPECT_FLOAT_EQ(s2.data.rows[0][2], 20);
+    EXPECT_FLOAT_EQ(s2.data.rows[1][2], 22);
+    EXPECT_EQ(s2.data.notes[0], "Imported from sheet.csv, lines 4 to 5, station S-2");
+    one.station = "S-9";
+    EXPECT_THROW(imported(csv, one), file_error);
+    try {
+        imported(csv, one);
+    } catch (const file_error& e) {
+        EXPECT_STREQ(e.what(), "sheet.csv: --station S-9: no row is of that station; the station column "
+                               "names S-1, S-2, S-3");
+    }
+    EXPECT_THROW(imported("ab2,mn2,rhoa\n1,0.5,10\n", one), file_error);  // no station column
+    // A station-like header, and a station named once on its first row.
+    EXPECT_THROW(imported("VES no.,ab2,mn2,rhoa\n1,1,0.5,10\n2,1,0.5,20\n"), file_error);
+    EXPECT_EQ(imported("Station,ab2,mn2,rhoa\nS-1,1,0.5,10\n,2,0.5,20\n").data.rows.size(), 2u);
+}

@@ -319,6 +319,14 @@ TEST(rovaimport, errors_name_the_file_line_and_column_and_write_nothing)
          "--decimal-comma and --decimal-point cannot both be given", true},
         {"a third file name", "ab2,mn2,rhoa\n2,1,100\n", {"more.dat"},
          "expected two file names, CSV and DATA, and got 3", true},
+        {"a sheet of several stations", "Station,ab2,mn2,rhoa\nS-1,2,1,100\nS-2,2,1,90\n", {},
+         "{csv}: the station column (column 1, Station) names 2 stations: S-1, S-2; import them as a "
+         "profile with --profile, or one of them alone with --station NAME"},
+        {"--station with --profile", "Station,ab2,mn2,rhoa\nS-1,2,1,100\n", {"--profile", "--station", "S-1"},
+         "--station imports one station as a sounding; --profile imports every station", true},
+        {"repeated V and I that do not pair", "ab2,mn2,V1,V2,V3,I1,I2\n2,1,1,1,1,1,1\n", {},
+         "{csv}: V is read in 3 columns and I in 2; repeated voltages and currents pair only in equal "
+         "numbers (V1 with I1, V2 with I2, ...), or one of them is read once"},
     };
     for (const error_case& c : cases) {
         temp_folder tmp;

@@ -4,9 +4,14 @@
 // positions from a column or a spacing; the names and positions refused.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <sstream>
+
 #include "csv_rows.h"
 #include "file_error.h"
 #include "profile_import.h"
+#include "run.h"
+#include "test_files.h"
 
 namespace {
 
@@ -59,6 +64,47 @@ TEST(profile_import, refusals_name_the_line)
             EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
         }
     }
+}
+
+// The folder of the profile file made when it does not exist (and said
+// before the stations), refused when it cannot be made, and taken away
+// again when a later check refuses the import: nothing is left.
+TEST(profile_import, the_output_folder)
+{
+    temp_folder tmp;
+    write_file(tmp.file("p.csv"), "Station,Position,AB/2,MN/2,Rhoa\nA,0,1,0.5,80\nB,25,1,0.5,90\n");
+    write_file(tmp.file("plain"), "a file");
+    struct run_output {
+        int status;
+        std::string out, err;
+    };
+    auto import = [&tmp](std::vector<std::string> args) {
+        args.insert(args.begin(), tmp.file("p.csv"));
+        args.push_back("--profile");
+        std::ostringstream out, err;
+        const int status = rovaimport_run(args, out, err);
+        return run_output{status, out.str(), err.str()};
+    };
+    const run_output made = import({tmp.file("new/line/p.txt"), "--form", tmp.file("new/line/f.crd")});
+    ASSERT_EQ(made.status, 0) << made.err;
+    EXPECT_EQ(made.out.substr(0, made.out.find('\n')), tmp.file("new/line") + ": the folder did not exist and was made");
+    EXPECT_TRUE(std::filesystem::exists(tmp.file("new/line/A.crd")));
+    EXPECT_TRUE(std::filesystem::exists(tmp.file("new/line/p.txt")));
+
+    const run_output not_a_folder = import({tmp.file("plain/sub/p.txt")});
+    EXPECT_EQ(not_a_folder.status, 1);
+    EXPECT_EQ(not_a_folder.out, "");
+    EXPECT_NE(not_a_folder.err.find("rovaimport: the folder " + tmp.file("plain/sub") +
+                                    " of the profile file does not exist and cannot be made"),
+              std::string::npos)
+        << not_a_folder.err;
+
+    // The form file's folder does not exist: the folder made for the profile goes again.
+    const run_output form_refused = import({tmp.file("other/deeper/p.txt"), "--form", tmp.file("none/f.crd")});
+    EXPECT_EQ(form_refused.status, 1);
+    EXPECT_EQ(form_refused.out, "");
+    EXPECT_FALSE(std::filesystem::exists(tmp.file("other")));
+    EXPECT_EQ(tmp.names(), (std::vector<std::string>{"new", "p.csv", "plain"}));
 }
 
 }  // namespace
