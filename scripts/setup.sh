@@ -18,6 +18,7 @@ packages=(
   libcsv-dev                                   # rovaimport: delimited text files
   nlohmann-json3-dev                           # rovafit and rovaprofile: JSON documents of results
   libgdal-dev gdal-bin                         # rovaimport: workbooks; rovaprofile: GeoPackage layers (ogrinfo in tests)
+  python3-xlwt                                 # tests of rovaimport: .xls workbooks (GDAL reads them, cannot write them)
   clang libclang-rt-14-dev                     # the clang build, fuzz targets (libFuzzer), float-cast checks
   man-db mandoc                                # manual pages: rendered and checked in the tests
   dpkg-dev file locales lintian                # the Debian package (cpack, dpkg-shlibdeps, its check); locale tests

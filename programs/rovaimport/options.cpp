@@ -4,6 +4,7 @@
 #include <cfloat>
 
 #include "option_reader.h"
+#include "workbook_read.h"
 #include "standard_options.h"
 #include "types.h"
 
@@ -13,7 +14,8 @@ const char* const import_help =
     "Usage: rovaimport CSV DATA [options]\n"
     "\n"
     "Reads the readings of a sounding from CSV, delimited text exported from a\n"
-    "spreadsheet or an instrument, and writes DATA, a sounding data file for rova.\n"
+    "spreadsheet or an instrument, or a sheet of a workbook (.xlsx, .ods, .xls),\n"
+    "and writes DATA, a sounding data file for rova.\n"
     "\n"
     "  --form FORM       also write FORM, a form file for this sounding\n"
     "  --layers N        the form's number of layers, 2 to 10 (default 5)\n"
@@ -39,6 +41,10 @@ const char* const import_help =
     "                    the line in m (default: a column named position)\n"
     "  --spacing M       with --profile: the stations M metres apart in the order\n"
     "                    they first appear, instead of a position column\n"
+    "  --sheet NAME|N    the sheet of a workbook to read, by name or number (default:\n"
+    "                    the first whose header names a column this help lists)\n"
+    "  --sheets all      with --profile: a workbook's sheets each a station, named\n"
+    "                    after its sheet (or its station column)\n"
     "  --station NAME    the readings of station NAME alone, from a sheet whose\n"
     "                    station column names several (a sheet of several\n"
     "                    stations is refused without --station or --profile; a\n"
@@ -48,7 +54,9 @@ const char* const import_help =
     "  --                end of the options: a file name after it may start with '-'\n"
     "\n"
     "CSV may be -, standard input (a spreadsheet's export piped in); DATA and\n"
-    "FORM are files.\n"
+    "FORM are files. A workbook is read by GDAL: cells stored as numbers as\n"
+    "they are stored, formula cells by their stored values, text cells with a\n"
+    "decimal point or comma; the summary names the sheet read.\n"
     "\n"
     "The delimiter (tab, semicolon or comma) is found from the first line. The\n"
     "header names the columns; case, blanks, _ / . and a unit such as (m) after\n"
@@ -100,6 +108,8 @@ const option_entry option_table[] = {
     {"position", option_takes::value, 'x'},
     {"spacing", option_takes::value, 'g'},
     {"station", option_takes::value, 's'},
+    {"sheet", option_takes::value, 'k'},
+    {"sheets", option_takes::value, 'K'},
 };
 
 std::string option_value(const option_word& w, import_options& out)
@@ -141,6 +151,14 @@ std::string option_value(const option_word& w, import_options& out)
     case 'S': out.request.strict = true; return "";
     case 't': out.request.title = v; return "";
     case 'p': out.profile = true; return "";
+    case 'k':
+        if (v.empty()) return "--sheet needs the name or the number of a sheet";
+        out.sheet = v;
+        return "";
+    case 'K':
+        if (v != "all") return option_needs(w, "all");
+        out.all_sheets = true;
+        return "";
     case 's':
         if (v.empty()) return "--station needs the name of a station";
         out.request.station = v;
@@ -183,6 +201,15 @@ std::string parse_import_options(const std::vector<std::string>& args, import_op
         return "--position and --spacing cannot both be given";
     out.csv = files[0];
     out.data = files[1];
+    const bool workbook = is_workbook_name(out.csv);
+    if ((!out.sheet.empty() || out.all_sheets) && !workbook)
+        return "--sheet and --sheets go with a workbook (.xlsx, .ods, .xls)";
+    if (!out.sheet.empty() && out.all_sheets) return "--sheet and --sheets all cannot both be given";
+    if (out.all_sheets && !out.profile)
+        return "--sheets all imports a sheet per station as a profile; give --profile";
+    if (workbook && out.request.decimal)
+        return "--decimal-comma and --decimal-point go with delimited text: a workbook's numbers are read as it "
+               "stores them";
     if (out.data.empty()) return "the name of the data file is empty";
     if (is_standard_stream(out.data)) return standard_stream_refused("the data file");
     return "";

@@ -15,6 +15,8 @@ struct import_options {
     bool profile = false;         // --profile: DATA is a profile file, a sounding file per station
     std::string position_column;  // --position NAME: the column of the stations' positions
     double spacing = 0;           // --spacing M: stations this far apart instead
+    std::string sheet;            // --sheet NAME|N: the workbook's sheet ("" the first with a header)
+    bool all_sheets = false;      // --sheets all: with --profile, the stations of every sheet
     bool help = false, version = false;
 };
 

@@ -15,6 +15,7 @@
 #include "import_table.h"
 #include "profile_file.h"
 #include "same_file.h"
+#include "sheet_stations.h"
 #include "sounding_write.h"
 #include "text_lines.h"
 
@@ -170,8 +171,7 @@ int import_profile(const import_options& o, std::ostream& out, std::ostream& err
 {
     if (same_place(o.csv, o.data))
         throw file_error("the profile file " + o.data + " is the CSV file itself; it would be overwritten");
-    const csv_table table = csv_read(o.csv, read_text_file(o.csv));
-    const std::vector<station_rows> stations = split_stations(o.csv, table, o.position_column, o.spacing);
+    const std::vector<station_rows> stations = stations_of_input(o);
     const fs::path folder = fs::path(o.data).parent_path();
 
     // 1 every station's readings, 2 one form for all, 3 every file prepared
@@ -187,7 +187,7 @@ int import_profile(const import_options& o, std::ostream& out, std::ostream& err
     for (const station_rows& s : stations) {
         import_request request = o.request;
         if (request.title.empty()) request.title = s.name;
-        const import_result r = import_table(o.csv, s.table, request);
+        const import_result r = import_table(s.source, s.table, request);
         for (const std::string& w : r.warnings) err << "rovaimport: warning: " << w << "\n";
         const std::string file = s.name + ".crd";
         outputs.push_back({(folder / file).string(), sounding_text(r.data), "the data file of station " + s.name});
@@ -218,7 +218,7 @@ int import_profile(const import_options& o, std::ostream& out, std::ostream& err
         }
         std::ostringstream line;
         line << (folder / file).string() << ": " << r.data.rows.size() << (r.data.rows.size() == 1 ? " reading from " : " readings from ")
-             << line_span(r.first_line, r.last_line) << " of " << o.csv << ", station " << s.name
+             << line_span(r.first_line, r.last_line) << " of " << s.source << ", station " << s.name
              << " at " << s.position << " m\n";
         station_lines.push_back(line.str());
     }

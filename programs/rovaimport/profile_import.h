@@ -20,6 +20,7 @@ struct station_rows {
     double elevation = 0;
     csv_table table;  // the rows above the header, the header and this station's rows
     int line = 0;     // the line of its first row
+    std::string source;  // the file its rows are from, with the sheet of a workbook
 };
 
 // The stations of table t, in the order of their positions: from the column

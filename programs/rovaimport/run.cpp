@@ -17,6 +17,7 @@
 #include "sounding_write.h"
 #include "standard_options.h"
 #include "text_lines.h"
+#include "workbook_table.h"
 
 namespace {
 
@@ -69,9 +70,8 @@ int import(const import_options& o, std::ostream& out, std::ostream& err)
     // 1 the table  2 the readings  3 the form  4 the files  5 what was written
     check_names(o);
     check_targets(o);
-    const bool piped = is_standard_stream(o.csv);
-    const std::string csv_name = piped ? standard_input_name : o.csv;
-    csv_table table = csv_read(csv_name, piped ? read_standard_input() : read_text_file(o.csv));
+    std::string csv_name;  // the file, and a workbook's sheet
+    csv_table table = read_input_table(o.csv, o.sheet, csv_name);
     import_result r = import_table(csv_name, table, o.request);
     for (const std::string& w : r.warnings) err << "rovaimport: warning: " << w << "\n";
 
