@@ -15,7 +15,6 @@
 #include "import_table.h"
 #include "profile_file.h"
 #include "same_file.h"
-#include "sheet_stations.h"
 #include "sounding_write.h"
 #include "text_lines.h"
 
@@ -167,11 +166,11 @@ std::vector<station_rows> split_stations(const std::string& name, const csv_tabl
     return out;
 }
 
-int import_profile(const import_options& o, std::ostream& out, std::ostream& err)
+int import_profile(const import_options& o, const std::vector<station_rows>& stations, std::ostream& out,
+                   std::ostream& err)
 {
     if (same_place(o.csv, o.data))
         throw file_error("the profile file " + o.data + " is the CSV file itself; it would be overwritten");
-    const std::vector<station_rows> stations = stations_of_input(o);
     const fs::path folder = fs::path(o.data).parent_path();
 
     // 1 every station's readings, 2 one form for all, 3 every file prepared

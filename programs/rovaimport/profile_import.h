@@ -34,5 +34,7 @@ struct station_rows {
 std::vector<station_rows> split_stations(const std::string& name, const csv_table& t,
                                          const std::string& position_column, double spacing);
 
-// The whole import of o.csv into the profile file o.data; the exit status.
-int import_profile(const import_options& o, std::ostream& out, std::ostream& err);
+// The whole import of the stations read from o.csv (stations_of_input) into
+// the profile file o.data; the exit status.
+int import_profile(const import_options& o, const std::vector<station_rows>& stations, std::ostream& out,
+                   std::ostream& err);

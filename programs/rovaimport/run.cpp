@@ -14,6 +14,7 @@
 #include "options.h"
 #include "profile_import.h"
 #include "same_file.h"
+#include "sheet_stations.h"
 #include "sounding_write.h"
 #include "standard_options.h"
 #include "text_lines.h"
@@ -66,7 +67,11 @@ void save_files(const import_options& o, const std::string& data_text, const std
 
 int import(const import_options& o, std::ostream& out, std::ostream& err)
 {
-    if (o.profile) return import_profile(o, out, err);
+    if (o.profile) {
+        if (same_place(o.csv, o.data))
+            throw file_error("the profile file " + o.data + " is the CSV file itself; it would be overwritten");
+        return import_profile(o, stations_of_input(o), out, err);
+    }
     // 1 the table  2 the readings  3 the form  4 the files  5 what was written
     check_names(o);
     check_targets(o);
