@@ -2,6 +2,7 @@
 #include "profile_file.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cctype>
 #include <cmath>
 #include <filesystem>
@@ -15,14 +16,14 @@
 
 namespace {
 
-enum column { station, position, elevation, data, form, fix, unknown };
+enum column { station, position, elevation, data, form, fix, x, y, crs, unknown };
 
 column column_of(std::string name)
 {
     std::transform(name.begin(), name.end(), name.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    const char* const names[] = {"station", "position", "elevation", "data", "form", "fix"};
-    for (int i = 0; i < 6; ++i)
+    const char* const names[] = {"station", "position", "elevation", "data", "form", "fix", "x", "y", "crs"};
+    for (int i = 0; i < unknown; ++i)
         if (name == names[i]) return static_cast<column>(i);
     return unknown;
 }
@@ -119,7 +120,7 @@ profile read_profile(const std::string& name)
                 if (k == unknown)
                     throw_line_error(name, line.number,
                                      "the column \"" + c + "\" is not known (the columns are "
-                                     "station, position, elevation, data, form and fix)");
+                                     "station, position, elevation, data, form, fix, x, y and crs)");
                 if (seen[k]) throw_line_error(name, line.number, "the column " + c + " is named twice");
                 seen[k] = true;
                 columns.push_back(k);
@@ -139,6 +140,7 @@ profile read_profile(const std::string& name)
                                  std::to_string(columns.size()));
         profile_station s;
         s.line = line.number;
+        int coordinates = 0;  // of x and y
         for (std::size_t i = 0; i < fields.size(); ++i) {
             const std::string& v = fields[i];
             switch (columns[i]) {
@@ -156,9 +158,29 @@ profile read_profile(const std::string& name)
             case data: s.data = v; break;
             case form: s.form = v; break;
             case fix: s.fix = held_list(v); break;
+            case x:
+            case y: {
+                if (v.empty()) break;
+                double& c = columns[i] == x ? s.x : s.y;
+                if (!read_double(v, c))
+                    throw_line_error(name, line.number, std::string("the ") + (columns[i] == x ? "x" : "y") +
+                                                            " \"" + v + "\" is not a number");
+                ++coordinates;
+                break;
+            }
+            case crs:
+                if (v.empty()) break;
+                if (!p.crs.empty() && v != p.crs)
+                    throw_line_error(name, line.number, "the crs " + v + " is not the " + p.crs +
+                                                            " of the rows above; a profile has one");
+                p.crs = v;
+                break;
             case unknown: break;
             }
         }
+        if (coordinates == 1)
+            throw_line_error(name, line.number, "the station " + s.name + " has an x or a y but not both");
+        s.has_xy = coordinates == 2;
         const std::string problem = station_name_problem(s.name);
         if (!problem.empty()) throw_line_error(name, line.number, problem);
         if (!names.insert(s.name).second)
@@ -183,14 +205,21 @@ std::string profile_path(const profile& p, const std::string& file)
     return (std::filesystem::path(p.folder) / f).string();
 }
 
-std::string profile_text(const std::vector<profile_station>& stations)
+std::string profile_text(const std::vector<profile_station>& stations, const std::string& crs)
 {
-    bool elevation = false, form = false, fix = false;
+    bool elevation = false, form = false, fix = false, xy = false;
     for (const profile_station& s : stations) {
         elevation = elevation || s.has_elevation;
         form = form || !s.form.empty();
         fix = fix || !s.fix.empty();
+        xy = xy || s.has_xy;
     }
+    // Coordinates in the shortest text that reads back (a northing needs
+    // more digits than a position).
+    auto coordinate = [](double v) {
+        char buffer[32];
+        return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, v).ptr);
+    };
     auto number = [](double v) {
         std::ostringstream o;
         o.imbue(std::locale::classic());
@@ -203,6 +232,8 @@ std::string profile_text(const std::vector<profile_station>& stations)
     out += "\tdata";
     if (form) out += "\tform";
     if (fix) out += "\tfix";
+    if (xy) out += "\tx\ty";
+    if (!crs.empty()) out += "\tcrs";
     out += '\n';
     for (const profile_station& s : stations) {
         out += s.name + '\t' + number(s.position);
@@ -210,6 +241,8 @@ std::string profile_text(const std::vector<profile_station>& stations)
         out += '\t' + s.data;
         if (form) out += '\t' + s.form;
         if (fix) out += '\t' + s.fix;
+        if (xy) out += s.has_xy ? '\t' + coordinate(s.x) + '\t' + coordinate(s.y) : std::string("\t\t");
+        if (!crs.empty()) out += '\t' + crs;
         out += '\n';
     }
     return out;

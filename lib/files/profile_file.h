@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 // The profile file: the soundings of one line of stations, one a row of a
 // small tab- or comma-separated table with a header row naming its columns
-// (station, position, data; optionally elevation, form, fix). File names in
+// (station, position, data; optionally elevation, form, fix, and x, y and
+// crs for the stations' coordinates). File names in
 // it are relative to the folder of the profile file. The table of a fitted
 // profile (station by station and layer by layer) is in profile_table.h.
 #pragma once
@@ -18,12 +19,15 @@ struct profile_station {
     std::string form;       // the row's form file ("" none)
     std::string fix;        // held parameters, "r2,d1" ("" none)
     int line = 0;           // the row's line in the profile file
+    bool has_xy = false;    // the station's coordinates in the profile's crs
+    double x = 0, y = 0;
 };
 
 struct profile {
     std::string name;    // the profile file, as given
     std::string folder;  // the folder its file names are relative to
     std::vector<profile_station> stations;  // in file order, positions increasing
+    std::string crs;     // the coordinate reference system of x and y, "EPSG:32633" ("" not said)
 };
 
 // Reads the profile file name. Throws file_error naming the file and line
@@ -31,7 +35,8 @@ struct profile {
 // data or with a column named twice or not known, a row of another number of
 // fields, an empty or unfit station name or one used twice, a position or
 // elevation that is not a number, positions that do not increase, an empty
-// data file name. Lines whose first character other than a blank is '#' and
+// data file name, an x without a y (or a y without an x) or one that is not
+// a number, rows naming two coordinate reference systems. Lines whose first character other than a blank is '#' and
 // blank lines are skipped.
 profile read_profile(const std::string& name);
 
@@ -46,5 +51,6 @@ std::string profile_path(const profile& p, const std::string& file);
 std::string station_name_problem(const std::string& name);
 
 // The text of a profile file of these stations (tab-separated), columns
-// elevation, form and fix written only when some station has them.
-std::string profile_text(const std::vector<profile_station>& stations);
+// elevation, form, fix, and x and y, written only when some station has
+// them; crs, on every row, when it is not "".
+std::string profile_text(const std::vector<profile_station>& stations, const std::string& crs = "");

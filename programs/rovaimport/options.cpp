@@ -4,6 +4,7 @@
 #include <cfloat>
 
 #include "option_reader.h"
+#include "gis_layers.h"
 #include "workbook_read.h"
 #include "standard_options.h"
 #include "types.h"
@@ -45,6 +46,8 @@ const char* const import_help =
     "                    the first whose header names a column this help lists)\n"
     "  --sheets all      with --profile: a workbook's sheets each a station, named\n"
     "                    after its sheet (or its station column)\n"
+    "  --crs EPSG:N      with --profile: the coordinate reference system of the\n"
+    "                    stations' x and y columns, kept in the profile file\n"
     "  --station NAME    the readings of station NAME alone, from a sheet whose\n"
     "                    station column names several (a sheet of several\n"
     "                    stations is refused without --station or --profile; a\n"
@@ -110,6 +113,7 @@ const option_entry option_table[] = {
     {"station", option_takes::value, 's'},
     {"sheet", option_takes::value, 'k'},
     {"sheets", option_takes::value, 'K'},
+    {"crs", option_takes::value, 'R'},
 };
 
 std::string option_value(const option_word& w, import_options& out)
@@ -154,6 +158,10 @@ std::string option_value(const option_word& w, import_options& out)
     case 'k':
         if (v.empty()) return "--sheet needs the name or the number of a sheet";
         out.sheet = v;
+        return "";
+    case 'R':
+        if (const std::string why = crs_problem(v); !why.empty()) return "--crs " + v + ": " + why;
+        out.crs = v;
         return "";
     case 'K':
         if (v != "all") return option_needs(w, "all");
@@ -205,6 +213,7 @@ std::string parse_import_options(const std::vector<std::string>& args, import_op
     if ((!out.sheet.empty() || out.all_sheets) && !workbook)
         return "--sheet and --sheets go with a workbook (.xlsx, .ods, .xls)";
     if (!out.sheet.empty() && out.all_sheets) return "--sheet and --sheets all cannot both be given";
+    if (!out.crs.empty() && !out.profile) return "--crs goes with --profile: the profile file keeps it";
     if (out.all_sheets && !out.profile)
         return "--sheets all imports a sheet per station as a profile; give --profile";
     if (workbook && out.request.decimal)

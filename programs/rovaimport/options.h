@@ -16,6 +16,7 @@ struct import_options {
     std::string position_column;  // --position NAME: the column of the stations' positions
     double spacing = 0;           // --spacing M: stations this far apart instead
     std::string sheet;            // --sheet NAME|N: the workbook's sheet ("" the first with a header)
+    std::string crs;              // --crs EPSG:NNNN: the stations' x and y, kept in the profile file
     bool all_sheets = false;      // --sheets all: with --profile, the stations of every sheet
     bool help = false, version = false;
 };

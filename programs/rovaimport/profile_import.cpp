@@ -86,6 +86,21 @@ void remove_made_folders(const fs::path& folder, const fs::path& top)
     }
 }
 
+// The x and y of a row, the same on every row of a station that gives them.
+void station_coordinates(const std::string& name, const csv_row& row, int x_col, int y_col, station_rows& s)
+{
+    const std::string xt = field(row, x_col), yt = field(row, y_col);
+    if (xt.empty() && yt.empty()) return;
+    double x = 0, y = 0;
+    if (!read_value(xt, x)) throw_line_error(name, row.line, "the x \"" + xt + "\" is not a number");
+    if (!read_value(yt, y)) throw_line_error(name, row.line, "the y \"" + yt + "\" is not a number");
+    if (s.has_xy && (x != s.x || y != s.y))
+        throw_line_error(name, row.line, "station " + s.name + " has two places (x and y)");
+    s.has_xy = true;
+    s.x = x;
+    s.y = y;
+}
+
 }  // namespace
 
 std::vector<station_rows> split_stations(const std::string& name, const csv_table& t,
@@ -114,6 +129,10 @@ std::vector<station_rows> split_stations(const std::string& name, const csv_tabl
                                  "; name the column of the positions with --position, or give --spacing");
     }
     const int elevation_col = column_named(head, "elevation");
+    const int x_col = column_named(head, "x"), y_col = column_named(head, "y");
+    if ((x_col < 0) != (y_col < 0))
+        throw_line_error(name, head.line, x_col < 0 ? "there is a y column but no x column"
+                                                    : "there is an x column but no y column");
 
     std::vector<station_rows> out;
     std::map<std::string, std::size_t> index;
@@ -155,6 +174,7 @@ std::vector<station_rows> split_stations(const std::string& name, const csv_tabl
             s.has_elevation = true;
             s.elevation = v;
         }
+        if (x_col >= 0) station_coordinates(name, row, x_col, y_col, s);
     }
     if (out.empty()) throw_file_error(name, "no station has a row below the header");
     std::stable_sort(out.begin(), out.end(),
@@ -195,6 +215,9 @@ int import_profile(const import_options& o, const std::vector<station_rows>& sta
         p.position = s.position;
         p.has_elevation = s.has_elevation;
         p.elevation = s.elevation;
+        p.has_xy = s.has_xy;
+        p.x = s.x;
+        p.y = s.y;
         p.data = file;
         rows.push_back(p);
         if (!o.form.empty()) {
@@ -226,7 +249,7 @@ int import_profile(const import_options& o, const std::vector<station_rows>& sta
         for (profile_station& p : rows) p.form = form_file.empty() ? o.form : form_file;
         outputs.push_back({o.form, form_text(form), "the form file"});
     }
-    outputs.push_back({o.data, profile_text(rows), "the profile file"});
+    outputs.push_back({o.data, profile_text(rows, o.crs), "the profile file"});
 
     for (std::size_t i = 0; i < outputs.size(); ++i) {
         if (same_place(outputs[i].name, o.csv))

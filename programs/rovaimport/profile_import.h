@@ -18,6 +18,8 @@ struct station_rows {
     double position = 0;
     bool has_elevation = false;
     double elevation = 0;
+    bool has_xy = false;  // from x and y columns
+    double x = 0, y = 0;
     csv_table table;  // the rows above the header, the header and this station's rows
     int line = 0;     // the line of its first row
     std::string source;  // the file its rows are from, with the sheet of a workbook

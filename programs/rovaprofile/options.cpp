@@ -2,6 +2,7 @@
 #include "options.h"
 
 #include "data_unit.h"
+#include "gis_layers.h"
 #include "option_reader.h"
 #include "standard_options.h"
 #include "types.h"
@@ -10,7 +11,7 @@ namespace {
 
 enum option_code { opt_form = 1000, opt_lateral, opt_neighbour, opt_equivalence, opt_layers,
                    opt_layers_each, opt_no_equivalence, opt_max_iterations, opt_threads, opt_quiet,
-                   opt_input_type };
+                   opt_input_type, opt_gis, opt_gis_append };
 
 const option_entry option_table[] = {
     {"form", option_takes::value, opt_form},
@@ -24,6 +25,8 @@ const option_entry option_table[] = {
     {"threads", option_takes::value, opt_threads},
     {"quiet", option_takes::nothing, opt_quiet},
     {"input-type", option_takes::value, opt_input_type},
+    {"gis", option_takes::value, opt_gis},
+    {"gis-append", option_takes::nothing, opt_gis_append},
 };
 
 // Takes one option's word into o; "" or why it cannot be.
@@ -60,6 +63,12 @@ std::string take_option(const option_word& w, profile_options& o)
         if (!parse_whole(w.value, 1, 1024, o.threads)) return option_needs(w, "a whole number from 1 to 1024");
         break;
     case opt_quiet: o.quiet = true; break;
+    case opt_gis:
+        if (is_standard_stream(w.value)) return standard_stream_refused("--gis");
+        if (const std::string why = gis_name_problem(w.value); !why.empty()) return "--gis " + w.value + ": " + why;
+        o.gis = w.value;
+        break;
+    case opt_gis_append: o.gis_append = true; break;
     case opt_input_type:
         o.input_type = parse_input_type(w.value);
         if (o.input_type == 0) return option_needs(w, "ohm (resistances) or ohm-m (apparent resistivities)");
@@ -94,6 +103,10 @@ profile_command parse_profile_options(const std::vector<std::string>& args, prof
         problem = "--layers-each gives the stations counts of their own; --lateral ties stations of one count";
         return profile_command::bad;
     }
+    if (o.gis_append && o.gis.empty()) {
+        problem = "--gis-append adds to the file of --gis; give --gis FILE";
+        return profile_command::bad;
+    }
     if (names.size() != 2) {
         problem = names.size() < 2 ? "PROFILE and OUTDIR are needed"
                                    : "too many names: \"" + names[2] + "\"";
@@ -120,7 +133,8 @@ void write_profile_usage(std::ostream& out)
     out << "Usage: rovaprofile PROFILE OUTDIR [--form FILE] [--lateral F] [--start-from-neighbour]\n"
            "                   [--layers N|LOW-HIGH [--layers-each]] [--equivalence P | --no-equivalence]\n"
            "                   [--max-iterations N]\n"
-           "                   [--threads N] [--quiet] [--input-type ohm|ohm-m]\n";
+           "                   [--threads N] [--quiet] [--input-type ohm|ohm-m]\n"
+           "                   [--gis FILE.gpkg|FILE.csv [--gis-append]]\n";
 }
 
 void write_profile_help(std::ostream& out)
@@ -154,6 +168,13 @@ void write_profile_help(std::ostream& out)
            "  --max-iterations N      iterations of each fit (default 100)\n"
            "  --threads N             threads (default: as many as the machine has, at most 8)\n"
            "  --quiet                 no line per station\n"
+           "  --gis FILE              the fitted stations as GIS layers at their x and y (the\n"
+           "                          profile's x, y and crs columns): FILE.gpkg a GeoPackage\n"
+           "                          with the layers stations (models, misfits) and\n"
+           "                          interfaces (depth and elevation of each), FILE.csv\n"
+           "                          the same as CSV with WKT points (and FILE_interfaces.csv)\n"
+           "  --gis-append            add to the layers of FILE (several profiles in one\n"
+           "                          file) instead of replacing it\n"
            "  --input-type UNIT       read every station's values as ohm (resistances) or\n"
            "                          ohm-m (apparent resistivities), whatever the forms say;\n"
            "                          by default a data file that records the other unit\n"

@@ -19,6 +19,8 @@ struct profile_options {
     int max_iterations = 100;
     int threads = 0;                  // --threads N (0: the machine's, at most 8)
     bool quiet = false;               // --quiet: no progress lines
+    std::string gis;                  // --gis FILE: the stations as GIS layers (.gpkg or .csv)
+    bool gis_append = false;          // --gis-append: added to FILE's layers
     int input_type = 0;               // --input-type ohm|ohm-m: 1 or 2 for every station (0 the forms')
 };
 

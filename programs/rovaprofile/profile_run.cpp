@@ -12,6 +12,7 @@
 #include "file_error.h"
 #include "file_save.h"
 #include "fit_engine.h"
+#include "gis_output.h"
 #include "global_fit.h"
 #include "initial_model.h"
 #include "layer_count.h"
@@ -382,6 +383,7 @@ int rovaprofile_run(const profile_options& o, std::ostream& out, std::ostream& e
             work[i].report = (fs::path(o.outdir) / station_report_name(p.stations[i].name)).string();
         }
         refuse_unit_contradictions(p, work, err);
+        if (const std::string problem = gis_check(o, p); !problem.empty()) throw stop{problem};
         make_folder(o.outdir);
         const std::string table = (fs::path(o.outdir) / profile_table_name).string();
         check_outputs(o, p, work, table);
@@ -437,11 +439,17 @@ int rovaprofile_run(const profile_options& o, std::ostream& out, std::ostream& e
 
         // 4 the profile table of the stations written
         std::vector<table_station> rows;
+        std::vector<station_misfit> misfits;  // beside rows, for the GIS layers
         std::vector<std::string> missing;
         for (station_work& w : work) {
-            if (w.written)
+            if (w.written) {
                 rows.push_back(table_row(w));
-            else
+                // A fit tied to its neighbours updates the models and RMS, not
+                // the chi-square of the station's own fit.
+                const bool own = o.lateral <= 0 || together_failed;
+                misfits.push_back({own && w.fit.weighted && w.fit.used > 0,
+                                   w.fit.chi_square / std::max(w.fit.used, 1)});
+            } else
                 missing.push_back(w.row->name);
             if (!w.input.problem.empty() && w.fitted)
                 err << "rovaprofile: station " << w.row->name << ": " << w.input.problem << '\n';
@@ -460,7 +468,8 @@ int rovaprofile_run(const profile_options& o, std::ostream& out, std::ostream& e
         }
         if (table_written) out << "; the profile table is " << table;
         out << '\n';
-        return missing.empty() && table_written && !together_failed ? 0 : 1;
+        const bool gis_written = o.gis.empty() || rows.empty() || write_profile_gis(o, p, rows, misfits, out, err);
+        return missing.empty() && table_written && !together_failed && gis_written ? 0 : 1;
     } catch (const file_error& e) {
         err << "rovaprofile: " << e.what() << '\n';
     } catch (const stop& e) {
