@@ -1,0 +1,35 @@
+// SPDX-License-Identifier: Apache-2.0
+// The likelihood of a layered earth for the posterior sampler: the readings
+// of a sounding that are used (masked ones left out), each with the
+// standard deviation of its residual in the units of the settings' RMS
+// method (log10 or relative), computed by the single-precision forward
+// model.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "posterior.h"
+#include "types.h"
+
+struct sounding_likelihood {
+    int array_type = 0;
+    int rms_method = 1;
+    std::vector<measurement> readings;  // the readings used
+    std::vector<double> inverse_sd;     // 1 / the standard deviation of each residual
+    bool from_errors = false;           // the readings' own errors (else assumed_error)
+};
+
+// The readings of snd as the layered fit weights them (the readings' errors,
+// those without one taking the median of those given, each at least the
+// fit's least error); when no reading has an error, every reading has
+// assumed_error (relative). "" or why not (every reading masked).
+std::string make_sounding_likelihood(const settings& set, const sounding& snd,
+                                     double assumed_error, sounding_likelihood& out);
+
+// The sum over the readings used of (residual / its standard deviation)^2
+// for the earth e; infinite when a calculated value cannot be used.
+double sounding_misfit(const sounding_likelihood& l, const earth_state& e);
+
+// The calculated values of e at the readings used.
+std::vector<double> sounding_values(const sounding_likelihood& l, const earth_state& e);
