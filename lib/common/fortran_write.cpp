@@ -82,6 +82,19 @@ std::string fortran_f(double v, int w, int d)
     return right_justify(s, w);
 }
 
+std::string fortran_f_kept(double v, int w, int d)
+{
+    const std::string fixed = fortran_f(v, w, d);
+    if (!std::isfinite(v) || v == 0.0 || std::fabs(v) >= std::pow(10.0, 2 - d)) return fixed;
+    const float as_float = static_cast<float>(v);
+    const double fixed_value = std::strtod(fixed.c_str(), nullptr);
+    if (static_cast<float>(fixed_value) == as_float) return fixed;
+    const std::string e = exponent_fit(v, w);
+    if (e.empty()) return fixed;
+    const double e_value = std::strtod(e.c_str(), nullptr);
+    return std::fabs(e_value - v) < std::fabs(fixed_value - v) ? right_justify(e, w) : fixed;
+}
+
 std::string fortran_i(long v, int w) { return right_justify(std::to_string(v), w); }
 
 std::string exponent_form(double v)

@@ -13,6 +13,14 @@
 // when not even that fits (and for NaN and infinity, which are never written).
 std::string fortran_f(double v, int w, int d);
 
+// Fw.d for a value a reader takes back: as fortran_f, except that a small
+// value whose d decimals hold fewer than three significant digits and do not
+// read back as the same float (0.004 or 0.0348 in F8.2, which would become
+// "0.00" or "0.03") is written in exponent form in the same w columns when
+// that form comes nearer ("4.00E-03", "3.48E-02"). Every other value, and
+// every value that fits, is written exactly as fortran_f writes it.
+std::string fortran_f_kept(double v, int w, int d);
+
 // Iw: a decimal integer right-justified in w columns; w asterisks when it
 // does not fit.
 std::string fortran_i(long v, int w);

@@ -26,29 +26,29 @@ const char* data_heading(array_kind array_type)
 std::string layer_row(const layer_model& model, int i)
 {
     std::string row = "   " + fortran_i(i, 2);
-    if (i == 10) return row + std::string(16, ' ') + fortran_f(model.r[10], 12, 3);
+    if (i == 10) return row + std::string(16, ' ') + fortran_f_kept(model.r[10], 12, 3);
     // The half-space has no bottom: its depth field holds zero.
     float depth = i == model.nl ? 0.0f : model.d[static_cast<std::size_t>(i)];
-    return row + "  " + fortran_f(depth, 12, 3) + "  " +
-           fortran_f(model.r[static_cast<std::size_t>(i)], 12, 3);
+    return row + "  " + fortran_f_kept(depth, 12, 3) + "  " +
+           fortran_f_kept(model.r[static_cast<std::size_t>(i)], 12, 3);
 }
 
 std::string data_row(array_kind array_type, const measurement& m)
 {
     switch (array_type) {
     case array_kind::pole_pole:
-        return "   " + fortran_f(m.spacing, 8, 2) + "      " + fortran_f(m.observed, 9, 2) +
-               "        " + fortran_f(m.calculated, 9, 2);
+        return "   " + fortran_f_kept(m.spacing, 8, 2) + "      " + fortran_f_kept(m.observed, 9, 2) +
+               "        " + fortran_f_kept(m.calculated, 9, 2);
     case array_kind::four_pole: {
         std::string row;
         for (float v : {m.spacing, m.c_plus, m.c_minus, m.p_plus, m.p_minus, m.observed,
                         m.calculated})
-            row += " " + fortran_f(v, 8, 2);
+            row += " " + fortran_f_kept(v, 8, 2);
         return row;
     }
     default:
-        return "  " + fortran_f(m.spacing, 8, 2) + "   " + fortran_f(m.inner, 8, 2) + "   " +
-               fortran_f(m.observed, 8, 2) + "   " + fortran_f(m.calculated, 8, 2);
+        return "  " + fortran_f_kept(m.spacing, 8, 2) + "   " + fortran_f_kept(m.inner, 8, 2) + "   " +
+               fortran_f_kept(m.observed, 8, 2) + "   " + fortran_f_kept(m.calculated, 8, 2);
     }
 }
 

@@ -15,7 +15,7 @@
 #include <fstream>
 
 #include "file_save.h"
-#include "report_write.h"
+#include "report_steps.h"
 #include "same_file.h"
 
 namespace {
@@ -233,15 +233,12 @@ void recovery_keep(const run_store& run, recovery_state& rec, std::ostream& err)
     const bool tried = rec.last != std::chrono::steady_clock::time_point{};
     if (tried && now - rec.last < std::chrono::seconds(1)) return;
     rec.last = now;
-    sounding values = run.snd;
-    float rms = 0.0f;
-    report_values(run.set, run.model, values, rms);
     std::string problem;
     // The first save makes the file (mode 0600, under a name of its own);
     // each save replaces it whole and keeps its mode.
     const bool made = rec.name.empty();
     if (made) rec.name = recovery_create(run.report_name, rec.session, problem);
-    if (!rec.name.empty() && file_save(report_text(run.set.array_type, run.model, values, rms),
+    if (!rec.name.empty() && file_save(run_report_text(run),
                                        rec.name, "the recovery file", problem)) {
         rec.saved = run.model;
         rec.saved_masks = masks;

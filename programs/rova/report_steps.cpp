@@ -6,6 +6,7 @@
 #include "fortran_write.h"
 #include "report_read.h"
 #include "report_write.h"
+#include "stored_report.h"
 
 step_result run_read_earlier_report(run_store& run, std::ostream& out, std::ostream& err)
 {
@@ -22,13 +23,20 @@ step_result run_read_earlier_report(run_store& run, std::ostream& out, std::ostr
     return {true, 0};
 }
 
+std::string run_report_text(const run_store& run)
+{
+    layer_model model = run.model;
+    sounding values = run.snd;  // the report's values, apart from the screen's
+    stored_report(run.set.array_type, run.model, run.snd, model, values);
+    float rms = 0.0f;
+    report_values(run.set, model, values, rms);
+    return report_text(run.set.array_type, model, values, rms);
+}
+
 int run_write_report(const run_store& run, std::ostream& out, std::ostream& err)
 {
-    sounding values = run.snd;  // the report's values, apart from the screen's
-    float rms = 0.0f;
-    report_values(run.set, run.model, values, rms);
     long stars_before = fields_written_as_stars();
-    std::string text = report_text(run.set.array_type, run.model, values, rms);
+    std::string text = run_report_text(run);
     if (std::string stars = stars_message(stars_before, "the report " + run.report_name);
         !stars.empty())
         err << "rova: " << stars << '\n';

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <ostream>
+#include <string>
 
 #include "run_store.h"
 
@@ -11,6 +12,12 @@
 // failure writes the array-type text on out, or "rova: ..." on err, and
 // returns {false, 1}.
 step_result run_read_earlier_report(run_store& run, std::ostream& out, std::ostream& err);
+
+// The text of the report of the run's model and sounding: the model and the
+// readings as the report stores them, the calculated values and the misfit
+// computed from those, so that a run that continues the report and saves it
+// again writes the same report.
+std::string run_report_text(const run_store& run);
 
 // At QUIT: computes the report's values from the run's model and sounding
 // and saves the report under run.report_name. Returns the exit status: 0

@@ -18,6 +18,7 @@
 #include "initial_model.h"
 #include "report_read.h"
 #include "report_write.h"
+#include "stored_report.h"
 #include "same_file.h"
 #include "smooth_start.h"
 #include "smooth_step.h"
@@ -51,19 +52,6 @@ layer_model read_start_report(const std::string& name, const settings& set)
     if (!report_read(f, set.array_type, report_layer_count(f), model, unused))
         throw run_error{name + ": " + data_type_problem};
     return model;
-}
-
-// The model as the report stores it: the report's text of the model read
-// back, so that the report is a fixed point of rova's reading and writing.
-layer_model stored_model(const settings& set, const layer_model& model, const sounding& snd)
-{
-    const std::string text = report_text(set.array_type, model, snd, 0.0f);
-    text_file f = text_file_from_string("the fitted model", text);
-    require_line(f, "the report tag");
-    layer_model stored;
-    sounding unused;
-    report_read(f, set.array_type, model.nl, stored, unused);
-    return stored;
 }
 
 // The files written must be creatable and must replace none of the files
@@ -298,7 +286,7 @@ int rovafit_run(const fit_options& o, std::ostream& out, std::ostream& err,
 
         // 5 the report and the table of the fit, as soon as it ends
         fit_summary summary;
-        summary.model = stored_model(request.set, fit.model, request.snd);
+        summary.model = stored_model(request.set.array_type, fit.model, request.snd);
         summary.fit = &fit;
         summary.global = &global;
         summary.snd = &request.snd;

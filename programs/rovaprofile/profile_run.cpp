@@ -21,6 +21,7 @@
 #include "profile_table.h"
 #include "report_read.h"
 #include "report_write.h"
+#include "stored_report.h"
 #include "same_file.h"
 #include "station_input.h"
 #include "text_lines.h"
@@ -66,19 +67,6 @@ bool holds_any(const held_parameters& h)
     return h.r != none.r || h.d != none.d || h.t != none.t;
 }
 
-// The model as the report stores it, so that the report is a fixed point of
-// rova's reading and writing and the table agrees with the report.
-layer_model stored_model(const settings& set, const layer_model& model, const sounding& snd)
-{
-    const std::string text = report_text(set.array_type, model, snd, 0.0f);
-    text_file f = text_file_from_string("the fitted model", text);
-    require_line(f, "the report tag");
-    layer_model stored;
-    sounding unused;
-    report_read(f, set.array_type, set.nlayer, stored, unused);
-    return stored;
-}
-
 std::string percent(double v)
 {
     char buf[32];
@@ -115,7 +103,7 @@ void finish_one(run_state& s, station_work& w)
 {
     const profile_options& o = *s.options;
     fit_request& r = w.input.request;
-    const layer_model model = stored_model(r.set, w.fit.model, r.snd);
+    const layer_model model = stored_model(r.set.array_type, w.fit.model, r.snd);
     if (!o.no_equivalence) {
         fit_request around = r;
         around.start = w.fit.model;  // held values are the same as in the station's start

@@ -20,6 +20,7 @@
 #include "report_write.h"
 #include "run.h"
 #include "startup.h"
+#include "stored_report.h"
 #include "synthetic.h"
 #include "test_files.h"
 
@@ -270,8 +271,14 @@ TEST(fitting_keys, fit_recovers_the_earth)
     settings set = synthetic_settings(3, 5);
     const std::string form = dir.file("form.crd"), start = dir.file("start.crd");
     write_file(form, form_text(set));
+    // The earth's values at the readings' geometry as the report stores it.
     sounding snd = synthetic_sounding(3, 20, earth);
+    layer_model stored_earth;
+    ASSERT_TRUE(stored_report(set.array_type, earth, snd, stored_earth, snd));
     float start_rms = 0;
+    report_values(set, earth, snd, start_rms);
+    for (int i = 1; i <= snd.n; ++i)
+        snd.m[static_cast<std::size_t>(i)].observed = snd.m[static_cast<std::size_t>(i)].calculated;
     const layer_model hand = hand_model();
     report_values(set, hand, snd, start_rms);
     write_file(start, report_text(array_kind::symmetric, hand, snd, start_rms));

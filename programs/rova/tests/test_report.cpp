@@ -4,7 +4,10 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cmath>
 #include <csignal>
+#include <random>
 #include <sstream>
 #include <tuple>
 
@@ -170,9 +173,11 @@ TEST(report_write, fields_that_do_not_fit_and_the_rms_line)
     std::string text = report_text(array_kind::pole_pole, m, s, 0.0f);
     text_file f = text_file_from_string("r", text);
     EXPECT_EQ(f.lines[7], "    1  1.234568E+08         1.000");
-    EXPECT_EQ(f.lines[8], "    2         0.000         2.000");
-    EXPECT_EQ(f.lines[16], "      10.00      1.000E+06             0.00");
-    EXPECT_EQ(f.lines[17], "       0.13       12345.68        1.235E+06");
+    // Small values whose decimals would lose them keep their digits in
+    // exponent form, in the same columns.
+    EXPECT_EQ(f.lines[8], "    2  4.000000E-04         2.000");
+    EXPECT_EQ(f.lines[16], "      10.00      1.000E+06        4.000E-03");
+    EXPECT_EQ(f.lines[17], "   1.26E-01       12345.68        1.235E+06");
     EXPECT_EQ(f.lines[19], "     RMS VALUE:     0.0");
     ASSERT_EQ(f.lines.size(), 21u);
     EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
@@ -579,5 +584,109 @@ TEST(report_read, text_that_would_not_read_back)
         float rms = 0;
         report_values(test_settings(2, 3, 3), c.model, values, rms);
         EXPECT_EQ(report_text_problem(report_text(array_kind::symmetric, c.model, values, rms), array_kind::symmetric, 3), c.says) << c.what;
+    }
+}
+
+namespace {
+
+// The report rova writes at QUIT for a run, read back as a continued run
+// reads it: the model and the readings.
+struct read_back {
+    layer_model model;
+    sounding snd;
+};
+
+read_back read_report_text(const std::string& text, array_kind array_type, int nl)
+{
+    text_file f = text_file_from_string("r.crd", text);
+    text_line tag;
+    read_line(f, tag);
+    read_back r;
+    EXPECT_TRUE(report_read(f, array_type, nl, r.model, r.snd));
+    return r;
+}
+
+// A run of any array type with readings and a model drawn at random over
+// what the readers accept: values from 1e-3 to 1e5, small ones included.
+run_store random_run(std::mt19937& gen)
+{
+    auto value = [&gen](double lo, double hi) {
+        return static_cast<float>(std::exp(std::uniform_real_distribution<double>(std::log(lo), std::log(hi))(gen)));
+    };
+    run_store run;
+    const int digit = std::uniform_int_distribution<int>(1, 4)(gen);
+    const int nl = std::uniform_int_distribution<int>(2, 10)(gen);
+    run.set = test_settings(2, digit, nl);
+    run.model.nl = nl;
+    float depth = 0;
+    for (int i = 1; i < nl; ++i) run.model.d[static_cast<std::size_t>(i)] = depth += value(0.001, 50);
+    for (int i = 1; i <= nl; ++i) run.model.r[static_cast<std::size_t>(i)] = value(0.001, 1e5);
+    run.snd.n = std::uniform_int_distribution<int>(1, 30)(gen);
+    float spacing = 0;
+    for (int i = 1; i <= run.snd.n; ++i) {
+        measurement& m = run.snd.m[static_cast<std::size_t>(i)];
+        m.spacing = spacing += value(0.001, 20);
+        m.inner = std::min(m.spacing * 0.5f, value(0.001, 5));
+        // Positions are written with two decimals: P+ and P- stay apart.
+        if (run.set.array_type == array_kind::four_pole) m.inner = std::max(m.inner, 0.05f);
+        m.c_plus = 0;
+        m.c_minus = 2 * m.spacing;
+        m.p_plus = m.spacing - m.inner;
+        m.p_minus = m.spacing + m.inner;
+        m.observed = value(0.001, 1e5);
+        if (run.set.array_type == array_kind::dipole_dipole) m.plot_distance = (m.spacing + m.inner) * 0.5f;
+    }
+    return run;
+}
+
+}  // namespace
+
+// Values the readers accept, however small, are written so that they read
+// back: an MN/2 of 0.004 m, an observation of 0.005 ohm-m and a depth of
+// 0.0004 m are kept in exponent form, where two or three decimals would
+// print zeros that no program reads back, while values that fit keep their
+// fixed-point form.
+TEST(report_write, small_values_read_back)
+{
+    run_store run;
+    run.set = test_settings(2, 3, 3);
+    run.model = make_model({0.0004f, 2.5f}, {0.0123f, 20, 300});
+    run.snd.n = 3;
+    const float rows[][3] = {{0.0348f, 0.004f, 0.005f}, {1.5f, 0.5f, 167.06f}, {2.0f, 0.35f, 0.5f}};
+    for (int i = 1; i <= 3; ++i) {
+        measurement& m = run.snd.m[static_cast<std::size_t>(i)];
+        m.spacing = rows[i - 1][0], m.inner = rows[i - 1][1], m.observed = rows[i - 1][2];
+    }
+    const std::string text = run_report_text(run);
+    const read_back r = read_report_text(text, array_kind::symmetric, 3);
+    EXPECT_EQ(r.model.d[1], 0.0004f);
+    EXPECT_EQ(r.model.r[1], 0.0123f);
+    for (int i = 1; i <= 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(r.snd.m[static_cast<std::size_t>(i)].spacing, rows[i - 1][0]);
+        EXPECT_EQ(r.snd.m[static_cast<std::size_t>(i)].inner, rows[i - 1][1]);
+        EXPECT_EQ(r.snd.m[static_cast<std::size_t>(i)].observed, rows[i - 1][2]);
+    }
+    EXPECT_NE(text.find("\r\n    2         2.500        20.000\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\r\n      1.50       0.50     167.06"), std::string::npos) << text;
+    EXPECT_NE(text.find("\r\n      2.00       0.35       0.50"), std::string::npos) << text;
+}
+
+// A report written at QUIT is a fixed point: a run that continues from it
+// and quits at once writes the same report, byte for byte, for runs drawn at
+// random (any array, 2 to 10 layers, values down to 1e-3).
+TEST(report_write, a_quit_report_is_a_fixed_point)
+{
+    std::mt19937 gen(36);
+    for (int trial = 0; trial < 300; ++trial) {
+        run_store run = random_run(gen);
+        SCOPED_TRACE("trial " + std::to_string(trial) + ", array " +
+                     std::to_string(array_digit(run.set.array_type)) + ", " + std::to_string(run.model.nl) + " layers");
+        const std::string first = run_report_text(run);
+        const read_back r = read_report_text(first, run.set.array_type, run.model.nl);
+        run_store again = run;
+        again.model = r.model;
+        again.snd = r.snd;
+        ASSERT_EQ(run_report_text(again), first);
     }
 }
