@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 
 bool same_file(const std::string& a, const std::string& b)
@@ -45,4 +46,53 @@ bool same_place(const std::string& a, const std::string& b)
 {
     if (a.empty() || b.empty()) return false;
     return same_file(a, b) || save_place(a) == save_place(b);
+}
+
+file_place place_of(const std::string& name)
+{
+    file_place p;
+    struct stat st {};
+    if (stat(name.c_str(), &st) == 0) {
+        p.exists = true;
+        p.device = st.st_dev;
+        p.inode = st.st_ino;
+    }
+    p.place = save_place(name);
+    return p;
+}
+
+bool same_place(const file_place& a, const file_place& b)
+{
+    return (a.exists && b.exists && a.device == b.device && a.inode == b.inode) || a.place == b.place;
+}
+
+void add_place(place_index& index, const file_place& p, int number)
+{
+    if (p.exists) index.files[{p.device, p.inode}].push_back(number);
+    index.places[p.place].push_back(number);
+}
+
+namespace {
+
+// The first number of an increasing list that is not `except`; -1 when none.
+int first_but(const std::vector<int>& numbers, int except)
+{
+    for (int n : numbers)
+        if (n != except) return n;
+    return -1;
+}
+
+int least(int a, int b) { return a < 0 ? b : b < 0 ? a : std::min(a, b); }
+
+}  // namespace
+
+int first_same_place(const place_index& index, const file_place& p, int except)
+{
+    int first = -1;
+    if (p.exists)
+        if (auto it = index.files.find({p.device, p.inode}); it != index.files.end())
+            first = first_but(it->second, except);
+    if (auto it = index.places.find(p.place); it != index.places.end())
+        first = least(first, first_but(it->second, except));
+    return first;
 }

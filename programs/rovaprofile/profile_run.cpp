@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <sstream>
 
@@ -326,29 +327,57 @@ void make_folder(const std::string& outdir)
     if (ec) throw stop{"the output folder " + outdir + " cannot be made: " + ec.message()};
 }
 
+// The form file a station's row names, or the one of --form ("" none).
+std::string form_of(const profile_options& o, const profile& p, const profile_station& row)
+{
+    return row.form.empty() ? o.form : profile_path(p, row.form);
+}
+
 // The outputs must replace none of the files read: a report may replace
-// only the earlier report its own station continues from.
+// only the earlier report its own station continues from. Each file is
+// made canonical once and the reports are looked up among the inputs.
 void check_outputs(const profile_options& o, const profile& p, std::vector<station_work>& work,
                    const std::string& table)
 {
-    if (same_place(table, o.profile))
+    const file_place table_place = place_of(table);
+    const file_place profile_place = place_of(o.profile);
+    if (same_place(table_place, profile_place))
         throw stop{"the profile table " + table + " is the profile file; give another OUTDIR"};
-    for (station_work& w : work) {
-        if (!w.input.problem.empty()) continue;
-        if (same_place(table, w.input.data_path))
-            throw stop{"the profile table " + table + " is the data file of station " + w.row->name};
-        if (same_place(w.report, o.profile))
-            w.input.problem = "its report " + w.report + " would replace the profile file";
-        for (const station_work& other : work) {
-            if (!w.input.problem.empty()) break;
-            if (&other == &w && w.input.from_report) continue;
-            if (same_place(w.report, other.input.data_path))
-                w.input.problem = "its report " + w.report + " would replace the data file of station " +
-                                  other.row->name;
-            const std::string form = other.row->form.empty() ? o.form : profile_path(p, other.row->form);
-            if (!form.empty() && same_place(w.report, form))
-                w.input.problem = "its report " + w.report + " would replace the form file " + form;
+    place_index data, forms;
+    std::vector<file_place> data_places(work.size());
+    std::map<std::string, file_place> form_places;  // most stations share one form file
+    for (std::size_t i = 0; i < work.size(); ++i) {
+        if (!work[i].input.data_path.empty()) {
+            data_places[i] = place_of(work[i].input.data_path);
+            add_place(data, data_places[i], static_cast<int>(i));
         }
+        const std::string form = form_of(o, p, *work[i].row);
+        if (form.empty()) continue;
+        auto [it, fresh] = form_places.try_emplace(form);
+        if (fresh) it->second = place_of(form);
+        add_place(forms, it->second, static_cast<int>(i));
+    }
+    for (std::size_t i = 0; i < work.size(); ++i) {
+        station_work& w = work[i];
+        if (!w.input.problem.empty()) continue;
+        if (!w.input.data_path.empty() && same_place(table_place, data_places[i]))
+            throw stop{"the profile table " + table + " is the data file of station " + w.row->name};
+        const file_place report = place_of(w.report);
+        if (same_place(report, profile_place)) {
+            w.input.problem = "its report " + w.report + " would replace the profile file";
+            continue;
+        }
+        // The first station one of whose files the report is (its form
+        // file named when both are); a continued report is its own data.
+        const int self = w.input.from_report ? static_cast<int>(i) : -1;
+        const int d = first_same_place(data, report, self);
+        const int f = first_same_place(forms, report, self);
+        if (f >= 0 && (d < 0 || f <= d))
+            w.input.problem = "its report " + w.report + " would replace the form file " +
+                              form_of(o, p, *work[at(f)].row);
+        else if (d >= 0)
+            w.input.problem = "its report " + w.report + " would replace the data file of station " +
+                              work[at(d)].row->name;
         std::string problem;
         if (w.input.problem.empty() && !report_can_be_created(w.report, problem)) w.input.problem = problem;
     }

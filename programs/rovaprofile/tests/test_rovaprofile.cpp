@@ -5,6 +5,7 @@
 // stations are tied; the profile file's and the command line's refusals.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 
 #include "file_error.h"
@@ -142,6 +143,53 @@ TEST(rovaprofile, tied_stations_keep_a_borehole_depth_and_give_ranges)
             EXPECT_LE(l.resistivity_low, l.resistivity + 1e-3 * l.resistivity);
             EXPECT_GE(l.resistivity_high, l.resistivity - 1e-3 * l.resistivity);
         }
+}
+
+// No report replaces a file that is read, however it is named; a report
+// may replace only the earlier report its own station continues.
+TEST(rovaprofile, reports_never_replace_an_input)
+{
+    temp_folder tmp;
+    const std::string text = write_profile(tmp, 4);
+    std::filesystem::create_directory(tmp.file("out"));
+    // S02 reads its data from where S01's report goes, S03 its form from
+    // where its own report goes (by a link), and S04 continues its report.
+    std::filesystem::rename(tmp.file("S02.dat"), tmp.file("out/S01.crd"));
+    std::filesystem::rename(tmp.file("form.crd"), tmp.file("out/S03.crd"));
+    std::filesystem::create_symlink("out/S03.crd", tmp.file("form.crd"));
+    write_file(tmp.file("out/S04.crd"),
+               report_text(array_kind::symmetric, station_truth(3), synthetic_sounding(3, 16, station_truth(3), 0.02, 43u, 300.0f),
+                           0.0f));
+    std::string line = replace_all(text, "S02.dat", "out/../out/S01.crd");
+    line = replace_all(line, "S03.dat\tform.crd", "S03.dat\tout/S03.crd");
+    line = replace_all(line, "S04.dat", "out/S04.crd");
+    write_file(tmp.file("line.txt"), line);
+    profile_options o;
+    o.profile = tmp.file("line.txt");
+    o.outdir = tmp.file("out");
+    o.no_equivalence = true;
+    const run_output r = run(o);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("station S01 (" + o.profile + ", line 2): its report " + tmp.file("out/S01.crd") +
+                         " would replace the data file of station S02"),
+              std::string::npos)
+        << r.err;
+    // The first station whose file it is names it: S01's form file (the
+    // link) comes before S03's own.
+    EXPECT_NE(r.err.find("station S03 (" + o.profile + ", line 4): its report " + tmp.file("out/S03.crd") +
+                         " would replace the form file " + tmp.file("form.crd")),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.out.find("2 of 4 stations fitted (not fitted: S01 S03)"), std::string::npos) << r.out;
+
+    // The table is a data file: nothing is fitted.
+    write_file(tmp.file("line.txt"), replace_all(text, "S01.dat", "out/profile.tsv"));
+    write_file(tmp.file("out/profile.tsv"), read_file(tmp.file("S04.dat")));
+    const run_output t = run(o);
+    EXPECT_EQ(t.status, 1);
+    EXPECT_NE(t.err.find("the profile table " + tmp.file("out/profile.tsv") + " is the data file of station S01"),
+              std::string::npos)
+        << t.err;
 }
 
 TEST(rovaprofile, each_station_from_its_neighbour)
