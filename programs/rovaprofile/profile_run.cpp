@@ -94,7 +94,7 @@ void fit_one(const profile_options& o, station_work& w, bool local)
 {
     fit_request& r = w.input.request;
     r.max_iterations = o.max_iterations;
-    r.threads = 1;  // the stations are spread over the threads
+    r.threads = o.threads;  // the pool's threads it shares with the other stations
     w.fit = local ? fit_model(r) : global_fit(r).best;
     w.fitted = true;
 }
@@ -108,7 +108,7 @@ void finish_one(run_state& s, station_work& w)
     if (!o.no_equivalence) {
         fit_request around = r;
         around.start = w.fit.model;  // held values are the same as in the station's start
-        around.threads = 1;
+        around.threads = o.threads;
         w.ranges = equivalence_ranges(around, w.fit, o.equivalence);
         w.has_ranges = true;
     }
@@ -168,7 +168,7 @@ int fit_layer_counts(const profile_options& o, std::vector<station_work>& work, 
                     if (!w.input.problem.empty()) return;
                     fit_request r = w.input.request;
                     r.max_iterations = x.o->max_iterations;
-                    r.threads = 1;
+                    r.threads = x.o->threads;
                     const settings form = r.set;
                     w.counts = choose_layer_count(r, x.o->layers_low, x.o->layers_high, [&form](int nl) {
                         settings s = form;

@@ -10,6 +10,8 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -126,6 +128,61 @@ TEST(worker_pool, concurrent_callers_each_get_all_their_items)
     EXPECT_EQ(wrong.load(), 0);
     EXPECT_GE(default_pool_threads(), 1);
     EXPECT_LE(default_pool_threads(), 8);
+}
+
+// Loops nested in the items of a loop: the outer loop's long item (a loop
+// of 48) and its short ones (loops of 2), each inner item sleeping a while.
+struct nest {
+    int outer_threads = 3;
+    std::atomic<int> busy{0}, most{0}, wrong{0};
+    std::mutex ids_mutex;
+    std::set<std::thread::id> inner_ids;  // of the long item's loop
+};
+
+struct inner_run {
+    nest* n;
+    bool record;
+    std::vector<std::atomic<int>> runs = std::vector<std::atomic<int>>(48);
+};
+
+void inner_item(void* c, int i)
+{
+    inner_run& r = *static_cast<inner_run*>(c);
+    const int now = ++r.n->busy;
+    for (int m = r.n->most.load(); now > m && !r.n->most.compare_exchange_weak(m, now);) {
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(300));
+    ++r.runs[static_cast<std::size_t>(i)];
+    if (r.record) {
+        std::lock_guard<std::mutex> hold(r.n->ids_mutex);
+        r.n->inner_ids.insert(std::this_thread::get_id());
+    }
+    --r.n->busy;
+}
+
+void outer_item(void* c, int i)
+{
+    nest& x = *static_cast<nest*>(c);
+    inner_run r{&x, i == 0};
+    const int count = i == 0 ? 48 : 2;
+    run_on_pool(count, 0, inner_item, &r);
+    for (int k = 0; k < count; ++k)
+        if (r.runs[static_cast<std::size_t>(k)].load() != 1) ++x.wrong;
+}
+
+// Every item of every loop runs once; the threads at work together never
+// exceed what the outermost call asked for; and threads that find no outer
+// item left help the nested loops, so that one long outer item is not left
+// to a single thread.
+TEST(worker_pool, nested_loops_share_the_outer_threads)
+{
+    nest n;
+    run_on_pool(6, n.outer_threads, outer_item, &n);
+    EXPECT_EQ(n.wrong.load(), 0);
+    EXPECT_LE(n.most.load(), n.outer_threads);
+    if (default_pool_threads() >= n.outer_threads) {
+        EXPECT_GT(n.inner_ids.size(), 1u) << "the long item's loop had no help";
+    }
 }
 
 // The threads of this process, as the system lists them.

@@ -145,6 +145,31 @@ TEST(rovaprofile, tied_stations_keep_a_borehole_depth_and_give_ranges)
         }
 }
 
+// The stations share the pool with the work inside each station (its
+// starts, evaluations and range sides): reports and table are the same on
+// one thread and on many.
+TEST(rovaprofile, the_same_results_on_any_number_of_threads)
+{
+    temp_folder tmp;
+    write_file(tmp.file("line.txt"), write_profile(tmp, 3));
+    std::string first;
+    for (int threads : {1, 3, 8}) {
+        profile_options o;
+        o.profile = tmp.file("line.txt");
+        o.outdir = tmp.file("out" + std::to_string(threads));
+        o.quiet = true;
+        std::ostringstream out, err;
+        o.threads = threads;
+        ASSERT_EQ(rovaprofile_run(o, out, err), 0) << err.str();
+        std::string all = read_file(o.outdir + "/profile.tsv");
+        for (const char* name : {"S01", "S02", "S03"}) all += read_file(o.outdir + "/" + name + ".crd");
+        if (first.empty())
+            first = all;
+        else
+            EXPECT_EQ(first_difference(all, first), "") << threads << " threads";
+    }
+}
+
 // No report replaces a file that is read, however it is named; a report
 // may replace only the earlier report its own station continues.
 TEST(rovaprofile, reports_never_replace_an_input)
