@@ -38,8 +38,14 @@ inline __m256 exp_half(__m512d xd)
     const __m512i ki = _mm512_castpd_si512(kd);
     kd = _mm512_sub_pd(kd, sh);
     const __m512d r = _mm512_fmsub_pd(inv, xd, kd);
-    const __m512i index = _mm512_and_si512(ki, _mm512_set1_epi64(31));
-    __m512i t = _mm512_i64gather_epi64(index, table, 8);
+    // Entry k % 32 of the table, held in four registers: the permutes pick
+    // by the low four bits of k among entries 0-15 and 16-31, bit 4 chooses
+    // (much quicker than a gather, the same entries).
+    const __m512i low = _mm512_permutex2var_epi64(_mm512_loadu_si512(table), ki,
+                                                  _mm512_loadu_si512(table + 8));
+    const __m512i high = _mm512_permutex2var_epi64(_mm512_loadu_si512(table + 16), ki,
+                                                   _mm512_loadu_si512(table + 24));
+    __m512i t = _mm512_mask_blend_epi64(_mm512_test_epi64_mask(ki, _mm512_set1_epi64(16)), low, high);
     t = _mm512_add_epi64(t, _mm512_slli_epi64(ki, 47));
     const __m512d s = _mm512_castsi512_pd(t);
     const __m512d z = _mm512_fmadd_pd(_mm512_set1_pd(c0), r, _mm512_set1_pd(c1));
