@@ -13,7 +13,7 @@
 #include "types.h"
 
 struct sounding_likelihood {
-    int array_type = 0;
+    array_kind array_type{};
     int rms_method = 1;
     std::vector<measurement> readings;  // the readings used
     std::vector<double> inverse_sd;     // 1 / the standard deviation of each residual

@@ -43,13 +43,13 @@ TEST(data_unit, written_and_read_back)
     for (int type : {1, 2}) {
         sounding_data d;
         d.input_type = type;
-        d.array_type = 3;
+        d.array_type = array_kind::symmetric;
         d.rows = {{10, 1, 2.5f}};
         text_file f = text_file_from_string("s.dat", sounding_text(d));
         EXPECT_EQ(recorded_input_type("s.dat", f.lines[0]), type);
         require_line(f, "tag");
         sounding s;
-        ASSERT_TRUE(sounding_read(f, type, 3, s));
+        ASSERT_TRUE(sounding_read(f, type, array_kind::symmetric, s));
         EXPECT_EQ(s.n, 1);
     }
 }

@@ -29,7 +29,7 @@ sounding_data data_of(const sounding& s)
 {
     sounding_data d;
     d.title = "synthetic";
-    d.array_type = 3;
+    d.array_type = array_kind::symmetric;
     for (int i = 1; i <= s.n; ++i) {
         const measurement& m = s.m[static_cast<std::size_t>(i)];
         d.rows.push_back({m.spacing, m.inner, m.observed, 0, 0});
