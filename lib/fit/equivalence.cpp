@@ -23,7 +23,7 @@ constexpr double beyond[] = {0.03, 0.06};  // an end is checked by refits this f
 constexpr int checks = 10;           // ends moved outwards by a check, at most
 constexpr int refit_iterations = 50;
 constexpr int most_valleys = 5;      // other valleys a refit may start from
-constexpr int check_spread_starts = 6;  // spread starts of the global check of an end
+constexpr int check_spread_starts = 14; // spread starts of the global check of an end
 
 // What every profile shares.
 struct profile_context {
@@ -232,7 +232,14 @@ profile_end walk(const profile_context& c, const model_values& best, int p, int 
     const settings& set = *c.box;
     const bool is_r = p < c.map->nl;
     const double best_value = is_r ? best.r[at(p + 1)] : best.d[at(p - c.map->nl + 1)];
-    const double limit = std::log(dir > 0 ? (is_r ? set.ymax : set.xmax) : (is_r ? set.ymin : set.xmin));
+    const float bound_value = dir > 0 ? (is_r ? set.ymax : set.xmax) : (is_r ? set.ymin : set.xmin);
+    const double limit = std::log(bound_value);
+    // The value at a log offset: on the limit, the bound itself, so that the
+    // held value (single precision in the layer model) is not rounded just
+    // outside the box, where no refit could be made.
+    auto value_at = [&](double target) {
+        return target == limit ? static_cast<double>(bound_value) : std::exp(target);
+    };
 
     profile_end end;
     end.value = best_value;
@@ -251,10 +258,10 @@ profile_end walk(const profile_context& c, const model_values& best, int p, int 
             const bool bound = dir > 0 ? target >= limit : target <= limit;
             if (bound) target = limit;
             model_values fitted;
-            const double rms = refit_any(c, p, std::exp(target), end.model, fitted, end);
+            const double rms = refit_any(c, p, value_at(target), end.model, fitted, end);
             if (within(c, rms)) {
                 inside = target;
-                end.value = std::exp(target);
+                end.value = value_at(target);
                 end.model = fitted;
                 if (bound) {
                     end.at_bound = true;
@@ -289,8 +296,8 @@ profile_end walk(const profile_context& c, const model_values& best, int p, int 
             // Beyond the bound the check is made on it.
             bound = dir > 0 ? target >= limit : target <= limit;
             if (bound) target = limit;
-            if (within(c, refit_any(c, p, std::exp(target), end.model, fitted, end, true)) ||
-                within(c, refit_global(c, p, std::exp(target), end.model, fitted, end))) {
+            if (within(c, refit_any(c, p, value_at(target), end.model, fitted, end, true)) ||
+                within(c, refit_global(c, p, value_at(target), end.model, fitted, end))) {
                 further = true;
                 break;
             }
@@ -299,7 +306,7 @@ profile_end walk(const profile_context& c, const model_values& best, int p, int 
         if (!further) break;
         end.at_bound = bound;
         inside = target;
-        end.value = std::exp(target);
+        end.value = value_at(target);
         end.model = fitted;
     }
     return end;

@@ -194,10 +194,10 @@ bool place(layer_model& m, int p, double value)
 }
 
 // No end of the ranges of the demo's fit (the Schlumberger example with its
-// form's five layers) is contradicted by a refit 5 % beyond it: held there,
+// form's five layers) is contradicted by a refit 3 % beyond it: held there,
 // the refits from the end's model, the best, every minimum of the global
-// start and the spread starts all stay above the threshold; an end at a
-// bound says so and sits on it.
+// start and 30 spread starts all stay above the threshold; an end at a
+// bound says so and sits on it, and an end within 3 % of a bound is at it.
 TEST(global_fit, range_ends_hold_against_refits_beyond)
 {
     // (the three-layer pole-pole example in a share of the sweep)
@@ -219,7 +219,10 @@ TEST(global_fit, range_ends_hold_against_refits_beyond)
                 EXPECT_NEAR(end / bound, 1.0, 1e-3) << names[static_cast<std::size_t>(p)];
                 continue;
             }
-            const double beyond = side == 0 ? end / 1.05 : end * 1.05;
+            EXPECT_GT(std::fabs(std::log(end / bound)), 0.03)
+                << names[static_cast<std::size_t>(p)] << (side == 0 ? " low " : " high ") << end
+                << " is within 3 % of the bound " << bound << " and not marked";
+            const double beyond = side == 0 ? end / 1.03 : end * 1.03;
             fit_request held = r;
             held.held = {};
             ASSERT_EQ(parse_held_list(names[static_cast<std::size_t>(p)], r.set.nlayer, held.held), "");
@@ -229,7 +232,9 @@ TEST(global_fit, range_ends_hold_against_refits_beyond)
             for (std::size_t s = 0; s < starts.size(); ++s) {
                 held.start = starts[s];
                 if (!place(held.start, p, beyond) || !fit_problem(held).empty()) continue;
-                const double rms = s == 0 ? global_fit(held).best.rms : fit_model(held).rms;
+                global_options many;
+                many.spread_starts = 30;
+                const double rms = s == 0 ? global_fit(held, many).best.rms : fit_model(held).rms;
                 least = std::min(least, rms);
             }
             EXPECT_GT(least, e.threshold_rms)
