@@ -11,10 +11,13 @@
 
 namespace {
 
-constexpr const char* header =
+constexpr const char* old_header =
     "station\tposition\televation\tlayer\ttop\tbottom\tresistivity\tresistivity_low\t"
     "resistivity_high\tbottom_low\tbottom_high\tat_bound\trms\treport";
-constexpr std::size_t field_count = 14;
+constexpr std::size_t old_field_count = 14;
+constexpr const char* header =
+    "station\tposition\televation\tlayer\ttop\tbottom\tresistivity\tresistivity_low\t"
+    "resistivity_high\tbottom_low\tbottom_high\tat_bound\trms\treport\tweighted_misfit\tlayers";
 
 std::string number(double v)
 {
@@ -68,7 +71,9 @@ std::string profile_table_text(const std::vector<table_station>& stations)
             } else {
                 out += "\t\t\t\t";
             }
-            out += l.at_bound + '\t' + number(s.rms) + '\t' + s.report + '\n';
+            out += l.at_bound + '\t' + number(s.rms) + '\t' + s.report + '\t' +
+                   (s.weighted ? number(s.weighted_misfit) : "") + '\t' +
+                   std::to_string(s.layers.size()) + '\n';
         }
     }
     return out;
@@ -78,9 +83,11 @@ std::vector<table_station> read_profile_table(const std::string& name)
 {
     text_file f = open_text_file(name);
     text_line line = require_line(f, "the header");
-    if (trim_blanks(line.text) != header)
+    if (trim_blanks(line.text) != header && trim_blanks(line.text) != old_header)
         throw_line_error(name, line.number,
                          "this is not a profile table (the header should read: " + std::string(header) + ")");
+    // The older table ends at report, without the misfit and the count.
+    const std::size_t field_count = trim_blanks(line.text) == header ? old_field_count + 2 : old_field_count;
     std::vector<table_station> out;
     bool open = false;  // the last station's half-space not yet read
     while (read_line(f, line)) {
@@ -102,6 +109,10 @@ std::vector<table_station> read_profile_table(const std::string& name)
             if (s.has_elevation) s.elevation = read_number(line, c[2], "elevation");
             s.rms = read_number(line, c[12], "rms");
             s.report = c[13];
+            if (field_count > old_field_count) {
+                s.weighted = !c[14].empty();
+                if (s.weighted) s.weighted_misfit = read_number(line, c[14], "weighted_misfit");
+            }
             out.push_back(s);
             open = true;
         } else if (!open || out.back().name != c[0] ||

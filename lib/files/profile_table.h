@@ -3,13 +3,17 @@
 // station: the header
 //   station position elevation layer top bottom resistivity
 //   resistivity_low resistivity_high bottom_low bottom_high at_bound rms report
+//   weighted_misfit layers
 // then the stations in profile order, each with its layers from the top.
 // Elevation is empty when the profile gives none; bottom and its range are
 // empty for the half-space; ranges are empty when they were not computed;
 // at_bound is "no" or the ends of the ranges that reached a bound of the
 // form file's ranges, among r_low, r_high, bottom_low, bottom_high, joined by
 // commas; rms is the station's misfit in percent; report is the station's
-// report, relative to the table's folder.
+// report, relative to the table's folder; weighted_misfit the chi-square
+// per reading of a fit weighted by the readings' errors (empty when it was
+// not weighted); layers the station's layer count. The reader also reads
+// the older table that ends at report.
 #pragma once
 
 #include <string>
@@ -31,6 +35,8 @@ struct table_station {
     double elevation = 0;
     double rms = 0;
     std::string report;
+    bool weighted = false;       // the fit was weighted by the readings' errors
+    double weighted_misfit = 0;  // then its chi-square per reading
     std::vector<table_layer> layers;  // from the top; the last is the half-space
 };
 

@@ -12,15 +12,15 @@
 
 namespace {
 
-constexpr const char* old_header = "parameter\tvalue\tlow\thigh\theld";
-constexpr const char* header = "parameter\tvalue\tlow\thigh\theld\tat bound";
+constexpr const char* oldest_header = "parameter\tvalue\tlow\thigh\theld";
+constexpr const char* old_header = "parameter\tvalue\tlow\thigh\theld\tat bound";
+constexpr const char* header =
+    "parameter\tvalue\tlow\thigh\theld\tvalue at bound\tlow at bound\thigh at bound";
 
-const char* bound_word(const table_range& p)
+const char* value_bound_word(const table_range& p)
 {
-    if (p.low_at_bound && p.high_at_bound) return "both";
-    if (p.low_at_bound) return "low";
-    if (p.high_at_bound) return "high";
-    return p.value_at_bound ? "value" : "no";
+    if (!p.value_at_bound) return "no";
+    return p.value_side > 0 ? "high" : "low";
 }
 
 std::vector<std::string> cells(const std::string& line)
@@ -41,6 +41,18 @@ std::vector<std::string> cells(const std::string& line)
 {
     throw file_error(*line.file + ", line " + std::to_string(line.number) + ", column " +
                      std::to_string(column) + " (" + column_name + "): " + what);
+}
+
+// The yes or no of column (1-based) of a row.
+bool yes_no(const text_line& line, const std::vector<std::string>& c, int column,
+            const char* column_name, const std::string& name)
+{
+    const std::string& v = c[static_cast<std::size_t>(column - 1)];
+    if (v != "yes" && v != "no")
+        throw_cell_error(line, column, column_name,
+                         "the " + std::string(column_name) + " field of " + name +
+                             " should be yes or no, found \"" + v + "\"");
+    return v == "yes";
 }
 
 table_range read_row(const text_line& line, const std::string& name, std::size_t fields)
@@ -65,10 +77,18 @@ table_range read_row(const text_line& line, const std::string& name, std::size_t
                              "expected a number as the " + std::string(columns[k]) + " of " + name +
                                  ", found \"" + cell + "\"");
     }
-    if (c[4] != "yes" && c[4] != "no")
-        throw_cell_error(line, 5, "held",
-                         "the held field of " + name + " should be yes or no, found \"" + c[4] + "\"");
-    p.held = c[4] == "yes";
+    p.held = yes_no(line, c, 5, "held", name);
+    if (fields == 8) {
+        const std::string& b = c[5];
+        if (b != "no" && b != "low" && b != "high")
+            throw_cell_error(line, 6, "value at bound",
+                             "the value at bound field of " + name +
+                                 " should be no, low or high, found \"" + b + "\"");
+        p.value_at_bound = b != "no";
+        p.value_side = b == "low" ? -1 : b == "high" ? 1 : 0;
+        p.low_at_bound = yes_no(line, c, 7, "low at bound", name);
+        p.high_at_bound = yes_no(line, c, 8, "high at bound", name);
+    }
     if (fields == 6) {
         const std::string& b = c[5];
         if (b != "no" && b != "low" && b != "high" && b != "both" && b != "value")
@@ -97,7 +117,8 @@ table_range read_row(const text_line& line, const std::string& name, std::size_t
 std::string row_text(const std::string& name, const table_range& p)
 {
     return name + "\t" + free_number(p.value) + "\t" + free_number(p.low) + "\t" +
-           free_number(p.high) + "\t" + (p.held ? "yes" : "no") + "\t" + bound_word(p) + "\n";
+           free_number(p.high) + "\t" + (p.held ? "yes" : "no") + "\t" + value_bound_word(p) + "\t" +
+           (p.low_at_bound ? "yes" : "no") + "\t" + (p.high_at_bound ? "yes" : "no") + "\n";
 }
 
 }  // namespace
@@ -122,11 +143,12 @@ model_ranges read_ranges_table(const std::string& name, int nl)
 {
     text_file f = open_text_file(name);
     text_line line = require_line(f, "the header");
-    if (line.text != header && line.text != old_header)
+    if (line.text != header && line.text != old_header && line.text != oldest_header)
         throw_line_error(f.name, line.number,
                          "expected the header "
-                         "\"parameter<TAB>value<TAB>low<TAB>high<TAB>held<TAB>at bound\"");
-    const std::size_t fields = line.text == header ? 6 : 5;
+                         "\"parameter<TAB>value<TAB>low<TAB>high<TAB>held<TAB>value at bound<TAB>"
+                         "low at bound<TAB>high at bound\"");
+    const std::size_t fields = line.text == header ? 8 : line.text == old_header ? 6 : 5;
 
     // The rows in order: r1, r2, ... then d1, d2, ...; the first d row tells
     // how many layers the table is of.
@@ -137,7 +159,7 @@ model_ranges read_ranges_table(const std::string& name, int nl)
         std::string param = cells(line.text)[0];
         if (param == "reading") break;
         // S1.. then T1.., after the depths, in a table of the new form.
-        if (fields == 6 && layers > 1 && depths == layers - 1 && !param.empty() &&
+        if (fields >= 6 && layers > 1 && depths == layers - 1 && !param.empty() &&
             (param[0] == 'S' || param[0] == 'T')) {
             const int k = derived % (layers - 1) + 1;
             const std::string expected = (derived < layers - 1 ? "S" : "T") + std::to_string(k);

@@ -1,12 +1,17 @@
 // SPDX-License-Identifier: Apache-2.0
 // The equivalence ranges of a layer model, as a tab-separated table: the
-// header "parameter	value	low	high	held	at bound", then one row per
-// resistivity (r1 .. rN) and per interface depth (d1 .. dN-1), then the
-// conductance (S1 .. SN-1) and transverse resistance (T1 .. TN-1) of each
-// layer above the half-space; held is yes or no, at bound no, low, high,
-// both or value. The reader also reads the older table of five columns
-// without S and T rows, and ends at a line whose first field is "reading"
-// (the per-reading block rovafit writes after the ranges).
+// header "parameter	value	low	high	held	value at bound	low at bound
+// high at bound", then one row per resistivity (r1 .. rN) and per interface
+// depth (d1 .. dN-1), then the conductance (S1 .. SN-1) and transverse
+// resistance (T1 .. TN-1) of each layer above the half-space; held is yes or
+// no; value at bound says which bound of the fit's box the fitted value sits
+// on (no, low or high); low at bound and high at bound (yes or no) whether
+// that end of the range reaches the box's bound, the data not bounding it
+// there (the end is then the bound itself). The reader also reads the older
+// tables: five columns without S and T rows, and six with one column "at
+// bound" (no, low, high, both or value), and ends at a line whose first
+// field is "reading" (the per-reading block rovafit once wrote after the
+// ranges).
 #pragma once
 
 #include <array>
@@ -20,6 +25,9 @@ struct table_range {
     // The "at bound" column: the range reaches the fit's low bound, its
     // high bound, or (value) the fitted value itself sits on a bound.
     bool low_at_bound = false, high_at_bound = false, value_at_bound = false;
+    // Which bound the value sits on: -1 the low one, 1 the high one, 0 not
+    // said (not at a bound, or a table of the older six columns).
+    int value_side = 0;
 };
 
 struct model_ranges {

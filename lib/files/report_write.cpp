@@ -60,7 +60,7 @@ std::string report_text(array_kind array_type, const layer_model& model, const s
 }
 
 std::string report_text(array_kind array_type, const layer_model& model, const sounding& s, float rms,
-                        const std::vector<std::string>& words)
+                        const std::vector<std::string>& words, const std::string& rms_words)
 {
     std::string text;
     auto line = [&text](const std::string& l) { text += l + "\r\n"; };
@@ -89,8 +89,9 @@ std::string report_text(array_kind array_type, const layer_model& model, const s
     // With readings masked, the line says how many the misfit used, after
     // its field, where the readers of the field do not look.
     const int used = used_readings(s);
-    line("     RMS VALUE:" + fortran_f(rms, 8, 1) +
-         (used < s.n ? "  ! used=" + std::to_string(used) : std::string()));
+    std::string note = used < s.n ? "used=" + std::to_string(used) : std::string();
+    if (!rms_words.empty()) note += (note.empty() ? "" : " ") + rms_words;
+    line("     RMS VALUE:" + fortran_f(rms, 8, 1) + (note.empty() ? "" : "  ! " + note));
     line(stars50);
     return text;
 }

@@ -22,9 +22,10 @@ std::string report_text(array_kind array_type, const layer_model& model, const s
 
 // The same with words added to the annotation of reading i (words[i], 1..n,
 // "" for none), such as "shifted=0.625" for an observation a fit shifted;
-// the readers pass over words they do not know.
+// the readers pass over words they do not know; rms_words (such as
+// "chi2=0.98 floor=3", misfit_words.h) join the annotation of the RMS line.
 std::string report_text(array_kind array_type, const layer_model& model, const sounding& s, float rms,
-                        const std::vector<std::string>& words);
+                        const std::vector<std::string>& words, const std::string& rms_words = "");
 
 // The report's values for the current model, kept apart from the values shown
 // on the screen: the forward model is made from model, every measurement's

@@ -31,7 +31,7 @@ std::string fit_map(const fit_request& r, const layer_model& start, const held_p
     box = bounded_settings(r.set, r.bounds);
     const std::string problem = make_parameter_map(box, start, held, map);
     if (!problem.empty()) return problem;
-    return add_readings(map, box, r.snd, r.shift_segments, r.reference_mn2);
+    return add_readings(map, box, r.snd, r.shift_segments, r.reference_mn2, r.weights);
 }
 
 std::string fit_problem(const fit_request& r)
@@ -121,6 +121,7 @@ fit_result finish_fit(const fit_request& r, const settings& box, const parameter
     out.evaluations = s.evaluations;
     out.used = map.used;
     out.weighted = map.weighted;
+    out.error_floor = map.error_floor;
     reading_residuals(box, r.snd, map, values, out.residuals);
     out.plain_rms = rms_at(box, r.snd, map, values, false);
     if (map.weighted) out.chi_square = map.used * std::pow(out.rms / 100 / map.reference_sd, 2);
@@ -153,14 +154,19 @@ fit_result finish_fit(const fit_request& r, const settings& box, const parameter
         if (p < map.nl) {
             fp.held = map.held[at(p)];
             fp.at_bound = bound[at(p)];
+            fp.at_high = fp.at_bound && map.upper[at(p)] - values[at(p)] < bound_margin;
             if (out.cov_ok) unit = std::sqrt(cov[at(p) * m + at(p)]);
         } else {
             const int k = p - map.nl + 1;
             fp.held = map.depth_held[at(k)];
             const int j = map.value_of[at(k)];
-            fp.at_bound = !fp.held && ((j >= 0 && bound[at(j)]) ||
-                                       std::log(map.xmax / mv.d[at(k)]) < bound_margin ||
-                                       std::log(mv.d[at(k)] / map.xmin) < bound_margin);
+            const bool near_top = std::log(mv.d[at(k)] / map.xmin) < bound_margin;
+            const bool near_bottom = std::log(map.xmax / mv.d[at(k)]) < bound_margin;
+            fp.at_bound = !fp.held && ((j >= 0 && bound[at(j)]) || near_top || near_bottom);
+            // A thickness at its bound: the high one when it is the
+            // thickest the box allows or the depth is at the box's bottom.
+            fp.at_high = fp.at_bound && !near_top &&
+                         (near_bottom || (j >= 0 && map.upper[at(j)] - values[at(j)] < bound_margin));
             std::vector<std::size_t> above;  // free thickness values summed into d[k]
             for (int i = k; i >= 1 && !map.depth_held[at(i)]; --i) above.push_back(at(map.value_of[at(i)]));
             double var = 0.0;

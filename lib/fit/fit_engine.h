@@ -27,6 +27,7 @@ struct fit_request {
     layer_model start;          // start model, start.nl == set.nlayer
     held_parameters held;       // held values stay exactly as in start
     fit_bounds bounds;          // the fit's box; 0s: the form's ranges
+    reading_weights weights;      // how the readings' errors weight the fit
     bool shift_segments = false;  // a factor per MN/2 segment but the reference
     float reference_mn2 = 0;      // the reference segment's MN/2 (0: most readings)
     int max_iterations = 100;   // iterations of the fit (profile refits use their own)
@@ -49,6 +50,7 @@ struct fit_result {
     bool weighted = false;     // the readings' errors weight the residuals
     double chi_square = 0;     // when weighted: the sum of the squared residuals over
                                // their standard deviations
+    double error_floor = 0;    // when weighted: the least relative error of a reading
     int used = 0;              // readings used (not masked)
     std::vector<double> residuals;  // per reading 1..n (masked ones too), in the RMS
                                     // method's units (log10 or relative), with the factors

@@ -18,9 +18,9 @@ std::size_t at(int i) { return static_cast<std::size_t>(i); }
 constexpr double least_thickness = 0.002;
 constexpr double least_relative_thickness = 1e-6;
 
-// The least relative error a weight is made of: repeats that agree by
-// chance must not make one reading outweigh all the others.
-constexpr double least_error = 0.005;
+// Below this a relative error (after the floor) is taken as this, so that
+// a weight stays finite for an error of 0 with --error-floor 0.
+constexpr double least_error = 1e-6;
 
 std::string number_text(double v) { return free_number(static_cast<float>(v)); }
 
@@ -159,7 +159,7 @@ std::string make_parameter_map(const settings& set, const layer_model& start,
 }
 
 std::string add_readings(parameter_map& map, const settings& set, const sounding& snd,
-                         bool shift, float reference_mn2)
+                         bool shift, float reference_mn2, const reading_weights& weights)
 {
     const std::size_t n = at(snd.n);
     map.weight.assign(n + 1, 0.0);
@@ -174,7 +174,8 @@ std::string add_readings(parameter_map& map, const settings& set, const sounding
         if (snd.m[i].error > 0) errors.push_back(snd.m[i].error);
     }
     if (map.used == 0) return "every reading is masked";
-    map.weighted = !errors.empty();
+    map.weighted = weights.use && !errors.empty();
+    map.error_floor = map.weighted ? std::max(weights.floor, 0.0) : 0.0;
     if (map.weighted) {
         std::sort(errors.begin(), errors.end());
         const double median = errors[errors.size() / 2];
@@ -186,7 +187,7 @@ std::string add_readings(parameter_map& map, const settings& set, const sounding
         for (std::size_t i = 1; i <= n; ++i) {
             if (snd.m[i].masked) continue;
             const double relative = snd.m[i].error > 0 ? snd.m[i].error : median;
-            const double sd = sd_of(std::max(relative, least_error));
+            const double sd = sd_of(std::max({relative, map.error_floor, least_error}));
             map.weight[i] = 1.0 / sd;
             sum += map.weight[i] * map.weight[i];
         }

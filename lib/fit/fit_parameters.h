@@ -48,6 +48,7 @@ struct fit_parameter {
     double value = 0;
     bool held = false;
     bool at_bound = false;  // free, but ended within 1 % of a bound of the fit's box
+    bool at_high = false;   // when at_bound: the high bound (else the low one)
 };
 
 // The solver's view of an nl-layer model: value j < nl is log r[j+1]; then
@@ -73,9 +74,22 @@ struct parameter_map {
     std::vector<int> factor_of;
     int used = 0;               // readings with a weight above 0
     bool weighted = false;      // the weights come from the readings' errors
+    double error_floor = 0;     // when weighted: the least relative error of a reading
     double reference_sd = 0;    // when weighted: the error (residual units) of weight 1
     int factors = 0;            // segment factors, the last solver values
     std::vector<float> factor_mn2;  // the MN/2 of each factor's segment
+};
+
+// How the readings' errors weight the fit. A reading's standard deviation
+// is its relative error, never less than floor (a fraction: 0.03 is 3 %):
+// the spread of a few repeats that agree by chance is far smaller than the
+// error of a field reading, and would let the nearest readings outweigh
+// all others. floor 0 takes the errors as they are; use false fits every
+// reading alike whatever its error.
+constexpr double default_error_floor = 0.03;
+struct reading_weights {
+    bool use = true;
+    double floor = default_error_floor;
 };
 
 // Builds the map; "" or why the held values cannot be kept within the ranges.
@@ -83,14 +97,16 @@ std::string make_parameter_map(const settings& set, const layer_model& start,
                                const held_parameters& held, parameter_map& map);
 
 // Which readings count and how: masked readings are left out; the others
-// are weighted by their relative errors when some reading has one (the
-// readings without one taking the median of those given), normalised so
-// that the weights' squares average 1; with shift, each Schlumberger MN/2
+// are weighted by their relative errors when some reading has one and
+// weights.use (the readings without one taking the median of those given;
+// each at least weights.floor), normalised so that the weights' squares
+// average 1; with shift, each Schlumberger MN/2
 // segment of two or more readings but the reference (MN/2 = reference_mn2,
 // or 0: the segment of the most readings, the first of equals) gets a
 // factor, in log units within ln 10 of 0. Returns "" or why not.
 std::string add_readings(parameter_map& map, const settings& set, const sounding& snd,
-                         bool shift, float reference_mn2);
+                         bool shift, float reference_mn2,
+                         const reading_weights& weights = {});
 
 // The model (in double precision) of solver values: r[1..nl], d[1..nl-1],
 // and the segment factors (natural logs of the factor multiplying the

@@ -37,7 +37,7 @@ constexpr int most_smooth_layers = 60;
 constexpr double smooth_layers_per_decade = 8.0;
 constexpr double smallness_weight = 0.3;
 constexpr double index_cutoff = 0.1;
-constexpr double default_error_floor = 0.03;  // relative, when no reading has an error
+// default_error_floor (fit_parameters.h): the readings' error when none has one
 
 struct smooth_request {
     settings set;      // array type 1-4, RMS method 1 or 2, ranges

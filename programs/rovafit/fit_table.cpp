@@ -71,42 +71,54 @@ bool far_from_linear(const fit_summary& s, std::size_t p)
 std::string factor_text(const fit_summary& s, std::size_t p)
 {
     if (s.fit->parameters[p].held) return "   held";
-    if (s.fit->parameters[p].at_bound) return "  bound";
+    if (s.fit->parameters[p].at_bound) return s.fit->parameters[p].at_high ? "at high" : " at low";
     if (!s.fit->cov_ok || range_at_bound(s, p) || far_from_linear(s, p)) return "      -";
     const double f = std::exp(s.fit->log_sd[p]);
     return f < 1000 ? format("%7.3f", f) : "  >1000";
 }
 
-// "low - high", with "<" or ">" where the range reaches a bound.
+// A right-aligned number with a mark just before its digits (taking a blank
+// of its field when there is one).
+std::string marked(std::string number, const std::string& mark)
+{
+    if (mark.empty()) return " " + number;
+    const std::size_t digits = number.find_first_not_of(' ');
+    if (digits == std::string::npos || digits == 0) return mark + number;
+    return number.substr(1, digits - 1) + mark + number.substr(digits);
+}
+
+// "low - high", an end that reaches a bound as "≤" or "≥" the bound.
 std::string range_text(const fit_summary& s, std::size_t p)
 {
     if (s.ranges == nullptr || s.fit->parameters[p].held) return std::string(25, ' ');
     double low = 0, high = 0;
     range_of(s, p, low, high);
     const parameter_range& r = s.ranges->ranges[p];
-    return std::string(r.low_at_bound ? "<" : " ") + value_text(low) + " -" +
-           fortran_f(high, 10, 3) + (r.high_at_bound ? ">" : " ");
+    return marked(value_text(low), r.low_at_bound ? "\u2264" : "") + " -" +
+           marked(fortran_f(high, 10, 3), r.high_at_bound ? "\u2265" : "");
 }
 
 std::string number(double v) { return v >= 0.1 && v < 1e7 ? fortran_f(v, 11, 3) : format("%11.3e", v); }
 
 }  // namespace
 
+std::string report_rms_text(const fit_summary& s) { return format("%.4f", s.report_rms); }
+
 std::string residual_list(const fit_summary& s, bool tabs)
 {
     if (s.snd == nullptr || s.fit->residuals.empty()) return "";
-    const double rms = s.fit->plain_rms / 100;
     std::string t = tabs ? "reading\tspacing\tobserved\tresidual\tflag\n"
                          : "reading    spacing    observed    residual\n";
     for (int i = 1; i <= s.snd->n; ++i) {
         const measurement& m = s.snd->m[static_cast<std::size_t>(i)];
         const double e = s.fit->residuals[static_cast<std::size_t>(i)];
         const double x = plotting_distance(s.array_type, m);
-        const char* flag = m.masked ? "masked" : (std::fabs(e) > 3 * rms ? "large" : "");
+        std::string flag = reading_flag(s, i);
+        if (flag == "-") flag.clear();
         if (tabs) {
             t += std::to_string(i) + "\t" + free_number(static_cast<float>(x)) + "\t" +
                  free_number(m.observed) + "\t" + format("%.5f", e) + "\t" +
-                 (*flag ? flag : "-") + "\n";
+                 (flag.empty() ? "-" : flag) + "\n";
         } else {
             std::string row = pad(std::to_string(i), 7) + fortran_f(x, 11, 2) +
                               fortran_f(m.observed, 12, 2) + format("%12.5f", e) + "  " + flag;
@@ -119,11 +131,11 @@ std::string residual_list(const fit_summary& s, bool tabs)
 
 std::string layer_count_table(const layer_count_result& counts)
 {
-    std::string t = "layers    RMS %       BIC   starts at best   model (resistivity / depth of its bottom)\n";
+    std::string t = "layers    RMS %      AICc   starts at best   model (resistivity / depth of its bottom)\n";
     for (const layer_count_row& row : counts.rows) {
         const fit_result& f = row.fit.best;
         std::string line = pad(std::to_string(row.nl), 6) + format("%9.4f", f.rms) +
-                           format("%10.2f", row.bic) +
+                           format("%10.2f", row.statistic) +
                            pad(std::to_string(row.fit.reached_best) + "/" +
                                    std::to_string(row.fit.starts), 9) +
                            "        ";
@@ -131,13 +143,37 @@ std::string layer_count_table(const layer_count_result& counts)
             line += format("%.4g", f.model.r[static_cast<std::size_t>(i)]);
             if (i < row.nl) line += " / " + format("%.4g", f.model.d[static_cast<std::size_t>(i)]) + ", ";
         }
-        if (row.at_bound) line += "  (at a bound)";
+        if (row.at_bound) {
+            line += "  (at a bound:";
+            for (std::size_t k = 0; k < row.bound_names.size(); ++k)
+                line += (k ? ", " : " ") + row.bound_names[k];
+            line += ")";
+        }
         if (row.nl == counts.recommended) line += "  <- recommended";
         t += line + "\n";
     }
-    t += "BIC: N ln(RSS/N) + k ln N of the misfit's residuals (N readings, k free parameters);\n"
-         "the least BIC of the counts whose model has no parameter at a bound is recommended\n";
+    t += "AICc: N ln(RSS/N) + 2k + 2k(k+1)/(N-k-1) of the misfit's residuals (N readings, k free\n"
+         "parameters); the least AICc is recommended (of counts within " + format("%g", near_tie) +
+         " of it the fewest layers), a count\n"
+         "with parameters at a bound as well (a thin layer in equivalence sits on a bound without the\n"
+         "count being wrong)\n";
+    t += near_tie_line(counts);
     return t;
+}
+
+std::string near_tie_line(const layer_count_result& counts)
+{
+    if (counts.near_ties.empty()) return "";
+    std::string others;
+    for (std::size_t k = 0; k < counts.near_ties.size(); ++k) {
+        if (k > 0) others += k + 1 == counts.near_ties.size() ? " and " : ", ";
+        others += std::to_string(counts.near_ties[k]);
+    }
+    const bool one = counts.near_ties.size() == 1;
+    return "near tie: " + std::to_string(counts.recommended) + " layers (recommended, the fewest) and " +
+           others + " layers are within " + format("%g", near_tie) + " of the least AICc" +
+           "; the data hardly choose between them: look at " + (one ? "both" : "each") +
+           " (--layers N)\n";
 }
 
 std::string progress_line(const fit_progress& p)
@@ -177,7 +213,7 @@ std::string console_table(const fit_summary& s)
         t += "ranges: every parameter value for which some model has an RMS up to " +
              format("%.4f", s.ranges->threshold_rms) + " % (the best within " +
              format("%g", s.percent) + " %)\n"
-             "< or >: the range reaches the fit's bound; the data do not bound it on that side\n";
+             "\u2264 or \u2265: the range reaches the fit's bound; the data do not bound it on that side\n";
         t += "layer   conductance S (siemens)  range                       transverse resistance T"
              " (ohm m2)  range\n";
         for (std::size_t k = 1; k < nl; ++k) {
@@ -191,8 +227,8 @@ std::string console_table(const fit_summary& s)
     bool bound = false;
     for (const fit_parameter& p : s.fit->parameters) bound = bound || p.at_bound;
     if (bound)
-        t += "bound: the parameter ended at a bound of the fit (--bounds); it is held for the x/÷ "
-             "factors\n";
+        t += "at low, at high: the parameter ended at that bound of the fit (--bounds); it is held "
+             "for the x/÷ factors\n";
     t += "x/÷: linear estimates from the covariance; - where the covariance is not known, a range "
          "reaches a bound or the profile is far from linear\n";
     if (!s.fit->cov_ok)
@@ -211,23 +247,18 @@ std::string console_table(const fit_summary& s)
     }
     if (s.fit->at_limit)
         t += "note: the fit stopped at the iteration limit (--max-iterations) before it converged\n";
-    if (s.fit->weighted)
-        t += "weighted by the readings' errors: chi-square " + format("%.2f", s.fit->chi_square) +
-             " for " + count_of(s.fit->used, "reading") + " (weighted RMS " +
-             format("%.4f", s.fit->rms) + " %, unweighted " + format("%.4f", s.fit->plain_rms) +
-             " %)\n";
     t += residual_list(s, false);
     t += std::string("residual: ") +
          "log10(calculated/observed) or (observed - calculated)/observed, as the RMS method; large: "
          "beyond 3 times the RMS\n";
-    t += "RMS " + format("%.4f", s.report_rms) + " %, " + count_of(s.fit->used, "reading") +
+    t += misfit_text(report_rms_text(s), result_misfit(*s.fit)) + ", " + count_of(s.fit->used, "reading") +
          " used of " + std::to_string(s.readings) + ", " +
          std::to_string(s.fit->iterations) + " iterations, " +
          format("%.2f", s.seconds) + " s\n";
     return t;
 }
 
-std::string parameter_table(const fit_summary& s)
+model_ranges table_rows(const fit_summary& s)
 {
     // Parameters are numbered r1..rN, then d1..dN-1, as parameter_names.
     model_ranges table;
@@ -247,6 +278,7 @@ std::string parameter_table(const fit_summary& s)
             row.high_at_bound = s.ranges->ranges[p].high_at_bound;
         }
         row.value_at_bound = s.fit->parameters[p].at_bound;
+        row.value_side = row.value_at_bound ? (s.fit->parameters[p].at_high ? 1 : -1) : 0;
     }
     if (s.ranges != nullptr && s.ranges->conductance.size() == nl) {
         table.derived = true;
@@ -261,7 +293,14 @@ std::string parameter_table(const fit_summary& s)
             }
         }
     }
-    std::string text = ranges_table_text(table);
-    if (s.snd != nullptr) text += "\n" + residual_list(s, true);
-    return text;
+    return table;
+}
+
+std::string parameter_table(const fit_summary& s) { return ranges_table_text(table_rows(s)); }
+
+const char* reading_flag(const fit_summary& s, int i)
+{
+    const measurement& m = s.snd->m[static_cast<std::size_t>(i)];
+    const double e = s.fit->residuals[static_cast<std::size_t>(i)];
+    return m.masked ? "masked" : (std::fabs(e) > 3 * s.fit->plain_rms / 100 ? "large" : "-");
 }

@@ -14,7 +14,8 @@ enum option_code { opt_fix = 1000, opt_equivalence, opt_no_equivalence, opt_max_
                    opt_quiet, opt_table, opt_start, opt_layers, opt_mask,
                    opt_bounds, opt_plot_bounds, opt_segments, opt_reference, opt_single_start,
                    opt_shifted_report, opt_smooth, opt_smooth_layers, opt_smooth_depth,
-                   opt_smooth_table, opt_start_smooth, opt_input_type };
+                   opt_smooth_table, opt_start_smooth, opt_input_type, opt_error_floor,
+                   opt_no_weights, opt_residuals, opt_json };
 
 const option_entry option_table[] = {
     {"fix", option_takes::value, opt_fix},
@@ -38,6 +39,10 @@ const option_entry option_table[] = {
     {"smooth-table", option_takes::value, opt_smooth_table},
     {"start-smooth", option_takes::nothing, opt_start_smooth},
     {"input-type", option_takes::value, opt_input_type},
+    {"error-floor", option_takes::value, opt_error_floor},
+    {"no-weights", option_takes::nothing, opt_no_weights},
+    {"residuals", option_takes::value, opt_residuals},
+    {"json", option_takes::value, opt_json},
 };
 
 // Takes one option's word into o; "" or why it cannot be.
@@ -57,6 +62,14 @@ std::string take_option(const option_word& w, fit_options& o)
         break;
     case opt_quiet: o.quiet = true; break;
     case opt_table: o.table = w.value; break;
+    case opt_residuals:
+        if (is_standard_stream(w.value)) return standard_stream_refused("the --residuals table");
+        o.residuals = w.value;
+        break;
+    case opt_json:
+        if (is_standard_stream(w.value)) return standard_stream_refused("the --json document");
+        o.json = w.value;
+        break;
     case opt_start:
         if (is_standard_stream(w.value)) return standard_stream_refused("the --start report");
         o.start = w.value;
@@ -79,6 +92,12 @@ std::string take_option(const option_word& w, fit_options& o)
         break;
     case opt_single_start: o.single_start = true; break;
     case opt_shifted_report: o.shifted_report = true; break;
+    case opt_error_floor:
+        if (!parse_number(w.value, v) || v < 0 || v >= 100)
+            return option_needs(w, "a percentage from 0 to below 100");
+        o.error_floor = v;
+        break;
+    case opt_no_weights: o.no_weights = true; break;
     case opt_smooth: o.smooth = true; break;
     case opt_smooth_layers:
         if (!parse_whole(w.value, least_smooth_layers, most_smooth_layers, o.smooth_layers))
@@ -170,12 +189,13 @@ command parse_options(const std::vector<std::string>& args, fit_options& o, std:
 void write_usage(std::ostream& out)
 {
     out << "Usage: rovafit DATA REPORT FORM [--fix LIST] [--equivalence P | --no-equivalence]\n"
-           "               [--max-iterations N] [--quiet] [--table FILE] [--start FILE]\n"
+           "               [--max-iterations N] [--quiet] [--table FILE] [--residuals FILE]\n"
+           "               [--json FILE] [--start FILE]\n"
            "               [--layers N|A-B] [--mask LIST] [--bounds LIST | --plot-bounds]\n"
            "               [--segments shift [--reference MN2] [--shifted-report]]\n"
            "               [--single-start] [--smooth [--smooth-layers N] [--smooth-depth D]\n"
            "               [--smooth-table FILE] [--start-smooth]]\n"
-           "               [--input-type ohm|ohm-m]\n";
+           "               [--input-type ohm|ohm-m] [--error-floor P | --no-weights]\n";
 }
 
 void write_help(std::ostream& out)
@@ -198,9 +218,13 @@ void write_help(std::ostream& out)
            "  --no-equivalence    no ranges\n"
            "  --max-iterations N  iterations of the fit (default 100)\n"
            "  --quiet             no progress lines\n"
-           "  --table FILE        the parameters and their ranges, tab-separated\n"
-           "                      (- for standard output; the console lines then go to\n"
-           "                      standard error)\n"
+           "  --table FILE        the parameters, their ranges and bound marks, one\n"
+           "                      tab-separated table (- for standard output; the console\n"
+           "                      lines then go to standard error)\n"
+           "  --residuals FILE    each reading's residual and flag, tab-separated\n"
+           "  --json FILE         everything in one JSON document: the model, ranges and\n"
+           "                      bound marks, S and T, the readings, the segment factors\n"
+           "                      and the summary (see rova-files(5))\n"
            "  --start FILE        the start model from this report instead\n"
            "  --layers N|A-B      fit N layers, or each count A to B (within 2-10) with a\n"
            "                      table of their misfits and information criteria; the\n"
@@ -231,6 +255,10 @@ void write_help(std::ostream& out)
            "                      (apparent resistivities), whatever the form file says; by\n"
            "                      default a data file that records the other unit than the\n"
            "                      form's input type is refused\n"
+           "  --error-floor P     the least relative error of a reading, percent, when the\n"
+           "                      readings' errors weight the fit (default 3; 0: the errors\n"
+           "                      as they are)\n"
+           "  --no-weights        every reading alike, whatever its error\n"
         << standard_options_help(22)
         << "\n"
            "More in the manual pages: man rovafit, man rova-files\n";

@@ -15,6 +15,8 @@ struct fit_options {
     int max_iterations = 100;        // --max-iterations N
     bool quiet = false;              // --quiet: no progress lines
     std::string table;               // --table FILE ("" none)
+    std::string residuals;           // --residuals FILE: the readings' table ("" none)
+    std::string json;                // --json FILE: the JSON document of the run ("" none)
     std::string start;               // --start FILE: the start model's report ("" none)
     int layers_low = 0, layers_high = 0;  // --layers N or A-B (0: the form's count)
     std::string mask;                // --mask LIST: reading numbers left out ("" none)
@@ -30,6 +32,8 @@ struct fit_options {
     std::string smooth_table;        // --smooth-table FILE ("" none)
     bool start_smooth = false;       // --start-smooth: the layered fit from the smooth model
     int input_type = 0;              // --input-type ohm|ohm-m: 1 or 2 instead of the form's (0 the form's)
+    double error_floor = 3.0;        // --error-floor P, percent: the least error of a reading
+    bool no_weights = false;         // --no-weights: every reading alike, whatever its error
 };
 
 // Marks the readings of a list such as "3,7-9" (numbers 1..n) as masked in

@@ -11,6 +11,7 @@
 #include "fit_engine.h"
 #include "global_fit.h"
 #include "layer_count.h"
+#include "fit_document.h"
 #include "fit_table.h"
 #include "file_save.h"
 #include "form_file.h"
@@ -65,12 +66,17 @@ void check_outputs(const fit_options& o, bool from_report)
     if (!o.table.empty() && !is_standard_stream(o.table) &&
         !output_can_be_created(o.table, "the table", problem))
         throw run_error{problem};
+    if (!o.residuals.empty() && !output_can_be_created(o.residuals, "the residuals", problem))
+        throw run_error{problem};
+    if (!o.json.empty() && !output_can_be_created(o.json, "the JSON document", problem))
+        throw run_error{problem};
     struct output {
         const std::string& name;
         const char* what;
     };
     const std::string table_file = is_standard_stream(o.table) ? "" : o.table;
-    const output outputs[] = {{o.report, "the report"}, {table_file, "the table"}};
+    const output outputs[] = {{o.report, "the report"}, {table_file, "the table"},
+                              {o.residuals, "the residuals"}};
     for (const output& out : outputs) {
         if (out.name.empty()) continue;
         if (same_place(out.name, o.form))
@@ -84,6 +90,22 @@ void check_outputs(const fit_options& o, bool from_report)
         throw run_error{"the table " + o.table + " is the report; give them two names"};
     if (!table_file.empty() && (same_place(o.table, o.data) || same_place(o.table, o.start)))
         throw run_error{"the table " + o.table + " is a file that is read; give it another name"};
+    // The residuals and the document: each its own file, none of them read.
+    struct extra {
+        const std::string& name;
+        const char* what;
+    };
+    const extra extras[] = {{o.residuals, "the residuals"}, {o.json, "the JSON document"}};
+    for (const extra& x : extras) {
+        if (x.name.empty()) continue;
+        const bool other = same_place(x.name, o.report) ||
+                           (!table_file.empty() && same_place(x.name, o.table)) ||
+                           (&x.name != &o.residuals && !o.residuals.empty() && same_place(x.name, o.residuals));
+        if (other)
+            throw run_error{std::string(x.what) + " " + x.name + " is another output; give it its own name"};
+        if (same_place(x.name, o.data) || same_place(x.name, o.start))
+            throw run_error{std::string(x.what) + " " + x.name + " is a file that is read; give it another name"};
+    }
     const std::string& smooth = o.smooth_table;
     if (smooth.empty()) return;
     if (is_standard_stream(smooth) || !output_can_be_created(smooth, "the smooth table", problem))
@@ -229,6 +251,8 @@ int rovafit_run(const fit_options& o, std::ostream& out, std::ostream& err,
             const std::string narrowed = narrow_bounds(o.bounds, request.bounds);
             if (!narrowed.empty()) throw run_error{narrowed};
         }
+        request.weights.use = !o.no_weights;
+        request.weights.floor = o.error_floor / 100;
         request.shift_segments = o.shift_segments;
         request.reference_mn2 = o.reference_mn2;
         if ((o.reference_mn2 > 0 || o.shifted_report) && !o.shift_segments)
@@ -257,9 +281,10 @@ int rovafit_run(const fit_options& o, std::ostream& out, std::ostream& err,
                 return true;
             };
         global_fit_result global;
+        layer_count_result counts;
         if (count_range) {
             const settings form = request.set;
-            const layer_count_result counts = choose_layer_count(
+            counts = choose_layer_count(
                 request, o.layers_low, o.layers_high, [&](int nl) {
                     settings s = form;
                     s.nlayer = nl;
@@ -289,6 +314,7 @@ int rovafit_run(const fit_options& o, std::ostream& out, std::ostream& err,
         summary.model = stored_model(request.set.array_type, fit.model, request.snd);
         summary.fit = &fit;
         summary.global = &global;
+        if (count_range) summary.counts = &counts;
         summary.snd = &request.snd;
         summary.array_type = request.set.array_type;
         summary.percent = o.equivalence;
@@ -311,7 +337,8 @@ int rovafit_run(const fit_options& o, std::ostream& out, std::ostream& err,
         }
         report_values(request.set, summary.model, values, summary.report_rms);
         const std::string text =
-            report_text(request.set.array_type, summary.model, values, summary.report_rms);
+            report_text(request.set.array_type, summary.model, values, summary.report_rms, {},
+                        rms_line_words(result_misfit(fit)));
         std::string save_problem;
         int status = 0;
         // A model whose report the suite could not read back is not written.
@@ -344,6 +371,12 @@ int rovafit_run(const fit_options& o, std::ostream& out, std::ostream& err,
                 status = 1;
             }
         };
+        if (!o.residuals.empty() &&
+            !output_save(residual_list(summary, true), o.residuals, "the residuals", save_problem)) {
+            err << "rovafit: the residuals " << o.residuals << " were not written (" << save_problem
+                << ")\n";
+            status = 1;
+        }
         const bool ranges_follow = !o.no_equivalence && !fit.cancelled;
         if (!table_once || !ranges_follow) save_table();
 
@@ -361,6 +394,20 @@ int rovafit_run(const fit_options& o, std::ostream& out, std::ostream& err,
 
         // 7 the console table, and what a stop left out
         summary.seconds = seconds_since(started);
+        // 7 the document, the console table, and what a stop left out
+        if (!o.json.empty()) {
+            fit_run_results results;
+            results.summary = &summary;
+            results.data = o.data;
+            results.report = o.report;
+            results.form = o.form;
+            if (!output_save(fit_document_text(fit_document(results)), o.json, "the JSON document",
+                             save_problem)) {
+                err << "rovafit: the JSON document " << o.json << " was not written (" << save_problem
+                    << ")\n";
+                status = 1;
+            }
+        }
         console << console_table(summary) << std::flush;
         if (stopped_in_fit) {
             err << "rovafit: stopped during the fit after " << fit.iterations

@@ -99,11 +99,13 @@ double reading_depth(array_kind array_type, const measurement& m)
     }
 }
 
-// Which bound a fitted value sits on, from the ranges table's "at bound"
-// column: the side its range reaches too, or else the nearer end.
+// Which bound a fitted value sits on, from the ranges table's "value at
+// bound" column; in an older table's "at bound" column, the side its range
+// reaches too, or else the nearer end.
 at_bound bound_of(const table_range& p)
 {
     if (!p.value_at_bound) return at_bound::no;
+    if (p.value_side != 0) return p.value_side > 0 ? at_bound::high : at_bound::low;
     if (p.low_at_bound != p.high_at_bound) return p.low_at_bound ? at_bound::low : at_bound::high;
     if (!(p.low > 0 && p.high > 0 && p.value > 0)) return at_bound::high;
     return std::log(p.value / p.low) <= std::log(p.high / p.value) ? at_bound::low : at_bound::high;

@@ -11,7 +11,8 @@ namespace {
 
 enum option_code { opt_form = 1000, opt_lateral, opt_neighbour, opt_equivalence, opt_layers,
                    opt_layers_each, opt_no_equivalence, opt_max_iterations, opt_threads, opt_quiet,
-                   opt_input_type, opt_gis, opt_gis_append };
+                   opt_input_type, opt_gis, opt_gis_append, opt_error_floor, opt_no_weights,
+                   opt_json };
 
 const option_entry option_table[] = {
     {"form", option_takes::value, opt_form},
@@ -27,6 +28,9 @@ const option_entry option_table[] = {
     {"input-type", option_takes::value, opt_input_type},
     {"gis", option_takes::value, opt_gis},
     {"gis-append", option_takes::nothing, opt_gis_append},
+    {"error-floor", option_takes::value, opt_error_floor},
+    {"no-weights", option_takes::nothing, opt_no_weights},
+    {"json", option_takes::value, opt_json},
 };
 
 // Takes one option's word into o; "" or why it cannot be.
@@ -69,6 +73,16 @@ std::string take_option(const option_word& w, profile_options& o)
         o.gis = w.value;
         break;
     case opt_gis_append: o.gis_append = true; break;
+    case opt_error_floor:
+        if (!parse_number(w.value, v) || v < 0 || v >= 100)
+            return option_needs(w, "a percentage from 0 to below 100");
+        o.error_floor = v;
+        break;
+    case opt_no_weights: o.no_weights = true; break;
+    case opt_json:
+        if (is_standard_stream(w.value)) return standard_stream_refused("the --json document");
+        o.json = w.value;
+        break;
     case opt_input_type:
         o.input_type = parse_input_type(w.value);
         if (o.input_type == 0) return option_needs(w, "ohm (resistances) or ohm-m (apparent resistivities)");
@@ -132,7 +146,7 @@ void write_profile_usage(std::ostream& out)
 {
     out << "Usage: rovaprofile PROFILE OUTDIR [--form FILE] [--lateral F] [--start-from-neighbour]\n"
            "                   [--layers N|LOW-HIGH [--layers-each]] [--equivalence P | --no-equivalence]\n"
-           "                   [--max-iterations N]\n"
+           "                   [--max-iterations N] [--error-floor P | --no-weights] [--json FILE]\n"
            "                   [--threads N] [--quiet] [--input-type ohm|ohm-m]\n"
            "                   [--gis FILE.gpkg|FILE.csv [--gis-append]]\n";
 }
@@ -166,6 +180,12 @@ void write_profile_help(std::ostream& out)
            "                          (default 5)\n"
            "  --no-equivalence        no ranges (faster)\n"
            "  --max-iterations N      iterations of each fit (default 100)\n"
+           "  --error-floor P         the least relative error of a reading, percent, when\n"
+           "                          the readings' errors weight the fits (default 3;\n"
+           "                          0: the errors as they are)\n"
+           "  --no-weights            every reading alike, whatever its error\n"
+           "  --json FILE             the profile in one JSON document: each station's RMS,\n"
+           "                          weighted misfit, layer count, model and ranges\n"
            "  --threads N             threads (default: as many as the machine has, at most 8)\n"
            "  --quiet                 no line per station\n"
            "  --gis FILE              the fitted stations as GIS layers at their x and y (the\n"

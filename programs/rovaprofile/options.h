@@ -22,6 +22,9 @@ struct profile_options {
     std::string gis;                  // --gis FILE: the stations as GIS layers (.gpkg or .csv)
     bool gis_append = false;          // --gis-append: added to FILE's layers
     int input_type = 0;               // --input-type ohm|ohm-m: 1 or 2 for every station (0 the forms')
+    double error_floor = 3.0;         // --error-floor P, percent: the least error of a reading
+    bool no_weights = false;          // --no-weights: every reading alike, whatever its error
+    std::string json;                 // --json FILE: the profile's JSON document ("" none)
 };
 
 enum class profile_command { run, help, version, bad };

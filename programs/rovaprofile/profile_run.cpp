@@ -18,11 +18,13 @@
 #include "initial_model.h"
 #include "layer_count.h"
 #include "lateral.h"
+#include "profile_document.h"
 #include "profile_file.h"
 #include "profile_table.h"
 #include "report_read.h"
 #include "report_write.h"
 #include "stored_report.h"
+#include "result_misfit.h"
 #include "same_file.h"
 #include "station_input.h"
 #include "text_lines.h"
@@ -116,7 +118,9 @@ void finish_one(run_state& s, station_work& w)
     report_values(r.set, model, values, w.report_rms);
     w.fit.model = model;
     std::string problem;
-    w.written = report_save(report_text(r.set.array_type, model, values, w.report_rms), w.report, problem);
+    w.written = report_save(report_text(r.set.array_type, model, values, w.report_rms, {},
+                                         rms_line_words(result_misfit(w.fit))),
+                             w.report, problem);
     std::lock_guard<std::mutex> hold(s.lines);
     ++s.done;
     if (!w.written) {
@@ -124,7 +128,7 @@ void finish_one(run_state& s, station_work& w)
         return;
     }
     if (!o.quiet)
-        *s.out << where(*w.row) << ": RMS " << percent(w.report_rms) << " %, " << model.nl
+        *s.out << where(*w.row) << ": " << misfit_text(percent(w.report_rms), result_misfit(w.fit)) << ", " << model.nl
                << " layers, " << w.report << " (" << s.done << " of " << s.work->size() << ")\n"
                << std::flush;
 }
@@ -187,7 +191,7 @@ int fit_layer_counts(const profile_options& o, std::vector<station_work>& work, 
         for (const station_work& w : work)
             for (const layer_count_row& row : w.counts.rows)
                 if (row.nl == nl) {
-                    sum += row.bic;
+                    sum += row.statistic;
                     any = true;
                 }
         if (any && (best == 0 || sum < best_sum)) best = nl, best_sum = sum;
@@ -268,6 +272,9 @@ table_station table_row(const station_work& w)
     t.elevation = w.row->elevation;
     t.rms = w.report_rms;
     t.report = fs::path(w.report).filename().string();
+    const fit_misfit misfit = result_misfit(w.fit);
+    t.weighted = misfit.weighted;
+    t.weighted_misfit = misfit.chi2;
     const layer_model& m = w.fit.model;
     for (int l = 1; l <= m.nl; ++l) {
         table_layer layer;
@@ -343,6 +350,16 @@ void check_outputs(const profile_options& o, const profile& p, std::vector<stati
     const file_place profile_place = place_of(o.profile);
     if (same_place(table_place, profile_place))
         throw stop{"the profile table " + table + " is the profile file; give another OUTDIR"};
+    if (!o.json.empty()) {
+        std::string problem;
+        if (same_place(o.json, o.profile) || same_place(o.json, table))
+            throw stop{"the JSON document " + o.json + " is the profile file or the profile table; give it another name"};
+        for (const station_work& w : work)
+            if (same_place(o.json, w.input.data_path) || same_place(o.json, w.report))
+                throw stop{"the JSON document " + o.json + " is a file of station " + w.row->name +
+                           "; give it another name"};
+        if (!output_can_be_created(o.json, "the JSON document", problem)) throw stop{problem};
+    }
     place_index data, forms;
     std::vector<file_place> data_places(work.size());
     std::map<std::string, file_place> form_places;  // most stations share one form file
@@ -397,6 +414,7 @@ int rovaprofile_run(const profile_options& o, std::ostream& out, std::ostream& e
             work[i].row = &p.stations[i];
             work[i].input = read_station(p, p.stations[i], o.form,
                                          o.layers_low == o.layers_high ? o.layers_low : 0, o.input_type);
+            work[i].input.request.weights = {!o.no_weights, o.error_floor / 100};
             work[i].report = (fs::path(o.outdir) / station_report_name(p.stations[i].name)).string();
         }
         refuse_unit_contradictions(p, work, err);
@@ -418,8 +436,10 @@ int rovaprofile_run(const profile_options& o, std::ostream& out, std::ostream& e
         const int threads = o.threads > 0 ? o.threads : default_pool_threads();
         bool together_failed = false;
         const bool count_range = o.layers_low < o.layers_high;
+        int profile_count = 0;
         if (count_range) {
             const int count = fit_layer_counts(o, work, threads, err);
+            if (!o.layers_each) profile_count = count;
             if (count > 0)
                 out << "layer count of the profile: " << count << " (the least information criterion "
                     << "summed over the stations, of " << o.layers_low << " to " << o.layers_high << ")\n";
@@ -466,6 +486,8 @@ int rovaprofile_run(const profile_options& o, std::ostream& out, std::ostream& e
                 const bool own = o.lateral <= 0 || together_failed;
                 misfits.push_back({own && w.fit.weighted && w.fit.used > 0,
                                    w.fit.chi_square / std::max(w.fit.used, 1)});
+                rows.back().weighted = misfits.back().has;
+                rows.back().weighted_misfit = misfits.back().value;
             } else
                 missing.push_back(w.row->name);
             if (!w.input.problem.empty() && w.fitted)
@@ -477,6 +499,22 @@ int rovaprofile_run(const profile_options& o, std::ostream& out, std::ostream& e
             table_written = file_save(profile_table_text(rows), table, "the profile table", problem);
             if (!table_written) err << "rovaprofile: " << problem << '\n';
         }
+        bool document_written = true;
+        if (!o.json.empty() && !rows.empty()) {
+            std::vector<profile_document_station> stations;
+            std::size_t row = 0;
+            for (const station_work& w : work) {
+                if (!w.written) continue;
+                fit_misfit m = result_misfit(w.fit);
+                m.weighted = rows[row].weighted;
+                stations.push_back({&rows[row++], m});
+            }
+            std::string problem;
+            const nlohmann::json doc = profile_document(o.profile, profile_count, stations);
+            document_written = output_save(doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n",
+                                           o.json, "the JSON document", problem);
+            if (!document_written) err << "rovaprofile: " << problem << '\n';
+        }
         out << rows.size() << " of " << work.size() << " stations fitted";
         if (!missing.empty()) {
             out << " (not fitted:";
@@ -486,7 +524,7 @@ int rovaprofile_run(const profile_options& o, std::ostream& out, std::ostream& e
         if (table_written) out << "; the profile table is " << table;
         out << '\n';
         const bool gis_written = o.gis.empty() || rows.empty() || write_profile_gis(o, p, rows, misfits, out, err);
-        return missing.empty() && table_written && !together_failed && gis_written ? 0 : 1;
+        return missing.empty() && table_written && document_written && !together_failed && gis_written ? 0 : 1;
     } catch (const file_error& e) {
         err << "rovaprofile: " << e.what() << '\n';
     } catch (const stop& e) {

@@ -63,13 +63,14 @@ TEST(ranges_table, written_text_reads_back)
     write_file(tmp.file("t.tsv"), good);
     const model_ranges r = read_ranges_table(tmp.file("t.tsv"), 3);
     const std::string text = ranges_table_text(r);
-    // The older table read, the table of today written: an at bound column.
-    EXPECT_EQ(text, "parameter\tvalue\tlow\thigh\theld\tat bound\n"
-                        "r1\t100.0\t90.0\t115.0\tno\tno\n"
-                        "r2\t20.0\t20.0\t20.0\tyes\tno\n"
-                        "r3\t1000.0\t700.0\t1500.0\tno\tno\n"
-                        "d1\t2.0\t1.8\t2.3\tno\tno\n"
-                        "d2\t12.5\t10.0\t16.0\tno\tno\n");
+    // The older table read, the table of today written: a column for the
+    // value at a bound, one for each end reaching a bound.
+    EXPECT_EQ(text, "parameter\tvalue\tlow\thigh\theld\tvalue at bound\tlow at bound\thigh at bound\n"
+                        "r1\t100.0\t90.0\t115.0\tno\tno\tno\tno\n"
+                        "r2\t20.0\t20.0\t20.0\tyes\tno\tno\tno\n"
+                        "r3\t1000.0\t700.0\t1500.0\tno\tno\tno\tno\n"
+                        "d1\t2.0\t1.8\t2.3\tno\tno\tno\tno\n"
+                        "d2\t12.5\t10.0\t16.0\tno\tno\tno\tno\n");
     write_file(tmp.file("back.tsv"), text);
     const model_ranges back = read_ranges_table(tmp.file("back.tsv"), 3);
     for (int i = 1; i <= 3; ++i) {
@@ -78,27 +79,46 @@ TEST(ranges_table, written_text_reads_back)
     }
     EXPECT_EQ(back.d[2].high, r.d[2].high);
 
-    // At-bound words, S and T rows, and the readings block after them.
+    // Bound marks (a value at a bound and its range reaching the same bound
+    // both said), S and T rows, and the readings block after them.
     model_ranges d = r;
     d.r[3].high_at_bound = true;
     d.d[1].low_at_bound = d.d[1].high_at_bound = true;
     d.r[1].value_at_bound = true;
+    d.r[1].value_side = 1;
+    d.r[1].high_at_bound = true;
     d.derived = true;
     d.s[1] = {0.02f, 0.01f, 0.03f};
     d.s[2] = {0.5f, 0.4f, 0.6f};
     d.t[1] = {200, 150, 250};
     d.t[2] = {10, 5, 20};
     const std::string derived = ranges_table_text(d);
-    EXPECT_NE(derived.find("r3\t1000.0\t700.0\t1500.0\tno\thigh\n"), std::string::npos) << derived;
-    EXPECT_NE(derived.find("d1\t2.0\t1.8\t2.3\tno\tboth\n"), std::string::npos) << derived;
-    EXPECT_NE(derived.find("r1\t100.0\t90.0\t115.0\tno\tvalue\n"), std::string::npos) << derived;
+    EXPECT_NE(derived.find("r3\t1000.0\t700.0\t1500.0\tno\tno\tno\tyes\n"), std::string::npos) << derived;
+    EXPECT_NE(derived.find("d1\t2.0\t1.8\t2.3\tno\tno\tyes\tyes\n"), std::string::npos) << derived;
+    EXPECT_NE(derived.find("r1\t100.0\t90.0\t115.0\tno\thigh\tno\tyes\n"), std::string::npos) << derived;
     write_file(tmp.file("derived.tsv"), derived + "\nreading\tspacing\tobserved\tresidual\tflag\n1\t1.0\t100\t0.01\t-\n");
     const model_ranges again = read_ranges_table(tmp.file("derived.tsv"), 3);
     EXPECT_TRUE(again.derived);
     EXPECT_TRUE(again.r[3].high_at_bound);
     EXPECT_TRUE(again.d[1].low_at_bound && again.d[1].high_at_bound);
-    EXPECT_TRUE(again.r[1].value_at_bound);
+    EXPECT_TRUE(again.r[1].value_at_bound && again.r[1].high_at_bound);
+    EXPECT_EQ(again.r[1].value_side, 1);
     EXPECT_FLOAT_EQ(again.s[2].high, 0.6f);
+
+    // The table of six columns, one "at bound" word: read as it was meant.
+    std::string six = "parameter\tvalue\tlow\thigh\theld\tat bound\n"
+                      "r1\t100\t90\t115\tno\tvalue\n"
+                      "r2\t20\t20\t20\tyes\tno\n"
+                      "r3\t1000\t700\t1500\tno\tboth\n"
+                      "d1\t2\t1.8\t2.3\tno\tlow\n"
+                      "d2\t12.5\t10\t16\tno\thigh\n";
+    write_file(tmp.file("six.tsv"), six);
+    const model_ranges old = read_ranges_table(tmp.file("six.tsv"), 3);
+    EXPECT_TRUE(old.r[1].value_at_bound);
+    EXPECT_EQ(old.r[1].value_side, 0);
+    EXPECT_TRUE(old.r[3].low_at_bound && old.r[3].high_at_bound);
+    EXPECT_TRUE(old.d[1].low_at_bound && !old.d[1].high_at_bound);
+    EXPECT_TRUE(old.d[2].high_at_bound);
     EXPECT_FLOAT_EQ(again.t[1].low, 150);
 }
 
@@ -113,7 +133,7 @@ TEST(ranges_table, refusals_name_the_line)
         std::string message;
     } rows[] = {
         {"", 3, ": is empty"},
-        {replace(good, "held", "fixed"), 3, ", line 1: expected the header \"parameter<TAB>value<TAB>low<TAB>high<TAB>held<TAB>at bound\""},
+        {replace(good, "held", "fixed"), 3, ", line 1: expected the header \"parameter<TAB>value<TAB>low<TAB>high<TAB>held<TAB>value at bound<TAB>low at bound<TAB>high at bound\""},
         {good, 4, ", line 6: the table holds 3 resistivities and 2 depths; the report's model of 4 layers needs 4 and 3"},
         {replace(good, "r2\t", "r3\t"), 3, ", line 3: expected the row r2 or d1, found \"r3\""},
         {replace(good, "d1\t", "d2\t"), 3, ", line 5: expected the row r4 or d1, found \"d2\""},

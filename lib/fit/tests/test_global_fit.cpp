@@ -113,7 +113,8 @@ TEST(global_fit, masked_reading_changes_no_fit)
 
 // Errors weight the residuals: a reading spoiled by 40 % with an error to
 // match moves the fit less than one that claims 2 %, and with errors that are the noise's the
-// chi-square is near the number of readings.
+// chi-square is near the number of readings (with no floor; a floor of
+// twice the noise brings it to a quarter; no weights, to none).
 TEST(global_fit, errors_weight_the_residuals)
 {
     const layer_model truth = synthetic_model({100, 10, 300}, {4, 15});
@@ -124,9 +125,21 @@ TEST(global_fit, errors_weight_the_residuals)
     for (int i = 1; i <= r.snd.n; ++i) r.snd.m[static_cast<std::size_t>(i)].error = 0.02f;
     r.snd.m[12].observed *= 1.4f;
     r.snd.m[12].error = 0.5f;
+    r.weights.floor = 0;
     const fit_result f = fit_model(r);
     EXPECT_TRUE(f.weighted);
+    EXPECT_EQ(f.error_floor, 0.0);
     EXPECT_NEAR(f.chi_square / f.used, 1.0, 0.5);
+    r.weights.floor = 0.04;
+    const fit_result floored = fit_model(r);
+    EXPECT_EQ(floored.error_floor, 0.04);
+    EXPECT_NEAR(floored.chi_square / floored.used, f.chi_square / f.used / 4, 0.1);
+    EXPECT_LT(rel(floored.model.r[1], 100), 0.03);
+    r.weights.use = false;
+    const fit_result plain = fit_model(r);
+    EXPECT_FALSE(plain.weighted);
+    EXPECT_EQ(plain.chi_square, 0.0);
+    r.weights = {true, 0};
     EXPECT_LT(rel(f.model.r[1], 100), 0.03);
     EXPECT_LT(rel(f.model.d[2], 15), 0.1);
     r.snd.m[12].error = 0.02f;

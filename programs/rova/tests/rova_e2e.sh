@@ -113,7 +113,7 @@ scenario_drag() {
 # in the last digits); the report's RMS is below the hand model's.
 scenario_fit() {
   plain_session
-  rms_of() { sed -n 's/^     RMS VALUE: *\([0-9.]*\)\r$/\1/p' "$1"; }
+  rms_of() { sed -n 's/^     RMS VALUE: *\([0-9.]*\)\( .*\)\{0,1\}\r$/\1/p' "$1"; }
   session "$work/fit.crd" key:f@300,200 quit
   "$rovafit" --quiet --no-equivalence --plot-bounds --single-start "$src/examples/schlumberger.crd" "$work/rovafit.crd" \
     "$src/examples/form_schlumberger.crd" >/dev/null

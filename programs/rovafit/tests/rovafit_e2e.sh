@@ -39,7 +39,7 @@ grep -q '^Usage: rovafit' "$work/bad.err" || fail "unknown option: no usage line
 "$rovafit" "$data" "$work/fit.crd" "$form" --fix r1 --table "$work/fit.tsv" >"$work/fit.out" 2>"$work/fit.err" \
   || fail "rovafit status $?: $(cat "$work/fit.err")"
 [ -s "$work/fit.crd" ] || fail "no report"
-[ "$(head -1 "$work/fit.tsv")" = $'parameter\tvalue\tlow\thigh\theld\tat bound' ] || fail "table header"
+[ "$(head -1 "$work/fit.tsv")" = $'parameter\tvalue\tlow\thigh\theld\tvalue at bound\tlow at bound\thigh at bound' ] || fail "table header"
 grep -q $'^r1\t.*\tyes\t' "$work/fit.tsv" || fail "r1 not held in the table"
 grep -q '^ranges: ' "$work/fit.out" || fail "no ranges in the console table"
 
@@ -85,6 +85,10 @@ for attempt in 1 2 3; do
   echo "rovafit_e2e: the scripted operator lost the window (try $attempt)"
   [ "$attempt" = 3 ] && fail "the scripted operator could not drive rova"
 done
-cmp "$work/fit.crd" "$work/next.crd" || fail "rova did not write the fitted report again byte for byte"
+# The words of the fit's misfit on the RMS line (how it was weighted) are
+# rovafit's; rova, computing its own RMS, writes the line without them.
+sed -E '/RMS VALUE:/{s/ (unweighted|chi2=[^ \r]* floor=[^ \r]*)//;s/  !\r$/\r/}' "$work/fit.crd" >"$work/fit.rova"
+grep -Eq 'RMS VALUE:.*(unweighted|chi2=)' "$work/fit.crd" || fail "the report's RMS line does not say how the fit was weighted"
+cmp "$work/fit.rova" "$work/next.crd" || fail "rova did not write the fitted report again byte for byte"
 
 echo "rovafit_e2e: the fitted report is rova's fixed point"

@@ -55,6 +55,10 @@ TEST(rovafit_options, command_lines)
         {{"d", "r", "f", "--layers", "6-3"}, command::bad,
          "--layers needs a layer count or a range of them within 2-10 (such as 4 or 2-6), not \"6-3\""},
         {{"d", "r", "f", "--segments", "merge"}, command::bad, "--segments needs shift, not \"merge\""},
+        {{"d", "r", "f", "--error-floor", "2.5", "--no-weights", "--residuals", "x", "--json", "y"},
+         command::run, ""},
+        {{"d", "r", "f", "--error-floor", "-1"}, command::bad,
+         "--error-floor needs a percentage from 0 to below 100, not \"-1\""},
         {{"d", "r", "f", "--reference", "-1"}, command::bad,
          "--reference needs the MN/2 of a segment, above 0, not \"-1\""},
         {{"d", "r", "f", "--smooth", "--smooth-layers", "30", "--smooth-depth", "250",
@@ -122,6 +126,21 @@ std::string rova_continues(const std::string& report, const std::string& next)
     return read_file(next);
 }
 
+// The report as rova writes it again: the words of the fit's misfit
+// (how it was weighted) are rovafit's, left off the RMS line by rova, which
+// computes its own.
+std::string as_rova_writes(std::string report)
+{
+    for (const char* word : {" unweighted", " chi2="}) {
+        const std::size_t at = report.find(word, report.find("RMS VALUE:"));
+        if (at == std::string::npos) continue;
+        report.erase(at, report.find('\r', at) - at);
+    }
+    const std::size_t bare = report.find("  !\r");
+    if (bare != std::string::npos) report.erase(bare, 3);
+    return report;
+}
+
 // The fitted report: rova continuing from it and quitting writes it again
 // byte for byte; its RMS beats the initial model's; held values are kept;
 // the table file holds every parameter.
@@ -162,7 +181,7 @@ TEST(rovafit_run, layer_counts_masks_and_segments)
     o.mask = "12";
     o.shift_segments = true;
     o.shifted_report = true;
-    o.table = dir.file("fit.tsv");
+    o.residuals = dir.file("residuals.tsv");
     const run_output r = run(o);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("     4   "), std::string::npos) << r.out;
@@ -173,8 +192,8 @@ TEST(rovafit_run, layer_counts_masks_and_segments)
     EXPECT_NE(report.find("\n    4         0.000 "), std::string::npos) << report;
     EXPECT_NE(report.find("  ! shifted="), std::string::npos) << report;
     EXPECT_NE(report.find("  ! used=24"), std::string::npos) << report;
-    EXPECT_EQ(rova_continues(o.report, dir.file("next.crd")), report);
-    const std::string table = read_file(o.table);
+    EXPECT_EQ(rova_continues(o.report, dir.file("next.crd")), as_rova_writes(report));
+    const std::string table = read_file(o.residuals);
     EXPECT_NE(table.find("\n12\t15.0\t46.97\t"), std::string::npos) << table;
     EXPECT_NE(table.find("\tmasked\n"), std::string::npos) << table;
 }
@@ -184,6 +203,7 @@ TEST(rovafit_run, report_is_a_fixed_point_of_rova)
     temp_folder dir;
     fit_options o = options(dir);
     o.table = dir.file("fit.tsv");
+    o.residuals = dir.file("residuals.tsv");
     o.fix = "d1";
     o.quiet = false;
     const run_output r = run(o);
@@ -195,23 +215,75 @@ TEST(rovafit_run, report_is_a_fixed_point_of_rova)
     EXPECT_NE(r.out.find(" 25 readings used of 25, "), std::string::npos) << r.out;
 
     const std::string report = read_file(o.report);
-    EXPECT_EQ(rova_continues(o.report, dir.file("next.crd")), report)
-        << first_difference(rova_continues(o.report, dir.file("next.crd")), report);
+    EXPECT_EQ(rova_continues(o.report, dir.file("next.crd")), as_rova_writes(report))
+        << first_difference(rova_continues(o.report, dir.file("next.crd")), as_rova_writes(report));
 
     // The held depth is the initial model's d1: 1000^(1*0.2) = 3.981 m.
     EXPECT_EQ(report.substr(report.find("\n    1 ") + 1, 19), "    1         3.981");
     const std::string rms_line = report.substr(report.find("RMS VALUE:"), 18);
     EXPECT_LT(std::stod(rms_line.substr(10)), 10.0) << rms_line;
 
+    // The table: one rectangular table, the header, r1-r5, d1-d4 (no
+    // ranges, so no S and T), each row of the header's eight fields; the
+    // residuals: the header and the 25 readings.
     const std::string table = read_file(o.table);
-    EXPECT_EQ(table.substr(0, table.find('\n')), "parameter\tvalue\tlow\thigh\theld\tat bound");
-    EXPECT_NE(table.find("\nd1\t3.981\t3.981\t3.981\tyes\tno\n"), std::string::npos) << table;
+    EXPECT_EQ(table.substr(0, table.find('\n')),
+              "parameter\tvalue\tlow\thigh\theld\tvalue at bound\tlow at bound\thigh at bound");
+    EXPECT_NE(table.find("\nd1\t3.981\t3.981\t3.981\tyes\tno\tno\tno\n"), std::string::npos) << table;
     EXPECT_NE(table.find("\nr5\t"), std::string::npos) << table;
-    // the header, r1-r5, d1-d4 (no ranges, so no S and T); an empty line,
-    // the header and the 25 readings
-    const std::string ranges = table.substr(0, table.find("\n\n") + 1);
-    EXPECT_EQ(std::count(ranges.begin(), ranges.end(), '\n'), 10);
-    EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 10 + 27);
+    EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 10);
+    EXPECT_EQ(std::count(table.begin(), table.end(), '\t'), 10 * 7);
+    const std::string residuals = read_file(o.residuals);
+    EXPECT_EQ(residuals.substr(0, residuals.find('\n')), "reading\tspacing\tobserved\tresidual\tflag");
+    EXPECT_EQ(std::count(residuals.begin(), residuals.end(), '\n'), 26);
+    EXPECT_EQ(std::count(residuals.begin(), residuals.end(), '\t'), 26 * 4);
+}
+
+// Errors of 0.5 % on every reading (repeats that agree by chance): the
+// floor, not the spread, sets the weighted misfit, and the console and the
+// report name the same figures; without weights both say unweighted.
+TEST(rovafit_run, error_floor_and_weights_in_console_and_report)
+{
+    temp_folder dir;
+    std::string text = read_file(data);
+    for (std::size_t at = text.find("\r\n", text.find("(ohm-m)")); ; ) {
+        at = text.find("\r\n", at + 2);
+        if (at == std::string::npos || at + 2 >= text.size() || text[at + 2] == '\r') break;
+        text.insert(at, "  ! err=0.005");
+        at += 13;
+    }
+    fit_options o = options(dir);
+    o.data = dir.file("errors.crd");
+    write_file(o.data, text);
+    struct row {
+        double floor;
+        bool no_weights;
+        const char* console;
+        const char* report;
+    };
+    const row rows[] = {
+        {3, false, "(chi-square per reading, error floor 3 %), 25 readings used", "! chi2="},
+        {0, false, "(chi-square per reading, error floor 0 %), 25 readings used", " floor=0\r"},
+        {3, true, " % (unweighted), 25 readings used", "! unweighted\r"},
+    };
+    double chi2[2] = {0, 0};
+    for (const row& c : rows) {
+        o.error_floor = c.floor;
+        o.no_weights = c.no_weights;
+        const run_output r = run(o);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.out.find(c.console), std::string::npos) << r.out;
+        const std::string report = read_file(o.report);
+        const std::string rms_line = report.substr(report.find("RMS VALUE:"));
+        EXPECT_NE(rms_line.find(c.report), std::string::npos) << rms_line;
+        if (c.no_weights) continue;
+        const std::size_t at = r.out.find("weighted misfit ");
+        ASSERT_NE(at, std::string::npos) << r.out;
+        chi2[c.floor > 0 ? 0 : 1] = std::stod(r.out.substr(at + 16));
+        EXPECT_NE(rms_line.find("chi2="), std::string::npos);
+    }
+    // The spread alone (0.5 %) makes the misfit 36 times what the 3 % floor gives.
+    EXPECT_NEAR(chi2[1] / chi2[0], 36.0, 3.0) << chi2[0] << " " << chi2[1];
 }
 
 // A sounding whose far end reads 1.3e5 ohm-m, too wide for the report's F8.2
@@ -231,7 +303,7 @@ TEST(rovafit_run, values_too_wide_for_the_report_fields)
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string report = read_file(o.report);
     EXPECT_NE(report.find("  4000.00      50.00   1.30E+05"), std::string::npos) << report;
-    EXPECT_EQ(rova_continues(o.report, dir.file("next.crd")), report);
+    EXPECT_EQ(rova_continues(o.report, dir.file("next.crd")), as_rova_writes(report));
 }
 
 // Console output that asks the run to stop once a text has been written to
@@ -372,7 +444,7 @@ TEST(rovafit_run, two_and_three_layers)
             ASSERT_TRUE(run_startup({o.report, dir.file("next.crd"), o.form}, store, out, err).go_on) << err.str();
             ASSERT_TRUE(run_read_earlier_report(store, out, err).go_on) << err.str();
             ASSERT_EQ(run_write_report(store, out, err), 0) << err.str();
-            EXPECT_EQ(read_file(dir.file("next.crd")), report);
+            EXPECT_EQ(read_file(dir.file("next.crd")), as_rova_writes(report));
         }
     }
 }

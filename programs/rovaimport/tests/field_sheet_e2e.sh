@@ -54,7 +54,9 @@ grep -q $'^   4000.00     100.00   1.3[0-9]E+05 ' first.rpt || fail "the value a
 grep -q $'^   4000.00     100.00   1.3[0-9]E+05 ' fit.rpt || fail "the fitted report lost the value at 4000 m"
 
 run_rova fit.rpt next.rpt
-cmp -s fit.rpt next.rpt || fail "rova continuing from rovafit's report does not write it again"
+# rova writes the RMS line without rovafit's words of how the fit was weighted.
+sed -E '/RMS VALUE:/{s/ (unweighted|chi2=[^ \r]* floor=[^ \r]*)//;s/  !\r$/\r/}' fit.rpt >fit.rova
+cmp -s fit.rova next.rpt || fail "rova continuing from rovafit's report does not write it again"
 
 printf '0.5\n5000\n100\n2000000\n\n\n\n' | "$rovagrf" fit.rpt ves.grf >grf.txt 2>grf.err ||
   { cat grf.err; fail "rovagrf ended with status $?"; }
