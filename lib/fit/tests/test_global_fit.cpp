@@ -5,12 +5,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <map>
 #include <random>
+#include <sstream>
 #include <string>
 
 #include "examples.h"
 #include "layer_count.h"
 #include "synthetic.h"
+#include "test_files.h"
 
 namespace {
 
@@ -315,3 +319,33 @@ TEST(global_fit, bundled_examples_recover_their_earths)
 }
 
 }  // namespace
+
+// Each bundled example fitted as rovafit fits it (the global start from the
+// form's initial model, physical bounds): every parameter within 1e-9 of
+// the fit kept in golden/bundled_fits.txt (the twin's exponential and its
+// sums may change in their last bits, the fitted models may not).
+TEST(global_fit, bundled_examples_fit_as_before)
+{
+    std::istringstream golden(read_golden("bundled_fits.txt"));
+    std::map<std::string, double> kept;
+    std::string example, name;
+    double v = 0;
+    while (golden >> example >> name >> v) kept[example + " " + name] = v;
+    std::string now;
+    int compared = 0;
+    for (const example_case& c : examples_made) {
+        const global_fit_result g = global_fit(example_request(c.data, c.form));
+        for (const fit_parameter& p : g.best.parameters) {
+            char line[128];
+            std::snprintf(line, sizeof line, "%s %s %.17g\n", c.data, p.name.c_str(), p.value);
+            now += line;
+            const auto it = kept.find(std::string(c.data) + " " + p.name);
+            if (it == kept.end()) continue;
+            ++compared;
+            EXPECT_LE(rel(p.value, it->second), 1e-9) << c.data << " " << p.name << " " << p.value
+                                                      << ", kept " << it->second;
+        }
+    }
+    EXPECT_EQ(compared, static_cast<int>(kept.size()));
+    EXPECT_GT(compared, 0) << "the fits now:\n" << now;
+}
