@@ -38,6 +38,27 @@ inline int array_digit(array_kind a) { return static_cast<int>(a); }
 // One of the four kinds (a default-made settings holds none).
 inline bool known_array(array_kind a) { return array_digit(a) >= 1 && array_digit(a) <= 4; }
 
+// The unit of an apparent chargeability: mV/V (an integral chargeability
+// normalised by its window), ms (the integral over a window, taken here as
+// a one-second window, so that it reads as mV/V) or % (a percent frequency
+// effect, taken as the chargeability in percent). Each is a fixed multiple of
+// the chargeability as a fraction: chargeability_full_scale.
+enum class ip_unit {
+    mv_per_v,
+    ms,
+    percent,
+};
+
+// The value of a chargeability of 1 (the whole of the voltage) in unit u:
+// the unit's maximum.
+constexpr double chargeability_full_scale(ip_unit u) { return u == ip_unit::percent ? 100.0 : 1000.0; }
+
+// The unit as files and tables write it: "mV/V", "ms", "%".
+constexpr const char* ip_unit_name(ip_unit u)
+{
+    return u == ip_unit::ms ? "ms" : u == ip_unit::percent ? "%" : "mV/V";
+}
+
 // Settings of one run, as the form file carries them; read once, never changed.
 struct settings {
     int input_type = 0;  // 1 Ohm (resistance), 2 Ohm-m (apparent resistivity)
@@ -60,6 +81,12 @@ struct measurement {
     float error = 0;          // relative standard deviation of observed (0: not known)
     bool masked = false;      // left out of every misfit and fit, still drawn and computed
     float shift = 0;          // the factor a fit of segments multiplied observed by (0: none)
+    // The apparent chargeability of the reading, when it has one, in ma_unit.
+    bool has_ma = false;
+    float ma = 0;              // observed
+    float ma_error = 0;        // its standard deviation, same unit (0: not known)
+    ip_unit ma_unit = ip_unit::mv_per_v;
+    float ma_calculated = 0;   // the model's, same unit
 };
 
 // The plot_distance of a dipole-dipole measurement: halfway between the
@@ -85,6 +112,11 @@ struct layer_model {
     int nl = 0;
     std::array<float, max_layers> d{};      // d[1..9]
     std::array<float, max_layers + 1> r{};  // r[1..10]
+    // The chargeabilities of the layers, m[1..NL] in m_unit, when the model
+    // has them (has_m).
+    bool has_m = false;
+    ip_unit m_unit = ip_unit::mv_per_v;
+    std::array<float, max_layers + 1> m{};
 };
 
 // Whether two layer models hold the same layers, depths and resistivities.
