@@ -45,6 +45,9 @@ void read_layer_table(text_file& f, int nl, layer_model& model)
         if (std::string problem = outside_range("the resistivity", r, "", false); !problem.empty())
             throw_line_error(f.name, line.number, what + ": " + problem);
         model.r[static_cast<std::size_t>(i)] = r;
+        if (std::string problem = read_layer_annotation(f.lines[static_cast<std::size_t>(line.number - 1)], i, model);
+            !problem.empty())
+            throw_line_error(f.name, line.number, what + ": " + problem);
         if (i < nl) {
             float d = v[1];
             // A zero depth marks the last row of a table with fewer layers.
@@ -109,6 +112,8 @@ bool report_read(text_file& f, array_kind array_type, int nl, layer_model& model
         problem = read_annotation(f.lines[static_cast<std::size_t>(line.number - 1)], m);
         if (!problem.empty()) throw_line_error(f.name, line.number, what + ": " + problem);
         s.m[static_cast<std::size_t>(i)] = m;
+        problem = chargeability_unit_problem(s, i);
+        if (!problem.empty()) throw_line_error(f.name, line.number, what + ": " + problem);
     }
     return true;
 }

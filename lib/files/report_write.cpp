@@ -2,6 +2,7 @@
 #include "report_write.h"
 
 #include "annotation.h"
+#include "apparent_chargeability.h"
 #include "arrays.h"
 #include "file_save.h"
 #include "fortran_write.h"
@@ -71,7 +72,7 @@ std::string report_text(array_kind array_type, const layer_model& model, const s
     line(stars50);
     line("*       Depth & Resistivity of Layer             *");
     line(stars50);
-    for (int i = 1; i <= model.nl; ++i) line(layer_row(model, i));
+    for (int i = 1; i <= model.nl; ++i) line(layer_row(model, i) + layer_annotation(model, i));
     line("");
     line(" No of data =" + fortran_i(s.n, 3));
     line("");
@@ -99,6 +100,7 @@ std::string report_text(array_kind array_type, const layer_model& model, const s
 void report_values(const settings& set, const layer_model& model, sounding& s, float& rms)
 {
     report_pass(make_forward_model(model), set.array_type, s);
+    chargeability_pass(model, set.array_type, s);
     rms = 0.0f;
     rms_misfit(s, set.rms_method, rms);
 }

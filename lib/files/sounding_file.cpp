@@ -192,6 +192,8 @@ bool sounding_read(text_file& f, int input_type, array_kind array_type, sounding
         problem = read_annotation(f.lines[static_cast<std::size_t>(last_line_number(f) - 1)], m);
         if (!problem.empty()) throw_line_error(f.name, last_line_number(f), what + ": " + problem);
         out.m[static_cast<std::size_t>(i)] = m;
+        problem = chargeability_unit_problem(out, i);
+        if (!problem.empty()) throw_line_error(f.name, last_line_number(f), what + ": " + problem);
     }
     return true;
 }

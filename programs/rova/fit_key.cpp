@@ -109,6 +109,11 @@ bool fit_key(run_store& run, loop_state& st)
         show_note(st, "THE FIT FAILED", "(SEE CONSOLE)");
         return true;
     }
+    // The layers keep their chargeabilities: the fit moves the resistivities
+    // and depths alone.
+    out.result.model.has_m = run.model.has_m;
+    out.result.model.m_unit = run.model.m_unit;
+    out.result.model.m = run.model.m;
     // A model whose report could not be read back is not taken.
     sounding values = run.snd;
     float report_rms = 0;
