@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstddef>
+#include <cstdio>
 #include <random>
 
 
@@ -16,7 +17,13 @@ namespace {
 
 std::size_t at(int i) { return static_cast<std::size_t>(i); }
 
-constexpr double least_rho = 0.1, greatest_rho = 1e6;
+// The box's resistivities: from a tenth of the least observed value, not
+// below least_rho unless the data go below it (then down to what the
+// report stores, least_stored_rho), to decades_above decades above the
+// greatest, so that a resistive basement beyond the data is decided by the
+// data and not by the box.
+constexpr double least_rho = 0.1, greatest_rho = 1e8;
+constexpr double decades_above = 3;
 constexpr double least_depth = 0.01;
 
 // The distance a reading is plotted at.
@@ -128,13 +135,29 @@ void fit_start(void* context, int s)
 
 }  // namespace
 
+std::string unstorable_reading(const sounding& snd)
+{
+    for (int i = 1; i <= snd.n; ++i) {
+        const measurement& m = snd.m[at(i)];
+        if (m.masked || !(m.observed > 0) || m.observed >= least_stored_rho) continue;
+        char buf[160];
+        std::snprintf(buf, sizeof buf,
+                      "reading %d reads %g ohm-m, below the least resistivity a report stores (%g); "
+                      "mask it (--mask %d) or check its unit",
+                      i, static_cast<double>(m.observed), least_stored_rho, i);
+        return buf;
+    }
+    return "";
+}
+
 fit_bounds physical_bounds(const settings& set, const sounding& snd, const layer_model& start,
                            const held_parameters& held)
 {
     const data_extent e = extent_of(set, snd);
     fit_bounds b;
-    b.rho_low = std::clamp(0.1 * e.rho_low, least_rho, greatest_rho);
-    b.rho_high = std::clamp(10.0 * e.rho_high, least_rho, greatest_rho);
+    const double floor = e.rho_low < least_rho ? least_stored_rho : least_rho;
+    b.rho_low = std::clamp(0.1 * e.rho_low, floor, greatest_rho);
+    b.rho_high = std::clamp(std::pow(10.0, decades_above) * e.rho_high, floor, greatest_rho);
     b.depth_low = std::max(e.x_low / 20.0, least_depth);
     b.depth_high = std::max(e.x_high, 2 * b.depth_low);
     for (int i = 1; i <= start.nl; ++i)

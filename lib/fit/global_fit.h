@@ -7,6 +7,7 @@
 // of threads.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "fit_engine.h"
@@ -31,12 +32,20 @@ struct global_fit_result {
     double seconds = 0;
 };
 
+// The least resistivity a report stores and reads back (ohm-m): its fields
+// write a small value in exponent form ("1.00E-06").
+constexpr double least_stored_rho = 1e-6;
+
 // A physical box for the fit of snd: resistivities from 0.1 times the least
-// to 10 times the greatest observed value of the readings used (within 0.1
-// to 1e6 ohm-m, which a report stores), depths from a twentieth of the least
-// spacing (at least 0.01 m) to the greatest spacing (the plotted distance of
-// dipole-dipole readings, AB/2 of Schlumberger ones); widened to take in the
-// held values of start.
+// to 1000 times the greatest observed value of the readings used (so that
+// the data, not the box, decide where a resistive basement ends), within 0.1
+// to 1e8 ohm-m (down to least_stored_rho when some reading is below 0.1);
+// depths from a twentieth of the least spacing (at least 0.01 m) to the
+// greatest spacing (the plotted distance of dipole-dipole readings, AB/2 of
+// Schlumberger ones); widened to take in the held values of start.
+// "" or which used reading is below least_stored_rho, which no box takes.
+std::string unstorable_reading(const sounding& snd);
+
 fit_bounds physical_bounds(const settings& set, const sounding& snd, const layer_model& start,
                            const held_parameters& held);
 

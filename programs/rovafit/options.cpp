@@ -231,7 +231,7 @@ void write_help(std::ostream& out)
            "                      report is of the recommended count\n"
            "  --mask LIST         leave readings out of the fit, by number: 3,7-9\n"
            "  --bounds LIST       narrow the fit's bounds: rho=LOW:HIGH,depth=LOW:HIGH (by\n"
-           "                      default 0.1x the least to 10x the greatest observed value,\n"
+           "                      default 0.1x the least to 1000x the greatest observed value,\n"
            "                      depths from a twentieth of the least spacing to the greatest)\n"
            "  --plot-bounds       the form file's ranges as the bounds (what rova can draw)\n"
            "  --segments shift    fit a factor per Schlumberger MN/2 segment but the\n"

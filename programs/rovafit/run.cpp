@@ -243,8 +243,11 @@ int rovafit_run(const fit_options& o, std::ostream& out, std::ostream& err,
         }
         const std::string held = parse_held_list(o.fix, request.set.nlayer, request.held);
         if (!held.empty()) throw run_error{"--fix " + o.fix + ": " + held};
-        if (!o.plot_bounds)
+        if (!o.plot_bounds) {
+            if (const std::string low = unstorable_reading(request.snd); !low.empty())
+                throw run_error{o.data + ": " + low};
             request.bounds = physical_bounds(request.set, request.snd, request.start, request.held);
+        }
         if (!o.bounds.empty()) {
             if (o.plot_bounds)
                 request.bounds = {request.set.ymin, request.set.ymax, request.set.xmin, request.set.xmax};

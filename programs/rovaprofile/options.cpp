@@ -12,7 +12,7 @@ namespace {
 enum option_code { opt_form = 1000, opt_lateral, opt_neighbour, opt_equivalence, opt_layers,
                    opt_layers_each, opt_no_equivalence, opt_max_iterations, opt_threads, opt_quiet,
                    opt_input_type, opt_gis, opt_gis_append, opt_error_floor, opt_no_weights,
-                   opt_json };
+                   opt_json, opt_plot_bounds };
 
 const option_entry option_table[] = {
     {"form", option_takes::value, opt_form},
@@ -31,6 +31,7 @@ const option_entry option_table[] = {
     {"error-floor", option_takes::value, opt_error_floor},
     {"no-weights", option_takes::nothing, opt_no_weights},
     {"json", option_takes::value, opt_json},
+    {"plot-bounds", option_takes::nothing, opt_plot_bounds},
 };
 
 // Takes one option's word into o; "" or why it cannot be.
@@ -79,6 +80,7 @@ std::string take_option(const option_word& w, profile_options& o)
         o.error_floor = v;
         break;
     case opt_no_weights: o.no_weights = true; break;
+    case opt_plot_bounds: o.plot_bounds = true; break;
     case opt_json:
         if (is_standard_stream(w.value)) return standard_stream_refused("the --json document");
         o.json = w.value;
@@ -147,6 +149,7 @@ void write_profile_usage(std::ostream& out)
     out << "Usage: rovaprofile PROFILE OUTDIR [--form FILE] [--lateral F] [--start-from-neighbour]\n"
            "                   [--layers N|LOW-HIGH [--layers-each]] [--equivalence P | --no-equivalence]\n"
            "                   [--max-iterations N] [--error-floor P | --no-weights] [--json FILE]\n"
+           "                   [--plot-bounds]\n"
            "                   [--threads N] [--quiet] [--input-type ohm|ohm-m]\n"
            "                   [--gis FILE.gpkg|FILE.csv [--gis-append]]\n";
 }
@@ -186,6 +189,8 @@ void write_profile_help(std::ostream& out)
            "  --no-weights            every reading alike, whatever its error\n"
            "  --json FILE             the profile in one JSON document: each station's RMS,\n"
            "                          weighted misfit, layer count, model and ranges\n"
+           "  --plot-bounds           the form files' ranges as the bounds of the fits; by\n"
+           "                          default the physical bounds of rovafit\n"
            "  --threads N             threads (default: as many as the machine has, at most 8)\n"
            "  --quiet                 no line per station\n"
            "  --gis FILE              the fitted stations as GIS layers at their x and y (the\n"

@@ -25,6 +25,7 @@ struct profile_options {
     double error_floor = 3.0;         // --error-floor P, percent: the least error of a reading
     bool no_weights = false;          // --no-weights: every reading alike, whatever its error
     std::string json;                 // --json FILE: the profile's JSON document ("" none)
+    bool plot_bounds = false;         // --plot-bounds: the form files' ranges as the fits' bounds
 };
 
 enum class profile_command { run, help, version, bad };

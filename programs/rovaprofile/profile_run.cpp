@@ -90,6 +90,19 @@ std::string where(const profile_station& s)
     return s.name + " at " + metres(s.position) + " m";
 }
 
+// The box of a station's fit, as rovafit's: the physical bounds of its
+// readings, or with --plot-bounds its form file's ranges (what the station
+// was read with).
+void station_box(const profile_options& o, station_input& in)
+{
+    if (o.plot_bounds || !in.problem.empty()) return;
+    fit_request& r = in.request;
+    in.problem = unstorable_reading(r.snd);
+    if (!in.problem.empty()) return;
+    r.bounds = physical_bounds(r.set, r.snd, r.start, r.held);
+    in.problem = fit_problem(r);
+}
+
 // The station's fit: from its start alone when it starts from its
 // neighbour, else with the global start (its own start among many).
 void fit_one(const profile_options& o, station_work& w, bool local)
@@ -415,6 +428,7 @@ int rovaprofile_run(const profile_options& o, std::ostream& out, std::ostream& e
             work[i].input = read_station(p, p.stations[i], o.form,
                                          o.layers_low == o.layers_high ? o.layers_low : 0, o.input_type);
             work[i].input.request.weights = {!o.no_weights, o.error_floor / 100};
+            station_box(o, work[i].input);
             work[i].report = (fs::path(o.outdir) / station_report_name(p.stations[i].name)).string();
         }
         refuse_unit_contradictions(p, work, err);

@@ -7,6 +7,7 @@
 // never under-fits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -144,6 +145,47 @@ TEST(layer_count, sweep_of_synthetic_earths)
     std::printf("right: recommendation %d, BIC %d, AICc %d of %d; near ties %d\n", right, bic_right,
                 aicc_right, cases, ties);
     EXPECT_GE(right, bic_right);
+}
+
+}  // namespace
+
+namespace {
+
+// The default box: a resistive basement beyond ten times the greatest
+// apparent resistivity lies inside it and the fit finds it there, not on a bound; a
+// sounding of values all below 0.01 ohm-m has a box (down to what a report
+// stores) and is fitted; a reading below that is named.
+TEST(physical_bounds, basement_beyond_the_data_and_tiny_values)
+{
+    fit_request r;
+    r.set = synthetic_settings(3, 2);
+    r.set.xmax = 2000;
+    const layer_model truth = synthetic_model({50, 5000}, {20});
+    r.snd = synthetic_sounding(3, 25, truth, 0.0, 1, 200.0f);
+    r.start = data_start(r.set, r.snd, 2);
+    r.bounds = physical_bounds(r.set, r.snd, r.start, r.held);
+    double greatest = 0;
+    for (int i = 1; i <= r.snd.n; ++i) greatest = std::max(greatest, double(r.snd.m[std::size_t(i)].observed));
+    EXPECT_GT(5000, 10 * greatest);  // the basement is beyond ten times the readings
+    EXPECT_GE(r.bounds.rho_high, 1000 * greatest * 0.999);
+    const global_fit_result g = global_fit(r);
+    EXPECT_NEAR(g.best.model.r[2] / 5000.0, 1.0, 0.05);
+    EXPECT_FALSE(g.best.parameters[1].at_bound);
+
+    fit_request tiny = r;
+    for (int i = 1; i <= tiny.snd.n; ++i) tiny.snd.m[std::size_t(i)].observed *= 1e-6f;
+    tiny.start = data_start(tiny.set, tiny.snd, 2);
+    tiny.bounds = physical_bounds(tiny.set, tiny.snd, tiny.start, tiny.held);
+    EXPECT_EQ(unstorable_reading(tiny.snd), "");
+    EXPECT_LT(tiny.bounds.rho_low, 5e-5);
+    ASSERT_EQ(fit_problem(tiny), "");
+    EXPECT_LT(global_fit(tiny).best.rms, 0.5);
+    tiny.snd.m[4].observed = 1e-7f;
+    EXPECT_EQ(unstorable_reading(tiny.snd),
+              "reading 4 reads 1e-07 ohm-m, below the least resistivity a report stores (1e-06); "
+              "mask it (--mask 4) or check its unit");
+    tiny.snd.m[4].masked = true;
+    EXPECT_EQ(unstorable_reading(tiny.snd), "");
 }
 
 }  // namespace

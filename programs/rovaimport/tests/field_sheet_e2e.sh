@@ -58,7 +58,8 @@ run_rova fit.rpt next.rpt
 sed -E '/RMS VALUE:/{s/ (unweighted|chi2=[^ \r]* floor=[^ \r]*)//;s/  !\r$/\r/}' fit.rpt >fit.rova
 cmp -s fit.rova next.rpt || fail "rova continuing from rovafit's report does not write it again"
 
-printf '0.5\n5000\n100\n2000000\n\n\n\n' | "$rovagrf" fit.rpt ves.grf >grf.txt 2>grf.err ||
+# (the fitted basement is some 3e6 ohm-m, beyond the readings: the axis goes to 1e9)
+printf '0.5\n5000\n100\n1e9\n\n\n\n' | "$rovagrf" fit.rpt ves.grf >grf.txt 2>grf.err ||
   { cat grf.err; fail "rovagrf ended with status $?"; }
 [ "$(tail -1 outp2.dat)" = $' 4000.0 132000.0\r' ] || fail "rovagrf's observed table ends with $(tail -1 outp2.dat)"
 "$rovaplot" fit.rpt ves.png || fail "rovaplot ended with status $?"

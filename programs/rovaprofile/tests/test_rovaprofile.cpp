@@ -10,7 +10,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "data_input.h"
 #include "file_error.h"
+#include "global_fit.h"
+#include "initial_model.h"
 #include "form_file.h"
 #include "options.h"
 #include "profile_file.h"
@@ -171,6 +174,42 @@ TEST(rovaprofile, summary_per_station_in_the_table_and_the_document)
     o.json.clear();
     ASSERT_EQ(run(o).status, 0);
     for (const table_station& st : read_profile_table(tmp.file("plain/profile.tsv"))) EXPECT_FALSE(st.weighted);
+}
+
+// A station is fitted in the box rovafit takes, the physical bounds of its
+// readings (a basement far above its readings is found, not the form's
+// range); --plot-bounds takes the form's ranges instead.
+TEST(rovaprofile, the_default_box_is_rovafit_s)
+{
+    temp_folder tmp;
+    settings form = synthetic_settings(3, 2);
+    form.ymax = 1000;
+    write_file(tmp.file("form.crd"), form_text(form));
+    const sounding s = synthetic_sounding(3, 16, synthetic_model({50, 4000}, {20}), 0.0, 1u, 300.0f);
+    write_file(tmp.file("S01.dat"), sounding_text(data_of(s)));
+    write_file(tmp.file("line.txt"), "station\tposition\televation\tdata\tform\nS01\t0\t\tS01.dat\tform.crd\n");
+    profile_options o;
+    o.profile = tmp.file("line.txt");
+    o.outdir = tmp.file("out");
+    o.no_equivalence = true;
+    ASSERT_EQ(run(o).status, 0);
+    const std::vector<table_station> table = read_profile_table(tmp.file("out/profile.tsv"));
+
+    fit_request r;
+    r.set = read_form_file(tmp.file("form.crd"));
+    bool from_report = false;
+    ASSERT_EQ(read_data_file(tmp.file("S01.dat"), r.set, r.snd, r.start, from_report), "");
+    initial_model(r.set, r.start);
+    r.bounds = physical_bounds(r.set, r.snd, r.start, r.held);
+    const global_fit_result g = global_fit(r);
+    ASSERT_EQ(table[0].layers.size(), 2u);
+    EXPECT_NEAR(table[0].layers[1].resistivity / g.best.model.r[2], 1.0, 1e-4);
+    EXPECT_GT(table[0].layers[1].resistivity, 1500);  // beyond the form's 1000
+
+    o.plot_bounds = true;
+    o.outdir = tmp.file("plot");
+    ASSERT_EQ(run(o).status, 0);
+    EXPECT_LE(read_profile_table(tmp.file("plot/profile.tsv"))[0].layers[1].resistivity, 1000.001);
 }
 
 TEST(rovaprofile, tied_stations_keep_a_borehole_depth_and_give_ranges)
