@@ -157,7 +157,6 @@ std::string layer_count_table(const layer_count_result& counts)
          " of it the fewest layers), a count\n"
          "with parameters at a bound as well (a thin layer in equivalence sits on a bound without the\n"
          "count being wrong)\n";
-    t += near_tie_line(counts);
     return t;
 }
 

@@ -24,6 +24,7 @@ struct fit_summary {
     const layer_count_result* counts = nullptr;  // --layers A-B: every count's fit (may be null)
     const sounding* snd = nullptr;               // the readings (for their residuals)
     array_kind array_type{};
+    int rms_method = 1;              // 1 log10, 2 relative residuals
     const equivalence_result* ranges = nullptr;  // null: not computed
     double percent = 0;              // of the ranges
     float report_rms = 0;            // the report's RMS (single precision)

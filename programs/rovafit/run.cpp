@@ -12,6 +12,7 @@
 #include "global_fit.h"
 #include "layer_count.h"
 #include "fit_document.h"
+#include "guidance.h"
 #include "fit_table.h"
 #include "file_save.h"
 #include "form_file.h"
@@ -320,6 +321,7 @@ int rovafit_run(const fit_options& o, std::ostream& out, std::ostream& err,
         if (count_range) summary.counts = &counts;
         summary.snd = &request.snd;
         summary.array_type = request.set.array_type;
+        summary.rms_method = request.set.rms_method;
         summary.percent = o.equivalence;
         summary.readings = request.snd.n;
         sounding values = request.snd;
@@ -411,7 +413,8 @@ int rovafit_run(const fit_options& o, std::ostream& out, std::ostream& err,
                 status = 1;
             }
         }
-        console << console_table(summary) << std::flush;
+        console << console_table(summary) << guidance_lines({&summary, request.shift_segments})
+                << std::flush;
         if (stopped_in_fit) {
             err << "rovafit: stopped during the fit after " << fit.iterations
                 << " iterations; the report holds the best model reached and the ranges are "

@@ -286,6 +286,57 @@ TEST(rovafit_run, error_floor_and_weights_in_console_and_report)
     EXPECT_NEAR(chi2[1] / chi2[0], 36.0, 3.0) << chi2[0] << " " << chi2[1];
 }
 
+// The guide lines after the fit: on the bundled Schlumberger example, whose
+// MN/2 segments disagree where they overlap, one line with --segments shift
+// (none once shifted); a reading spoiled by half its value, --mask with its
+// number; the clean Wenner example, none; the dipole-dipole example's near
+// tie of three and four layers, both counts.
+TEST(rovafit_run, guide_lines_where_they_should_be_and_nowhere_else)
+{
+    temp_folder dir;
+    fit_options o = options(dir);
+    o.layers_low = o.layers_high = 4;
+    run_output r = run(o);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("guide: the MN/2 segments 5.0 and 25.0 disagree by "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("fit them with --segments shift\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("--mask"), std::string::npos) << r.out;
+
+    o.shift_segments = true;
+    r = run(o);
+    EXPECT_EQ(r.out.find("guide:"), std::string::npos) << r.out;
+
+    std::string text = read_file(data);
+    const std::size_t row = text.find("     6.00     0.50");
+    ASSERT_NE(row, std::string::npos);
+    text.replace(text.find("49.59", row), 5, "74.39");
+    o.data = dir.file("spoiled.crd");
+    write_file(o.data, text);
+    r = run(o);
+    EXPECT_NE(r.out.find("guide: reading 8 is beyond 3 times the RMS off the curve; if the field notes "
+                         "doubt it, fit again with --mask 8\n"),
+              std::string::npos)
+        << r.out;
+
+    o = options(dir);
+    o.data = examples + "wenner.crd";
+    o.form = examples + "form_wenner.crd";
+    r = run(o);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.find("guide:"), std::string::npos) << r.out;
+
+    // The dipole-dipole example's three and four layers are a near tie.
+    o.data = examples + "dipole_dipole.crd";
+    o.form = examples + "form_dipole_dipole.crd";
+    o.layers_low = 2;
+    o.layers_high = 6;
+    r = run(o);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("guide: 3 and 4 layers fit nearly alike (a near tie); look at both with --layers N\n"),
+              std::string::npos)
+        << r.out;
+}
+
 // A sounding whose far end reads 1.3e5 ohm-m, too wide for the report's F8.2
 // fields: the fit reaches its report, which rova continues byte for byte.
 TEST(rovafit_run, values_too_wide_for_the_report_fields)
