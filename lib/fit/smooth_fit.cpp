@@ -20,6 +20,29 @@ constexpr double depth_reach = 3.0;
 
 }  // namespace
 
+std::string thin_layer_depths(double low, double high, int layers, double depth,
+                              std::vector<double>& depths)
+{
+    depths.clear();
+    if (!(high > 0)) return "no reading used has a positive spacing";
+    const double first = low / 3.0;
+    const double deepest = depth > 0 ? depth : depth_reach * high;
+    if (!(deepest > first * 1.5))
+        return "the deepest interface of the thin layers (" + std::to_string(deepest) +
+               " m) is not below the first (" + std::to_string(first) + " m)";
+    const bool given = layers > 0;
+    if (!given)
+        layers = std::clamp(static_cast<int>(std::lround(std::log10(deepest / first) * smooth_layers_per_decade)) + 2,
+                            least_smooth_layers, most_smooth_layers);
+    if (layers < least_smooth_layers || layers > most_smooth_layers)
+        return "the thin layers are " + std::to_string(layers) + ", they should be " +
+               std::to_string(least_smooth_layers) + " to " + std::to_string(most_smooth_layers);
+    const int interfaces = layers - 1;
+    for (int k = 0; k < interfaces; ++k)
+        depths.push_back(first * std::pow(deepest / first, static_cast<double>(k) / (interfaces - 1)));
+    return "";
+}
+
 std::string smooth_depths(const smooth_request& r, std::vector<double>& depths)
 {
     depths.clear();
@@ -35,22 +58,8 @@ std::string smooth_depths(const smooth_request& r, std::vector<double>& depths)
     }
     double low = 0, high = 0;
     spacing_range(r.snd, low, high);
-    if (!(high > 0)) return "no reading used has a positive spacing";
-    const double first = low / 3.0;
-    const double deepest = r.depth > 0 ? r.depth : depth_reach * high;
-    if (!(deepest > first * 1.5))
-        return "the deepest interface of the thin layers (" + std::to_string(deepest) +
-               " m) is not below the first (" + std::to_string(first) + " m)";
-    int layers = r.layers;
-    if (layers == 0)
-        layers = static_cast<int>(std::lround(std::log10(deepest / first) * smooth_layers_per_decade)) + 2;
-    layers = r.layers > 0 ? layers : std::clamp(layers, least_smooth_layers, most_smooth_layers);
-    if (layers < least_smooth_layers || layers > most_smooth_layers)
-        return "the thin layers are " + std::to_string(layers) + ", they should be " +
-               std::to_string(least_smooth_layers) + " to " + std::to_string(most_smooth_layers);
-    const int interfaces = layers - 1;
-    for (int k = 0; k < interfaces; ++k)
-        depths.push_back(first * std::pow(deepest / first, static_cast<double>(k) / (interfaces - 1)));
+    if (const std::string p = thin_layer_depths(low, high, r.layers, r.depth, depths); !p.empty())
+        return p;
     // Each held depth takes the place of its nearest interface (in log depth).
     for (double d : held_depths(r)) {
         if (!(d > 0)) continue;

@@ -103,6 +103,11 @@ struct smooth_result {
 // "" or why not.
 std::string smooth_depths(const smooth_request& request, std::vector<double>& depths);
 
+// The log-even interfaces alone, for the shortest and longest spacings low
+// and high (layers 0: from the depth range; depth 0: three times high).
+std::string thin_layer_depths(double low, double high, int layers, double depth,
+                              std::vector<double>& depths);
+
 // Why the request cannot be fitted ("" when it can).
 std::string smooth_problem(const smooth_request& request);
 
