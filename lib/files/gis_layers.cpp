@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 
@@ -80,10 +82,24 @@ void need_field(OGRLayerH layer, const std::string& name, OGRFieldType type)
                           gdal_said()};
 }
 
+// A value of the single-precision model (a depth, a resistivity) as the
+// decimal it is written as in the reports and the table, 121.069 rather than
+// the 121.069000244141 of the float widened; other values as they are.
+double as_written(double v)
+{
+    const float f = static_cast<float>(v);
+    if (static_cast<double>(f) != v || !std::isfinite(f)) return v;
+    char buffer[32];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, f).ptr;
+    double out = v;
+    std::from_chars(buffer, end, out);
+    return out;
+}
+
 void set_real(OGRFeatureH f, const std::string& name, bool known, double v)
 {
     const int i = OGR_F_GetFieldIndex(f, name.c_str());
-    if (known) OGR_F_SetFieldDouble(f, i, v);
+    if (known) OGR_F_SetFieldDouble(f, i, as_written(v));
     else OGR_F_SetFieldNull(f, i);
 }
 

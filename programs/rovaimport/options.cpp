@@ -76,6 +76,7 @@ const char* const import_help =
     "  R1 R2 .., rhoa1 .., m1 m2 ..  repeated readings of one value (so is R\n"
     "                      named several times in --columns)\n"
     "  station, date       where and when; written into the file's notes\n"
+    "  position, elevation, x, y  with --profile: each station's place\n"
     "A unit in brackets after a name is applied: V, mV, uV; A, mA; ohm, mohm,\n"
     "kohm; m, ft (converted to m); ohm-m, ohm.m. Other columns are not read.\n"
     "Blank lines and lines starting with # are skipped.\n"
