@@ -212,7 +212,7 @@ void write_interfaces(OGRLayerH layer, const std::vector<gis_station>& stations,
             set_real(f.get(), "depth", true, above.bottom);
             set_real(f.get(), "depth_low", above.has_range, above.bottom_low);
             set_real(f.get(), "depth_high", above.has_range, above.bottom_high);
-            set_real(f.get(), "elevation", s.has_elevation, s.elevation - above.bottom);
+            set_real(f.get(), "elevation", s.has_elevation, s.elevation - as_written(above.bottom));
             set_real(f.get(), "resistivity_above", true, above.resistivity);
             set_real(f.get(), "resistivity_below", true, s.layers[k].resistivity);
             if (csv) set_text(f.get(), "crs", crs);

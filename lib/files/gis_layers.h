@@ -20,7 +20,7 @@
 #include "profile_table.h"
 
 struct gis_station {
-    std::string profile;  // the profile the station is of (the profile file's name without its folder)
+    std::string profile;  // the profile the station is of (the profile file's name as given)
     std::string name;
     double position = 0;
     bool has_elevation = false;

@@ -29,7 +29,7 @@ bool write_profile_gis(const profile_options& o, const profile& p, const std::ve
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const table_station& t = rows[i];
         gis_station g;
-        g.profile = std::filesystem::path(p.name).filename().string();
+        g.profile = p.name;
         g.name = t.name;
         g.position = t.position;
         g.has_elevation = t.has_elevation;

@@ -133,7 +133,7 @@ void expect_layers_match(OGRLayerH stations, OGRLayerH interfaces, const profile
         const table_station& t = table[i];
         const profile_station& s = p.stations[i];
         EXPECT_EQ(f.fields.at("station"), t.name);
-        EXPECT_EQ(f.fields.at("profile"), std::filesystem::path(p.name).filename().string());
+        EXPECT_EQ(f.fields.at("profile"), p.name);
         EXPECT_DOUBLE_EQ(f.x, s.x) << t.name;
         EXPECT_DOUBLE_EQ(f.y, s.y) << t.name;
         EXPECT_DOUBLE_EQ(number(f, "position"), t.position);
@@ -235,9 +235,10 @@ TEST(rovaprofile_gis, csv_with_wkt_and_refusals_before_any_fit)
     ASSERT_EQ(run(a, tmp.file("out"), tmp.file("survey.csv"), false), 0);
     const std::string stations = read_file(tmp.file("survey.csv"));
     EXPECT_EQ(stations.substr(0, stations.find('\n')).substr(0, 35), "WKT,profile,station,position,elevat");
-    EXPECT_NE(stations.find("\"POINT (500100.25 4100000.5)\",A.txt,A1,0,100,"), std::string::npos) << stations;
+    EXPECT_NE(stations.find("\"POINT (500100.25 4100000.5)\"," + a + ",A1,0,100,"), std::string::npos) << stations;
     const std::string interfaces = read_file(tmp.file("survey_interfaces.csv"));
-    EXPECT_NE(interfaces.find("\"POINT (500120.25 4100015.5)\",A.txt,A2,25,\"1\","), std::string::npos) << interfaces;
+    EXPECT_NE(interfaces.find("\"POINT (500120.25 4100015.5)\"," + a + ",A2,25,\"1\","), std::string::npos)
+        << interfaces;
 
     // A station without x and y: refused before the output folder is made.
     std::string text = read_file(a);
