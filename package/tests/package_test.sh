@@ -27,7 +27,8 @@ deb=${debs[0]}
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "the package's version is not $version"
 depends=$(dpkg-deb -f "$deb" Depends)
 depends_names=$(sed 's/ *([^)]*)//g; s/ *[,|] */\n/g' <<<"$depends")
-for needed in libc6 libstdc++6 libsdl2-2.0-0; do
+# GDAL (libgdal32 on Debian 12) for the workbooks and the GIS layers, found by dpkg-shlibdeps.
+for needed in libc6 libstdc++6 libsdl2-2.0-0 "$(dpkg-query -W -f='${Package}\n' 'libgdal[0-9]*' 2>/dev/null | head -1)"; do
   grep -qxF "$needed" <<<"$depends_names" || fail "Depends lacks $needed: $depends"
 done
 
@@ -78,5 +79,15 @@ printf '1\n1000\n10\n1000\n\n\n\n' | "$root/usr/bin/rovagrf" lout.crd rova.grf >
 cmp -s outp1.dat "$src/programs/rovagrf/tests/golden/type3_5layers_outp1.dat" || fail "rovagrf's outp1.dat differs"
 [ "$(wc -l <rova.grf)" = 55 ] || fail "rovagrf's rova.grf does not hold 55 records"
 for f in outp2.dat outp3.dat; do [ "$(wc -l <$f)" = 8 ] || fail "rovagrf's $f does not hold 8 lines"; done
+
+# rovaimport from the package reads a workbook through GDAL (the sheet made by ogr2ogr).
+if command -v ogr2ogr >/dev/null; then
+  printf 'ab2,mn2,rhoa\n1.5,0.5,120\n10,2,80\n' >sheet.csv
+  ogr2ogr -f XLSX sheet.xlsx sheet.csv
+  "$root/usr/bin/rovaimport" sheet.xlsx sheet.dat >"$work/import.txt" 2>&1 ||
+    { cat "$work/import.txt"; fail "rovaimport from the package did not read a workbook"; }
+  grep -q "^sheet.dat: 2 readings from lines 2 to 3 of sheet.xlsx, sheet sheet," "$work/import.txt" ||
+    fail "rovaimport from the package: $(cat "$work/import.txt")"
+fi
 
 echo "package_test: $(basename "$deb"), Depends: $depends"
