@@ -23,7 +23,7 @@ std::string gis_check(const profile_options& o, const profile& p)
 }
 
 bool write_profile_gis(const profile_options& o, const profile& p, const std::vector<table_station>& rows,
-                       const std::vector<station_misfit>& misfits, std::ostream& out, std::ostream& err)
+                       std::ostream& out, std::ostream& err)
 {
     std::vector<gis_station> stations;
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -36,10 +36,8 @@ bool write_profile_gis(const profile_options& o, const profile& p, const std::ve
         g.elevation = t.elevation;
         g.rms = t.rms;
         g.layers = t.layers;
-        if (i < misfits.size()) {
-            g.has_weighted_misfit = misfits[i].has;
-            g.weighted_misfit = misfits[i].value;
-        }
+        g.has_weighted_misfit = t.weighted;
+        g.weighted_misfit = t.weighted_misfit;
         for (const profile_station& s : p.stations)
             if (s.name == t.name) {
                 g.x = s.x;

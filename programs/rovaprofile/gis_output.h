@@ -16,14 +16,7 @@
 // the crs is known, the files can be made), else why not; "" without --gis.
 std::string gis_check(const profile_options& o, const profile& p);
 
-// The fit's weighted misfit of a station: has is false when its readings
-// carry no errors.
-struct station_misfit {
-    bool has = false;
-    double value = 0;
-};
-
-// Writes the stations of rows (those written, with misfits beside them) into
-// o.gis and says so on out; false with a message on err when it fails.
+// Writes the stations of rows (those written) into o.gis and says so on
+// out; false with a message on err when it fails.
 bool write_profile_gis(const profile_options& o, const profile& p, const std::vector<table_station>& rows,
-                       const std::vector<station_misfit>& misfits, std::ostream& out, std::ostream& err);
+                       std::ostream& out, std::ostream& err);

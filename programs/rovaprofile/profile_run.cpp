@@ -490,7 +490,6 @@ int rovaprofile_run(const profile_options& o, std::ostream& out, std::ostream& e
 
         // 4 the profile table of the stations written
         std::vector<table_station> rows;
-        std::vector<station_misfit> misfits;  // beside rows, for the GIS layers
         std::vector<std::string> missing;
         for (station_work& w : work) {
             if (w.written) {
@@ -498,10 +497,8 @@ int rovaprofile_run(const profile_options& o, std::ostream& out, std::ostream& e
                 // A fit tied to its neighbours updates the models and RMS, not
                 // the chi-square of the station's own fit.
                 const bool own = o.lateral <= 0 || together_failed;
-                misfits.push_back({own && w.fit.weighted && w.fit.used > 0,
-                                   w.fit.chi_square / std::max(w.fit.used, 1)});
-                rows.back().weighted = misfits.back().has;
-                rows.back().weighted_misfit = misfits.back().value;
+                rows.back().weighted = own && w.fit.weighted && w.fit.used > 0;
+                rows.back().weighted_misfit = w.fit.chi_square / std::max(w.fit.used, 1);
             } else
                 missing.push_back(w.row->name);
             if (!w.input.problem.empty() && w.fitted)
@@ -537,7 +534,7 @@ int rovaprofile_run(const profile_options& o, std::ostream& out, std::ostream& e
         }
         if (table_written) out << "; the profile table is " << table;
         out << '\n';
-        const bool gis_written = o.gis.empty() || rows.empty() || write_profile_gis(o, p, rows, misfits, out, err);
+        const bool gis_written = o.gis.empty() || rows.empty() || write_profile_gis(o, p, rows, out, err);
         return missing.empty() && table_written && document_written && !together_failed && gis_written ? 0 : 1;
     } catch (const file_error& e) {
         err << "rovaprofile: " << e.what() << '\n';

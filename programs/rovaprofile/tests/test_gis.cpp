@@ -141,6 +141,8 @@ void expect_layers_match(OGRLayerH stations, OGRLayerH interfaces, const profile
         else EXPECT_EQ(f.fields.at("elevation"), "") << "no elevation is null";
         EXPECT_NEAR(number(f, "rms"), t.rms, 1e-6 * t.rms + 1e-9);
         EXPECT_EQ(number(f, "layers"), static_cast<double>(t.layers.size()));
+        if (t.weighted) EXPECT_NEAR(number(f, "weighted_misfit"), t.weighted_misfit, 1e-6 * t.weighted_misfit);
+        else EXPECT_EQ(f.fields.at("weighted_misfit"), "") << "an unweighted fit has none";
         for (std::size_t l = 0; l < t.layers.size(); ++l) {
             const std::string k = std::to_string(l + 1);
             const table_layer& tl = t.layers[l];
