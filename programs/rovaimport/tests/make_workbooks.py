@@ -150,6 +150,20 @@ for extension, driver in (("xlsx", "XLSX"), ("ods", "ODS")):
     else:
         with_formula_ods(book, formula[3], formula[4])
     ogr_workbook(os.path.join(folder, "stations." + extension), driver, station_sheets)
+# gaps.xlsx: rows 3 and 4 of the sheet left empty (the readings on rows 2, 5
+# and 6, the last with a text that is no number), so that messages must
+# number the sheet's own rows.
+gaps = os.path.join(folder, "gaps.xlsx")
+ogr_workbook(gaps, "XLSX", [("Gaps", ["ab2", "mn2", "rhoa"], [[1.5, 0.5, "120"], [10.0, 2.0, "80"], [20.0, 2.0, "x"]])])
+
+
+def moved_down(xml):
+    for old, new in (("4", "6"), ("3", "5")):
+        xml = re.sub(r'r="([A-Z]?)%s"' % old, lambda m: 'r="%s%s"' % (m.group(1), new), xml)
+    return xml
+
+
+rewrite(gaps, "xl/worksheets/sheet1.xml", moved_down)
 xls_workbook(os.path.join(folder, "sounding.xls"), sounding_sheets)
 xls_workbook(os.path.join(folder, "stations.xls"), station_sheets)
 shutil.rmtree(os.path.join(folder, "scratch"))

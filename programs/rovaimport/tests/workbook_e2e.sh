@@ -5,7 +5,8 @@
 # the same sheets, but for the note naming the source: the first sheet with
 # a header by default (numbers stored as numbers, text cells with decimal
 # commas, a formula cell by its stored value), a sheet chosen by name and by
-# number, and a workbook of a sheet per station as a profile.
+# number, a workbook of a sheet per station as a profile, and rows numbered
+# as the sheet numbers them.
 #
 #   workbook_e2e.sh ROVAIMPORT PYTHON SOURCE_DIR
 set -euo pipefail
@@ -51,6 +52,12 @@ for ext in xlsx ods xls; do
   cmp -s "$ext/form.crd" csv/form.crd || fail "$ext: the form files differ"
   for s in S-1 S-2 S-3; do same "$ext/$s.crd" "csv/$s.crd"; done
 done
+# Empty rows in a sheet: messages number the sheet's rows.
+"$rovaimport" gaps.xlsx gaps.dat >out.txt 2>err.txt || fail "gaps.xlsx: $(cat err.txt)"
+[ "$(cat err.txt)" = 'rovaimport: warning: gaps.xlsx, sheet Gaps, line 6, column 3 (rhoa): left out: "x" is not a number' ] ||
+  fail "gaps.xlsx: $(cat err.txt)"
+grep -qF "gaps.dat: 2 readings from lines 2 to 5 of gaps.xlsx, sheet Gaps," out.txt || fail "gaps.xlsx: $(cat out.txt)"
+
 # A file named as a workbook that is not one: one line, nothing written.
 echo "ab2,mn2,rhoa" >text.xlsx
 status=0
