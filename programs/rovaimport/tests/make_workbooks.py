@@ -150,9 +150,10 @@ for extension, driver in (("xlsx", "XLSX"), ("ods", "ODS")):
     else:
         with_formula_ods(book, formula[3], formula[4])
     ogr_workbook(os.path.join(folder, "stations." + extension), driver, station_sheets)
-# gaps.xlsx: rows 3 and 4 of the sheet left empty (the readings on rows 2, 5
-# and 6, the last with a text that is no number), so that messages must
-# number the sheet's own rows.
+# gaps.xlsx: a title row above the header, and two empty rows after the first
+# reading (the readings on rows 3, 6 and 7, the last with a text that is no
+# number), so that messages must number the sheet's own rows. The title is an
+# inline string cell, as other writers than GDAL put it.
 gaps = os.path.join(folder, "gaps.xlsx")
 ogr_workbook(gaps, "XLSX", [("Gaps", ["ab2", "mn2", "rhoa"], [[1.5, 0.5, "120"], [10.0, 2.0, "80"], [20.0, 2.0, "x"]])])
 
@@ -160,7 +161,9 @@ ogr_workbook(gaps, "XLSX", [("Gaps", ["ab2", "mn2", "rhoa"], [[1.5, 0.5, "120"],
 def moved_down(xml):
     for old, new in (("4", "6"), ("3", "5")):
         xml = re.sub(r'r="([A-Z]?)%s"' % old, lambda m: 'r="%s%s"' % (m.group(1), new), xml)
-    return xml
+    xml = re.sub(r'r="([A-Z]?)(\d+)"', lambda m: 'r="%s%d"' % (m.group(1), int(m.group(2)) + 1), xml)
+    title = '<row r="1">\n<c r="A1" t="inlineStr"><is><t>VES 7, line B</t></is></c>\n</row>'
+    return xml.replace("<sheetData>", "<sheetData>\n" + title, 1)
 
 
 rewrite(gaps, "xl/worksheets/sheet1.xml", moved_down)

@@ -52,11 +52,13 @@ for ext in xlsx ods xls; do
   cmp -s "$ext/form.crd" csv/form.crd || fail "$ext: the form files differ"
   for s in S-1 S-2 S-3; do same "$ext/$s.crd" "csv/$s.crd"; done
 done
-# Empty rows in a sheet: messages number the sheet's rows.
+# A title row and empty rows in a sheet: the title is the sounding's, and
+# messages number the sheet's rows.
 "$rovaimport" gaps.xlsx gaps.dat >out.txt 2>err.txt || fail "gaps.xlsx: $(cat err.txt)"
-[ "$(cat err.txt)" = 'rovaimport: warning: gaps.xlsx, sheet Gaps, line 6, column 3 (rhoa): left out: "x" is not a number' ] ||
+[ "$(cat err.txt)" = 'rovaimport: warning: gaps.xlsx, sheet Gaps, line 7, column 3 (rhoa): left out: "x" is not a number' ] ||
   fail "gaps.xlsx: $(cat err.txt)"
-grep -qF "gaps.dat: 2 readings from lines 2 to 5 of gaps.xlsx, sheet Gaps," out.txt || fail "gaps.xlsx: $(cat out.txt)"
+grep -qF "gaps.dat: 2 readings from lines 3 to 6 of gaps.xlsx, sheet Gaps," out.txt || fail "gaps.xlsx: $(cat out.txt)"
+[ "$(sed -n 2p gaps.dat | cut -c1-13)" = "VES 7, line B" ] || fail "gaps.xlsx: the title is $(sed -n 2p gaps.dat)"
 
 # A file named as a workbook that is not one: one line, nothing written.
 echo "ab2,mn2,rhoa" >text.xlsx
