@@ -126,9 +126,11 @@ fit_result finish_fit(const fit_request& r, const settings& box, const parameter
     out.plain_rms = rms_at(box, r.snd, map, values, false);
     if (map.weighted) out.chi_square = map.used * std::pow(out.rms / 100 / map.reference_sd, 2);
     const std::size_t first_factor = values.size() - at(map.factors);
+    const std::vector<bool> factor_bound = values_at_bound(map, values);
     for (int f = 0; f < map.factors; ++f) {
         out.segment_mn2.push_back(map.factor_mn2[at(f)]);
         out.segment_factors.push_back(std::exp(-values[first_factor + at(f)]));
+        out.segment_at_bound.push_back(factor_bound[first_factor + at(f)]);
     }
 
     // Uncertainties: the covariance of the solver values (those at a bound

@@ -58,6 +58,7 @@ struct fit_result {
     // observations are multiplied by to join the reference segment.
     std::vector<float> segment_mn2;
     std::vector<double> segment_factors;
+    std::vector<bool> segment_at_bound;  // the factor ended at a bound of the fit
     int iterations = 0;
     bool converged = false;    // a tolerance was met (not the iteration limit)
     bool at_limit = false;     // the fit stopped at the iteration limit

@@ -227,8 +227,8 @@ std::string add_readings(parameter_map& map, const settings& set, const sounding
         if (s == reference || count[s] < 2) continue;
         const int j = static_cast<int>(map.held.size());
         map.held.push_back(false);
-        map.lower.push_back(-std::log(10.0));
-        map.upper.push_back(std::log(10.0));
+        map.lower.push_back(-std::log(greatest_segment_factor));
+        map.upper.push_back(std::log(greatest_segment_factor));
         map.factor_mn2.push_back(mn2[s]);
         ++map.factors;
         for (std::size_t i = 1; i <= n; ++i)

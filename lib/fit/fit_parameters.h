@@ -80,6 +80,11 @@ struct parameter_map {
     std::vector<float> factor_mn2;  // the MN/2 of each factor's segment
 };
 
+// A segment's factor stays within 1/greatest_segment_factor and
+// greatest_segment_factor of the reference: wide enough for the offsets of
+// real MN/2 segments (and for any segment of a sounding as the reference).
+constexpr double greatest_segment_factor = 1000;
+
 // How the readings' errors weight the fit. A reading's standard deviation
 // is its relative error, never less than floor (a fraction: 0.03 is 3 %):
 // the spread of a few repeats that agree by chance is far smaller than the
@@ -103,7 +108,8 @@ std::string make_parameter_map(const settings& set, const layer_model& start,
 // average 1; with shift, each Schlumberger MN/2
 // segment of two or more readings but the reference (MN/2 = reference_mn2,
 // or 0: the segment of the most readings, the first of equals) gets a
-// factor, in log units within ln 10 of 0. Returns "" or why not.
+// factor, in log units within ln greatest_segment_factor of 0. Returns ""
+// or why not.
 std::string add_readings(parameter_map& map, const settings& set, const sounding& snd,
                          bool shift, float reference_mn2,
                          const reading_weights& weights = {});

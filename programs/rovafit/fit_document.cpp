@@ -99,7 +99,9 @@ json segments_part(const fit_summary& s)
 {
     json rows = json::array();
     for (std::size_t f = 0; f < s.fit->segment_mn2.size(); ++f)
-        rows.push_back({{"mn2", number(s.fit->segment_mn2[f])}, {"factor", s.fit->segment_factors[f]}});
+        rows.push_back({{"mn2", number(s.fit->segment_mn2[f])},
+                        {"factor", s.fit->segment_factors[f]},
+                        {"at_bound", f < s.fit->segment_at_bound.size() && s.fit->segment_at_bound[f]}});
     return rows;
 }
 

@@ -234,8 +234,13 @@ std::string console_table(const fit_summary& s)
         t += "x/÷ not known: the data do not determine every free parameter at this model\n";
     for (std::size_t f = 0; f < s.fit->segment_mn2.size(); ++f)
         t += "segment MN/2 " + free_number(s.fit->segment_mn2[f]) +
-             ": its observations times " + format("%.4f", s.fit->segment_factors[f]) +
-             " join the reference segment\n";
+             ": its observations times " + format("%.4g", s.fit->segment_factors[f]) +
+             " join the reference segment" +
+             (f < s.fit->segment_at_bound.size() && s.fit->segment_at_bound[f]
+                  ? " (at the bound of the factors, " + format("%g", 1 / greatest_segment_factor) +
+                        " to " + format("%g", greatest_segment_factor) + ")"
+                  : std::string()) +
+             "\n";
     if (s.global != nullptr && s.global->starts > 1) {
         t += "global start: " + std::to_string(s.global->reached_best) + " of " +
              std::to_string(s.global->starts) + " starts reached the best misfit (within 1 %)\n";

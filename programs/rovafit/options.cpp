@@ -15,7 +15,7 @@ enum option_code { opt_fix = 1000, opt_equivalence, opt_no_equivalence, opt_max_
                    opt_bounds, opt_plot_bounds, opt_segments, opt_reference, opt_single_start,
                    opt_shifted_report, opt_smooth, opt_smooth_layers, opt_smooth_depth,
                    opt_smooth_table, opt_start_smooth, opt_input_type, opt_error_floor,
-                   opt_no_weights, opt_residuals, opt_json };
+                   opt_no_weights, opt_residuals, opt_json, opt_original_report };
 
 const option_entry option_table[] = {
     {"fix", option_takes::value, opt_fix},
@@ -43,6 +43,7 @@ const option_entry option_table[] = {
     {"no-weights", option_takes::nothing, opt_no_weights},
     {"residuals", option_takes::value, opt_residuals},
     {"json", option_takes::value, opt_json},
+    {"original-report", option_takes::nothing, opt_original_report},
 };
 
 // Takes one option's word into o; "" or why it cannot be.
@@ -92,6 +93,7 @@ std::string take_option(const option_word& w, fit_options& o)
         break;
     case opt_single_start: o.single_start = true; break;
     case opt_shifted_report: o.shifted_report = true; break;
+    case opt_original_report: o.original_report = true; break;
     case opt_error_floor:
         if (!parse_number(w.value, v) || v < 0 || v >= 100)
             return option_needs(w, "a percentage from 0 to below 100");
@@ -192,7 +194,7 @@ void write_usage(std::ostream& out)
            "               [--max-iterations N] [--quiet] [--table FILE] [--residuals FILE]\n"
            "               [--json FILE] [--start FILE]\n"
            "               [--layers N|A-B] [--mask LIST] [--bounds LIST | --plot-bounds]\n"
-           "               [--segments shift [--reference MN2] [--shifted-report]]\n"
+           "               [--segments shift [--reference MN2] [--original-report]]\n"
            "               [--single-start] [--smooth [--smooth-layers N] [--smooth-depth D]\n"
            "               [--smooth-table FILE] [--start-smooth]]\n"
            "               [--input-type ohm|ohm-m] [--error-floor P | --no-weights]\n";
@@ -237,9 +239,10 @@ void write_help(std::ostream& out)
            "  --segments shift    fit a factor per Schlumberger MN/2 segment but the\n"
            "                      reference (the one of the most readings)\n"
            "  --reference MN2     the reference segment's MN/2\n"
-           "  --shifted-report    the report holds the shifted observations (each row says\n"
-           "                      shifted=F); by default it holds the originals\n"
-           "  --single-start      fit from the start model alone (no global start)\n"
+           "  --original-report   the report holds the observations as read; by default a\n"
+           "                      fit of segments writes them shifted, each row saying\n"
+           "                      shifted=F (the reference segment's shifted=1), so the\n"
+           "                      report's RMS is the fit's\n"           "  --single-start      fit from the start model alone (no global start)\n"
            "  --smooth            first a smooth model: thin layers of fixed, log-spaced\n"
            "                      thickness, the smoothest (first differences of log10\n"
            "                      resistivity) that fits the readings to their errors\n"

@@ -25,7 +25,8 @@ struct fit_options {
     bool shift_segments = false;     // --segments shift
     float reference_mn2 = 0;         // --reference MN2 (0: the segment of the most readings)
     bool single_start = false;       // --single-start: no global start
-    bool shifted_report = false;     // --shifted-report: the report holds the shifted observations
+    bool shifted_report = false;     // --shifted-report: (the default) the shifted observations
+    bool original_report = false;    // --original-report: the report holds the observations as read
     bool smooth = false;             // --smooth: a smooth model first
     int smooth_layers = 0;           // --smooth-layers N (0: from the spacings)
     double smooth_depth = 0;         // --smooth-depth D, m (0: 3 times the longest spacing)

@@ -259,8 +259,10 @@ int rovafit_run(const fit_options& o, std::ostream& out, std::ostream& err,
         request.weights.floor = o.error_floor / 100;
         request.shift_segments = o.shift_segments;
         request.reference_mn2 = o.reference_mn2;
-        if ((o.reference_mn2 > 0 || o.shifted_report) && !o.shift_segments)
-            throw run_error{std::string(o.shifted_report ? "--shifted-report" : "--reference") +
+        if ((o.reference_mn2 > 0 || o.shifted_report || o.original_report) && !o.shift_segments)
+            throw run_error{std::string(o.shifted_report    ? "--shifted-report"
+                                        : o.original_report ? "--original-report"
+                                                            : "--reference") +
                             " needs --segments shift"};
         const std::string problem = fit_problem(request);
         if (!problem.empty()) throw run_error{problem};
@@ -325,19 +327,19 @@ int rovafit_run(const fit_options& o, std::ostream& out, std::ostream& err,
         summary.percent = o.equivalence;
         summary.readings = request.snd.n;
         sounding values = request.snd;
-        // With --shifted-report the shifted segments' observations are
-        // written as the fit shifted them, each row saying by what factor
-        // (a reading shifted before, by a report read as data, says the
-        // product of both).
-        if (o.shifted_report && !fit.segment_factors.empty()) {
+        // A fit of segments writes the observations as it shifted them
+        // (unless --original-report), each row saying by what factor, those
+        // of the reference segment (and of segments too short to shift) 1,
+        // so that the report's misfit is the fit's; a reading shifted
+        // before, by a report read as data, says the product of both.
+        if (!o.original_report && !fit.segment_factors.empty()) {
             for (int i = 1; i <= values.n; ++i) {
                 measurement& m = values.m[static_cast<std::size_t>(i)];
-                for (std::size_t f = 0; f < fit.segment_mn2.size(); ++f) {
-                    if (m.masked || m.inner != fit.segment_mn2[f]) continue;
-                    const float factor = static_cast<float>(fit.segment_factors[f]);
-                    m.observed *= factor;
-                    m.shift = (m.shift > 0 ? m.shift : 1.0f) * factor;
-                }
+                float factor = 1.0f;
+                for (std::size_t f = 0; f < fit.segment_mn2.size(); ++f)
+                    if (m.inner == fit.segment_mn2[f]) factor = static_cast<float>(fit.segment_factors[f]);
+                m.observed *= factor;
+                m.shift = (m.shift > 0 ? m.shift : 1.0f) * factor;
             }
         }
         report_values(request.set, summary.model, values, summary.report_rms);

@@ -195,6 +195,57 @@ TEST(global_fit, segment_factors_recovered)
     EXPECT_EQ(fit_problem(r), "segments are those of MN/2, of array type 3 only");
 }
 
+// Segment factors far from 1, 0.05 and 20 (beyond the factor of 10 real
+// offsets can reach): recovered within 1 % with any segment as the
+// reference; the reference sets the model's level alone, so the models of
+// the three references are one model scaled by their factors, with the same
+// misfit and depths.
+TEST(global_fit, segment_factors_far_from_one_with_any_reference)
+{
+    const layer_model truth = synthetic_model({80, 20, 400}, {3, 20});
+    fit_request r;
+    r.set = synthetic_settings(3, 3);
+    r.snd = synthetic_sounding(3, 24, truth);
+    const float mn2[] = {0.5f, 5, 40};
+    const double shift[] = {1.0, 0.05, 20};
+    const forward_model fm = make_forward_model(truth);
+    for (int i = 1; i <= 24; ++i) {
+        measurement& m = r.snd.m[static_cast<std::size_t>(i)];
+        const int s = i <= 10 ? 0 : (i <= 18 ? 1 : 2);
+        m.inner = mn2[s];
+        m.observed = static_cast<float>(calculated_rho(fm, array_kind::symmetric, m) * shift[s]);
+    }
+    r.bounds = physical_bounds(r.set, r.snd, r.start, r.held);
+    r.start = data_start(bounded_settings(r.set, r.bounds), r.snd, 3);
+    r.shift_segments = true;
+    fit_result first;
+    for (int ref = 0; ref < 3; ++ref) {
+        r.reference_mn2 = mn2[ref];
+        ASSERT_EQ(fit_problem(r), "");
+        const fit_result f = global_fit(r).best;
+        ASSERT_EQ(f.segment_mn2.size(), 2u);
+        for (std::size_t k = 0; k < 2; ++k) {
+            int s = 0;
+            while (mn2[s] != f.segment_mn2[k]) ++s;
+            EXPECT_NEAR(f.segment_factors[k] / (shift[ref] / shift[s]), 1.0, 0.01)
+                << "reference " << mn2[ref] << ", segment " << mn2[s];
+            EXPECT_FALSE(f.segment_at_bound[k]);
+        }
+        EXPECT_LT(f.rms, 0.1) << "reference " << mn2[ref];
+        for (int i = 1; i <= 3; ++i)
+            EXPECT_NEAR(f.model.r[static_cast<std::size_t>(i)] / (truth.r[static_cast<std::size_t>(i)] * shift[ref]),
+                        1.0, 0.01)
+                << "reference " << mn2[ref] << " r" << i;
+        if (ref == 0) {
+            first = f;
+            continue;
+        }
+        EXPECT_LE(f.rms, equivalence_threshold(first.rms, 5.0));
+        for (int k = 1; k <= 2; ++k)
+            EXPECT_NEAR(f.model.d[static_cast<std::size_t>(k)] / first.model.d[static_cast<std::size_t>(k)], 1.0, 0.01);
+    }
+}
+
 // Model m with parameter p (0-based, r1..rN then d1..dN-1) at value; false
 // when the depths would no longer increase.
 bool place(layer_model& m, int p, double value)

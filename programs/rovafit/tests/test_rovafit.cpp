@@ -286,6 +286,35 @@ TEST(rovafit_run, error_floor_and_weights_in_console_and_report)
     EXPECT_NEAR(chi2[1] / chi2[0], 36.0, 3.0) << chi2[0] << " " << chi2[1];
 }
 
+// A fit of segments writes the shifted observations by default, every row
+// saying its factor (the reference segment's 1), so that the report's RMS
+// is the fit's; --original-report keeps the observations as read.
+TEST(rovafit_run, shifted_report_by_default)
+{
+    temp_folder dir;
+    fit_options o = options(dir);
+    o.layers_low = o.layers_high = 4;
+    o.shift_segments = true;
+    run_output r = run(o);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string report = read_file(o.report);
+    EXPECT_EQ(std::count(report.begin(), report.end(), '!'), 25 + 1) << report;  // every row and the RMS line
+    EXPECT_NE(report.find("      1.00       0.50     122.77 "), std::string::npos) << report;
+    EXPECT_NE(report.find("  ! shifted=1\r\n"), std::string::npos) << report;
+    const std::size_t at = r.out.find("\nRMS ");
+    ASSERT_NE(at, std::string::npos) << r.out;
+    const double console_rms = std::stod(r.out.substr(at + 5));
+    const double report_rms = std::stod(report.substr(report.find("RMS VALUE:") + 10, 8));
+    EXPECT_NEAR(report_rms, console_rms, 0.05);
+    EXPECT_LT(report_rms, 1.5);
+
+    o.original_report = true;
+    r = run(o);
+    ASSERT_EQ(r.status, 0) << r.err;
+    report = read_file(o.report);
+    EXPECT_EQ(report.find("shifted="), std::string::npos);
+}
+
 // The guide lines after the fit: on the bundled Schlumberger example, whose
 // MN/2 segments disagree where they overlap, one line with --segments shift
 // (none once shifted); a reading spoiled by half its value, --mask with its
