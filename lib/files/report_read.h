@@ -37,6 +37,14 @@ struct report_contents {
     bool has_rms = false;    // whether the "RMS VALUE:" line follows the data table
     float rms = 0;           // the misfit of that line, in percent
     std::string rms_text;    // the same as written (the F8.1 field, blanks trimmed)
+    // How a fit that wrote the report weighted its misfit, from the words of
+    // the RMS line's annotation (after its "!"): "chi2=X floor=P" for a fit
+    // weighted by the readings' errors (X the weighted misfit, chi-square per
+    // reading; P the error floor in percent), "unweighted" for one that was not.
+    bool has_weighted_misfit = false;
+    double weighted_misfit = 0;
+    double error_floor_percent = 0;
+    bool unweighted = false;
 };
 
 // Reads the report f, whose first line (the tag) has been read, without a

@@ -2,6 +2,8 @@
 #include "figure_data.h"
 
 #include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -49,6 +51,17 @@ std::string misfit_text(const report_contents& report, const sounding& all)
     rms_misfit(s, 1, log_rms);
     rms_misfit(s, 2, linear_rms);
     if (!report.has_rms) return "RMS misfit " + rms_field(log_rms) + " % (log scale)";
+    // A fit that says how it weighted its misfit is named in its own words.
+    if (report.has_weighted_misfit) {
+        char chi2[32], floor[32];
+        std::snprintf(chi2, sizeof chi2, "%.2f", report.weighted_misfit);
+        auto [end, ec] = std::to_chars(floor, floor + sizeof floor - 1,
+                                       static_cast<float>(report.error_floor_percent));
+        *(ec == std::errc() ? end : floor) = '\0';
+        return "RMS " + report.rms_text + " %, weighted misfit " + chi2 +
+               " (chi-square per reading, error floor " + floor + " %)";
+    }
+    if (report.unweighted) return "RMS " + report.rms_text + " % (unweighted)";
     bool log_fits = rms_field(log_rms) == report.rms_text;
     bool linear_fits = rms_field(linear_rms) == report.rms_text;
     std::string text = "RMS misfit " + report.rms_text + " %";
@@ -57,6 +70,35 @@ std::string misfit_text(const report_contents& report, const sounding& all)
     if (log_fits && linear_fits) return text;
     return text + " (as reported; this model gives " + rms_field(log_rms) + " % log, " +
            rms_field(linear_rms) + " % linear)";
+}
+
+// Whether text holds word (in any case) with no letter either side.
+bool contains_word(const std::string& text, const std::string& word)
+{
+    auto lower = [](std::string s) {
+        for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return s;
+    };
+    const std::string t = lower(text), w = lower(word);
+    for (std::size_t at = t.find(w); at != std::string::npos; at = t.find(w, at + 1)) {
+        const bool before = at > 0 && std::isalpha(static_cast<unsigned char>(t[at - 1]));
+        const bool after = at + w.size() < t.size() && std::isalpha(static_cast<unsigned char>(t[at + w.size()]));
+        if (!before && !after) return true;
+    }
+    return false;
+}
+
+// A note as a sentence: blanks and dangling separators (" -", ":", ";", ",")
+// trimmed from its end, its first letter a capital, a full stop unless it
+// ends in one (or in "?" or "!"). "" for a note of nothing but those.
+std::string as_sentence(const std::string& note)
+{
+    std::string s(trim_blanks(note));
+    while (!s.empty() && std::string_view(" -:;,\t").find(s.back()) != std::string_view::npos) s.pop_back();
+    if (s.empty()) return s;
+    s[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(s[0])));
+    if (std::string_view(".?!").find(s.back()) == std::string_view::npos) s += '.';
+    return s;
 }
 
 struct extent {
@@ -136,6 +178,16 @@ axis_range decade_range(double lo, double hi)
     return {true, std::pow(10.0, a), std::pow(10.0, b)};
 }
 
+axis_range margin_range(double lo, double hi, double margin)
+{
+    double a = std::log10(lo) - margin, b = std::log10(hi) + margin;
+    if (b - a < 1) {
+        const double mid = (a + b) / 2;
+        a = mid - 0.5, b = mid + 0.5;
+    }
+    return {true, std::pow(10.0, a), std::pow(10.0, b)};
+}
+
 std::string short_number(double v)
 {
     double a = std::fabs(v);
@@ -186,14 +238,26 @@ figure_data make_figure_data(const report_contents& report, const plot_options& 
 
     // The caption: where the sounding is from, then how it was measured and
     // how well the model fits it.
+    // One paragraph of sentences; the array is named once, here only when
+    // the title and the notes do not name it.
+    std::vector<std::string> said;
     if (caption) {
-        if (!caption->title.empty() && caption->title != f.title) f.caption.push_back(caption->title);
-        for (const std::string& line : caption->notes) f.caption.push_back(line);
+        if (!caption->title.empty() && caption->title != f.title) said.push_back(caption->title);
+        for (const std::string& line : caption->notes) said.push_back(line);
     }
-    f.caption.push_back(f.array_name + " array; readings: " + std::to_string(f.used) + " used, " +
-                        std::to_string(f.masked) + " masked");
-    f.caption.push_back(f.misfit);
-    if (f.has_smooth) f.caption.push_back(smooth_caption_line(f));
+    std::string paragraph;
+    bool array_named = contains_word(f.title, f.array_name);
+    for (const std::string& s : said) {
+        array_named = array_named || contains_word(s, f.array_name);
+        const std::string sentence = as_sentence(s);
+        if (!sentence.empty()) paragraph += (paragraph.empty() ? "" : " ") + sentence;
+    }
+    const std::string readings = "readings: " + std::to_string(f.used) + " used, " +
+                                 std::to_string(f.masked) + " masked";
+    for (const std::string& s : {array_named ? readings : f.array_name + " array, " + readings, f.misfit})
+        paragraph += (paragraph.empty() ? "" : " ") + as_sentence(s);
+    if (f.has_smooth) paragraph += " " + as_sentence(smooth_caption_line(f));
+    f.caption.push_back(paragraph);
 
     // The axes hold the readings, the curve and the whole model.
     extent x, y;
@@ -215,32 +279,17 @@ figure_data make_figure_data(const report_contents& report, const plot_options& 
         for (std::size_t k = 0; k < f.smooth.top.size(); ++k)
             if (f.depth_of_investigation == 0 || f.smooth.top[k] < f.depth_of_investigation)
                 y.add(std::pow(10.0, f.smooth.log_rho[k]));
-    // Bands may touch the frame; the model's lines get room.
-    extent bands_x, bands_y;
     for (int i = 1; i <= f.model.nl; ++i) {
         y.add(f.model.r[static_cast<std::size_t>(i)]);
         if (i < f.model.nl) x.add(f.model.d[static_cast<std::size_t>(i)]);
-        if (f.has_ranges) {
-            bands_y.add(f.ranges.r[static_cast<std::size_t>(i)].low);
-            bands_y.add(f.ranges.r[static_cast<std::size_t>(i)].high);
-            if (i < f.model.nl) {
-                bands_x.add(f.ranges.d[static_cast<std::size_t>(i)].low);
-                bands_x.add(f.ranges.d[static_cast<std::size_t>(i)].high);
-            }
-        }
     }
-    // Room above and below, so that no layer's line runs on the frame; a
-    // reading on the first or last decade of the distances is fine, its
-    // marker is drawn whole. A range widens the axes by at most a decade
-    // beyond those of the readings and the model (the table gives it
-    // whole), so a range that runs to a fit's bound does not squeeze the plot.
-    const double room = 1.12;
-    auto widen = [](axis_range own, const extent& bands) {
-        if (!(bands.hi > 0)) return own;
-        return decade_range(std::min(own.min, std::max(bands.lo, own.min / 10)),
-                            std::max(own.max, std::min(bands.hi, own.max * 10)));
-    };
-    f.x = options.x.given ? options.x : widen(decade_range(x.lo, x.hi), bands_x);
-    f.y = options.y.given ? options.y : widen(decade_range(y.lo / room, y.hi * room), bands_y);
+    // The axes follow the readings, the curve and the model with a small
+    // margin (a step at the top or bottom does not run on the frame, a
+    // marker at the ends is drawn whole), at least a decade each. The
+    // equivalence ranges do not widen them: a range that runs to a fit's
+    // bound is cut at the frame (the table gives it whole), so it does not
+    // squeeze the plot.
+    f.x = options.x.given ? options.x : margin_range(x.lo, x.hi, 0.06);
+    f.y = options.y.given ? options.y : margin_range(y.lo, y.hi, 0.08);
     return f;
 }

@@ -74,5 +74,9 @@ double investigation_depth(array_kind array_type, const sounding& s);
 // Whole decades around lo..hi (0 < lo <= hi), at least one decade wide.
 axis_range decade_range(double lo, double hi);
 
+// lo..hi (0 < lo <= hi) with margin decades beyond either end, widened
+// about its middle to one decade when narrower.
+axis_range margin_range(double lo, double hi, double margin);
+
 // A depth or resistivity for the table: "0.500", "2.50", "12.0", "120", "1500".
 std::string short_number(double v);

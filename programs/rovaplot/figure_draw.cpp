@@ -304,16 +304,14 @@ void draw_plot(cairo_t* cr, const figure_data& f, const figure_layout& l)
     }
 }
 
-// The title over the plot, smaller when it is long, and cut with an
-// ellipsis when even that does not fit the picture.
-void draw_title(cairo_t* cr, const figure_data& f, const figure_layout& l)
+// The title over the plot or beside it, as the layout fitted it.
+void draw_title(cairo_t* cr, const figure_layout& l)
 {
-    const double room = l.width - l.left - margin * l.scale;
-    text_style t{title_size, true};
-    double w = text_width(cr, l, f.title, t);
-    if (w > room) t.size = std::max(1.0, title_size * room / w);
-    const std::string title = fitted_title(cr, l, f.title, t, room);
-    put_text(cr, l, title, l.left, l.top - 0.7 * l.em, t, align::left);
+    double y = l.title_y;
+    for (const std::string& line : l.title_lines) {
+        put_text(cr, l, line, l.title_x, y, text_style{l.title_size, true}, align::left);
+        y += 1.2 * l.title_size * l.em;
+    }
 }
 
 
@@ -334,11 +332,20 @@ void draw_figure(cairo_t* cr, const figure_data& f, const figure_layout& l)
     cairo_paint(cr);
     draw_plot(cr, f, l);
     draw_axes(cr, f, l);
-    draw_title(cr, f, l);
+    draw_title(cr, l);
 
-    double y = draw_caption(cr, l, l.panel_top);
-    y = draw_legend(cr, f, l, y + 0.6 * l.em);
-    draw_table(cr, f, l, l.table_top > 0 ? l.table_top : y + 0.8 * l.em);
+    double y = l.panel_top;
+    bool above = false;  // text drawn in the panel over the table
+    if (l.caption_shown && !l.caption_lines.empty()) {
+        y = draw_caption(cr, l, y);
+        above = true;
+    }
+    if (l.legend_shown && l.legend_inside) draw_legend(cr, f, l, 0);
+    else if (l.legend_shown) {
+        y = draw_legend(cr, f, l, above ? y + 0.6 * l.em : y);
+        above = true;
+    }
+    if (l.table_shown) draw_table(cr, f, l, l.table_top > 0 ? l.table_top : above ? y + 0.8 * l.em : y);
 }
 
 void release_font_caches()

@@ -21,6 +21,28 @@ struct figure_layout {
     double table_left = 0, table_top = 0;             // the layer table; table_top 0: after the legend
     std::array<double, 4> table_edge{};               // right edges of its columns from table_left
     std::vector<std::string> caption_lines;           // the caption wrapped to the panel
+    // The parts drawn: a part that does not fit beside a plot of a fair
+    // share of the picture is left out (named in left_out, for a warning);
+    // the plot never is.
+    bool caption_shown = true, legend_shown = true, table_shown = true;
+    bool table_ranges_shown = true;  // the ranges' lines of the table
+    int table_columns = 4;           // 3: the compact table, without the thickness
+    // The legend in a corner of the plot where it covers no reading, curve
+    // or step: its box.
+    bool legend_inside = false;
+    double legend_left = 0, legend_top = 0, legend_right = 0, legend_bottom = 0;
+    std::vector<std::string> left_out;
+    // The title as drawn: its size in body sizes (smaller for a long one) and
+    // its text, cut at a word with an ellipsis when even that is too long;
+    // over the plot in one line, or beside a tall plot at the top of the
+    // panel in lines of the panel's width (title_lines), from the baseline
+    // title_y of the first.
+    double title_size = 1.3;
+    std::string title_text;
+    bool title_cut = false;
+    bool title_beside = false;
+    std::vector<std::string> title_lines;
+    double title_x = 0, title_y = 0;
     double log_x0 = 0, log_x1 = 1, log_y0 = 0, log_y1 = 1;  // the axes' ranges, log10
 };
 

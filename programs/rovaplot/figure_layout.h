@@ -13,3 +13,8 @@
 // the text (fits false when none does).
 figure_layout layout_figure(const figure_data& f, double width, double height,
                             double units_per_point = 1, double font_size = 9);
+
+// The body size of a picture of width x height points when --font-size is
+// not given: body (9 pt) at the default 16 x 12 cm and larger, smaller for
+// a smaller picture, down to 7 pt, which leaves its plot more room.
+double body_size_for(double width_points, double height_points, double body);

@@ -11,7 +11,14 @@ namespace figure_parts {
 
 namespace {
 
-const text_style table_head{1, true}, table_body{}, table_range_style{1, false, true, note};
+// The table a little smaller than the body, so that it goes beside or under
+// a plot of a fair size
+// (and the legend) 0.85 of the body, but never under 6 pt unless the body is.
+double small_of(const figure_layout& l) { return std::clamp(6.0 * l.scale / l.em, 0.85, 1.0); }
+text_style legend_text(const figure_layout& l) { return {small_of(l)}; }
+text_style table_head(const figure_layout& l) { return {small_of(l), true}; }
+text_style table_body(const figure_layout& l) { return {small_of(l)}; }
+text_style table_range_style(const figure_layout& l) { return {small_of(l), false, true, note}; }
 
 bool any_open_range(const figure_data& f)
 {
@@ -43,7 +50,7 @@ bool investigation_shown(const figure_data& f)
 template <class F>
 void each_legend_entry(const figure_data& f, F entry)
 {
-    entry(f.with_error > 0 ? "observed apparent resistivity, \u00b11 s.d." : "observed apparent resistivity",
+    entry(f.with_error > 0 ? "observed, \u00b11 s.d." : "observed",
           [&f](cairo_t* cr, const figure_layout& l, double x0, double x1, double cy) {
               double mid = (x0 + x1) / 2;
               if (f.with_error > 0) error_bar(cr, l, mid, cy + 0.55 * l.em, cy - 0.55 * l.em);
@@ -53,7 +60,7 @@ void each_legend_entry(const figure_data& f, F entry)
         entry("masked, not in the misfit", [](cairo_t* cr, const figure_layout& l, double x0, double x1, double cy) {
             masked_marker(cr, l, (x0 + x1) / 2, cy);
         });
-    entry("calculated at the readings", [](cairo_t* cr, const figure_layout& l, double x0, double x1, double cy) {
+    entry("calculated", [](cairo_t* cr, const figure_layout& l, double x0, double x1, double cy) {
         calculated_marker(cr, l, (x0 + x1) / 2, cy);
     });
     entry("model curve", [](cairo_t* cr, const figure_layout& l, double x0, double x1, double cy) {
@@ -63,7 +70,7 @@ void each_legend_entry(const figure_data& f, F entry)
         cairo_line_to(cr, x1, cy);
         cairo_stroke(cr);
     });
-    entry("layer model: resistivity", [](cairo_t* cr, const figure_layout& l, double x0, double x1, double cy) {
+    entry("layer model", [](cairo_t* cr, const figure_layout& l, double x0, double x1, double cy) {
         double mid = (x0 + x1) / 2, h = 0.35 * l.em;
         cairo_set_source_rgb(cr, model.r, model.g, model.b);
         cairo_set_line_width(cr, model_width * l.scale);
@@ -88,17 +95,17 @@ void each_legend_entry(const figure_data& f, F entry)
             cairo_fill(cr);
         });
     if (any_bound(f))
-        entry("value at a bound of the fit", [](cairo_t* cr, const figure_layout& l, double x0, double x1, double cy) {
+        entry("at a bound of the fit", [](cairo_t* cr, const figure_layout& l, double x0, double x1, double cy) {
             double mid = (x0 + x1) / 2, a = bound_side * l.scale;
             triangle(cr, l, mid - 0.8 * a, cy - a / 2, 0, -1);
             triangle(cr, l, mid + 0.8 * a, cy + a / 2, 0, 1);
         });
     if (any_open_range(f))
-        entry("range reaching a bound of the fit", [](cairo_t* cr, const figure_layout& l, double x0, double x1, double cy) {
-            put_text(cr, l, "\u2264 \u2265", (x0 + x1) / 2, cy + 0.35 * l.em, table_range_style, align::centre);
+        entry("range to a bound of the fit", [](cairo_t* cr, const figure_layout& l, double x0, double x1, double cy) {
+            put_text(cr, l, "\u2264 \u2265", (x0 + x1) / 2, cy + 0.35 * l.em, table_range_style(l), align::centre);
         });
     if (investigation_shown(f))
-        entry((f.investigation_from_index ? "beyond investigation depth (index), " : "beyond investigation depth, ") +
+        entry((f.investigation_from_index ? "beyond the DOI (index), " : "beyond the DOI, ") +
                   short_number(f.depth_of_investigation) + " m",
               [](cairo_t* cr, const figure_layout& l, double x0, double x1, double cy) {
                   hatch_lines(cr, l, x0, cy - 0.45 * l.em, x1, cy + 0.45 * l.em);
@@ -149,17 +156,37 @@ table_cells table_of(const figure_data& f)
     return t;
 }
 
+// The table as the layout shows it: the compact one has no thickness (its
+// resistivity moves into the third column), and the ranges' lines may be
+// left out.
+bool ranges_in_table(const figure_data& f, const figure_layout& l) { return f.has_ranges && l.table_ranges_shown; }
 
-const text_style& cell_style(std::size_t row, bool has_ranges)
+table_cells table_of(const figure_data& f, const figure_layout& l)
 {
-    if (row == 0) return table_head;
-    if (row == 1) return table_body;
-    return has_ranges && (row - 2) % 2 == 1 ? table_range_style : table_body;
+    table_cells t = table_of(f);
+    if (!ranges_in_table(f, l) && f.has_ranges) {
+        table_cells without;
+        for (std::size_t r = 0; r < t.rows.size(); ++r)
+            if (r < 2 || (r - 2) % 2 == 0) without.rows.push_back(t.rows[r]);
+        t = without;
+    }
+    if (l.table_columns == 3)
+        for (auto& row : t.rows) row[2] = row[3], row[3].clear();
+    return t;
 }
 
-double table_height(const figure_data& f, double em)
+
+
+text_style cell_style(const figure_layout& l, std::size_t row, bool has_ranges)
 {
-    return (2 * 1.15 + 0.5 + f.model.nl * (f.has_ranges ? 2.3 : line_step)) * em;
+    if (row == 0) return table_head(l);
+    if (row == 1) return table_body(l);
+    return has_ranges && (row - 2) % 2 == 1 ? table_range_style(l) : table_body(l);
+}
+
+double table_height(const figure_data& f, const figure_layout& l)
+{
+    return small_of(l) * (2 * 1.2 + 0.5 + f.model.nl * (ranges_in_table(f, l) ? 2.5 : line_step)) * l.em;
 }
 
 }  // namespace
@@ -169,20 +196,22 @@ panel_size measure_panel(cairo_t* cr, const figure_data& f, figure_layout& l)
     panel_size p;
     const double em = l.em;
     // The table's columns, as wide as their widest cell.
-    table_cells t = table_of(f);
+    table_cells t = table_of(f, l);
+    const std::size_t columns = static_cast<std::size_t>(l.table_columns);
     double x = 0;
     for (std::size_t c = 0; c < 4; ++c) {
         double w = 0;
-        for (std::size_t r = 0; r < t.rows.size(); ++r)
-            w = std::max(w, text_width(cr, l, t.rows[r][c], cell_style(r, f.has_ranges)));
-        x += (c == 0 ? 0 : 1.0 * em) + w;
+        for (std::size_t r = 0; r < t.rows.size() && c < columns; ++r)
+            w = std::max(w, text_width(cr, l, t.rows[r][c], cell_style(l, r, ranges_in_table(f, l))));
+        if (c < columns) x += (c == 0 ? 0 : 0.9 * em) + w;
         l.table_edge[c] = x;
     }
     p.table_width = l.table_edge[3];
-    p.table_height = table_height(f, em);
+    p.table_height = table_height(f, l);
     each_legend_entry(f, [&](const std::string& text, auto) {
-        p.legend_width = std::max(p.legend_width, (legend_symbol + legend_gap) * em + text_width(cr, l, text, text_style{}));
-        p.legend_height += line_step * em;
+        p.legend_width = std::max(p.legend_width, (legend_symbol + legend_gap) * small_of(l) * em +
+                                                      text_width(cr, l, text, legend_text(l)));
+        p.legend_height += line_step * small_of(l) * em;
     });
     return p;
 }
@@ -206,11 +235,26 @@ double draw_caption(cairo_t* cr, const figure_layout& l, double y)
 
 double draw_legend(cairo_t* cr, const figure_data& f, const figure_layout& l, double y)
 {
-    const double x0 = l.panel_left, x1 = x0 + legend_symbol * l.em;
+    double x0 = l.panel_left;
+    if (l.legend_inside) {
+        // A white box with a thin frame, the entries inside it.
+        cairo_save(cr);
+        cairo_rectangle(cr, l.legend_left, l.legend_top, l.legend_right - l.legend_left,
+                        l.legend_bottom - l.legend_top);
+        cairo_set_source_rgba(cr, 1, 1, 1, 0.92);
+        cairo_fill_preserve(cr);
+        set(cr, grid_major);
+        cairo_set_line_width(cr, 0.4 * l.scale);
+        cairo_stroke(cr);
+        cairo_restore(cr);
+        x0 = l.legend_left + legend_inset * l.em;
+        y = l.legend_top + legend_inset * l.em + 0.8 * small_of(l) * l.em;
+    }
+    const double x1 = x0 + legend_symbol * small_of(l) * l.em;
     each_legend_entry(f, [&](const std::string& text, auto symbol) {
-        symbol(cr, l, x0, x1, y - 0.35 * l.em);
-        put_text(cr, l, text, x1 + legend_gap * l.em, y, text_style{}, align::left);
-        y += line_step * l.em;
+        symbol(cr, l, x0, x1, y - 0.35 * small_of(l) * l.em);
+        put_text(cr, l, text, x1 + legend_gap * small_of(l) * l.em, y, legend_text(l), align::left);
+        y += line_step * small_of(l) * l.em;
     });
     return y;
 }
@@ -218,21 +262,23 @@ double draw_legend(cairo_t* cr, const figure_data& f, const figure_layout& l, do
 void draw_table(cairo_t* cr, const figure_data& f, const figure_layout& l, double y)
 {
     const double em = l.em, x = l.table_left;
-    table_cells t = table_of(f);
+    const bool ranges = ranges_in_table(f, l);
+    table_cells t = table_of(f, l);
     for (std::size_t r = 0; r < t.rows.size(); ++r) {
-        for (std::size_t c = 0; c < 4; ++c)
-            put_text(cr, l, t.rows[r][c], x + l.table_edge[c], y, cell_style(r, f.has_ranges), align::right);
+        for (std::size_t c = 0; c < static_cast<std::size_t>(l.table_columns); ++c)
+            put_text(cr, l, t.rows[r][c], x + l.table_edge[c], y, cell_style(l, r, ranges), align::right);
         if (r == 1) {
             // The rule under the heading.
             set(cr, black);
             cairo_set_line_width(cr, 0.5 * l.scale);
-            cairo_move_to(cr, x, y + 0.45 * em);
-            cairo_line_to(cr, x + l.table_edge[3], y + 0.45 * em);
+            const double body = small_of(l) * em;
+            cairo_move_to(cr, x, y + 0.45 * body);
+            cairo_line_to(cr, x + l.table_edge[3], y + 0.45 * body);
             cairo_stroke(cr);
-            y += 0.5 * em;
+            y += 0.5 * body;
         }
-        bool range_next = f.has_ranges && r >= 2 && (r - 2) % 2 == 0;
-        y += (r < 2 ? 1.15 : range_next ? 1.0 : f.has_ranges ? 1.3 : line_step) * em;
+        bool range_next = ranges && r >= 2 && (r - 2) % 2 == 0;
+        y += (r < 2 ? 1.2 : range_next ? 1.2 : ranges ? 1.3 : line_step) * small_of(l) * em;
     }
 }
 

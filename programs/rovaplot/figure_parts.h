@@ -36,6 +36,7 @@ constexpr double observed_radius = 2.3, observed_line = 0.6, calculated_side = 2
 constexpr double masked_half = 2.3, error_cap = 1.6, bound_side = 3.6;
 constexpr double margin = 4;  // points of white around the figure
 constexpr double line_step = 1.3;  // body sizes from one text line to the next
+constexpr double legend_inset = 0.5;  // body sizes of white round the legend inside the plot
 
 inline const char* const font_family = "DejaVu Sans";
 
@@ -58,8 +59,10 @@ std::string valid_utf8(const std::string& s);
 // The body-relative size of t set on cr, metrics not rounded to the pixel grid.
 void use_font(cairo_t* cr, const figure_layout& l, const text_style& t);
 double text_width(cairo_t* cr, const figure_layout& l, const std::string& s, const text_style& t);
-// The longest start of text, in whole UTF-8 characters, that fits room with
-// an ellipsis after it; the whole text (made valid UTF-8) when it fits.
+// The whole text (made valid UTF-8) when it fits room; else the longest
+// start of it that ends at a word and fits with an ellipsis after it (a
+// comma, colon or semicolon before the cut left out), or, when not even its
+// first word fits, the longest start in whole UTF-8 characters that does.
 std::string fitted_title(cairo_t* cr, const figure_layout& l, const std::string& text,
                          const text_style& t, double room);
 // Text with its baseline at y, placed by `how` against x, turned by angle
@@ -110,7 +113,9 @@ struct panel_size {
     double table_width = 0, table_height = 0, legend_width = 0, legend_height = 0;
 };
 
-// The sizes of the legend and the table in l's units; fills l.table_edge.
+// The sizes of the legend (its entries, without the box of a legend inside
+// the plot) and the table (as l shows it: compact, with or without its
+// ranges) in l's units; fills l.table_edge.
 panel_size measure_panel(cairo_t* cr, const figure_data& f, figure_layout& l);
 // The caption's lines wrapped to width.
 std::vector<std::string> caption_lines(cairo_t* cr, const figure_data& f, const figure_layout& l, double width);

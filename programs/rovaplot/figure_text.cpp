@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "figure_parts.h"
 
+#include <utility>
 #include <vector>
 
 namespace figure_parts {
@@ -96,25 +97,39 @@ std::vector<std::string> wrap(cairo_t* cr, const figure_layout& l, const std::st
 }
 
 // The cut is found by halving, so a title of any length takes a few
-// measurements.
+// measurements: first among the ends of its words, then, when not even the
+// first word fits, among the ends of its characters.
 std::string fitted_title(cairo_t* cr, const figure_layout& l, const std::string& text,
                          const text_style& t, double room)
 {
     const std::string whole = valid_utf8(text);
     if (text_width(cr, l, whole, t) <= room) return whole;
-    std::vector<std::size_t> ends;  // the byte length of each start of whole characters
-    for (std::size_t i = 1; i <= whole.size(); ++i)
-        if (i == whole.size() || (static_cast<unsigned char>(whole[i]) & 0xc0) != 0x80) ends.push_back(i);
-    std::size_t fits = 0, too_wide = ends.size();  // characters: fits with the ellipsis, does not
-    auto cut = [&](std::size_t characters) {
-        return whole.substr(0, characters ? ends[characters - 1] : 0) + "\u2026";
+    auto longest = [&](const std::vector<std::size_t>& ends) {
+        // ends: byte lengths of the starts that may be cut to, ascending
+        std::size_t fits = 0, too_wide = ends.size() + 1;  // counts of ends: fits with the ellipsis, does not
+        auto cut = [&](std::size_t k) { return whole.substr(0, k ? ends[k - 1] : 0) + "\u2026"; };
+        while (too_wide - fits > 1) {
+            const std::size_t mid = fits + (too_wide - fits) / 2;
+            if (text_width(cr, l, cut(mid), t) <= room) fits = mid;
+            else too_wide = mid;
+        }
+        return std::pair<std::size_t, std::string>{fits, cut(fits)};
     };
-    while (too_wide - fits > 1) {
-        const std::size_t mid = fits + (too_wide - fits) / 2;
-        if (text_width(cr, l, cut(mid), t) <= room) fits = mid;
-        else too_wide = mid;
+    std::vector<std::size_t> words;  // before each blank that follows a word
+    for (std::size_t i = 1; i < whole.size(); ++i)
+        if (whole[i] == ' ' && whole[i - 1] != ' ') words.push_back(i);
+    if (auto [k, cut] = longest(words); k > 0) {
+        // A comma or a colon before the cut goes: "VES 7, line B…", not "VES 7,…".
+        std::string start = cut.substr(0, cut.size() - 3);
+        while (!start.empty() && (start.back() == ',' || start.back() == ':' || start.back() == ';'))
+            start.pop_back();
+        return start + "\u2026";
     }
-    return cut(fits);
+    std::vector<std::size_t> characters;  // the byte length of each start of whole characters
+    for (std::size_t i = 1; i <= whole.size(); ++i)
+        if (i == whole.size() || (static_cast<unsigned char>(whole[i]) & 0xc0) != 0x80) characters.push_back(i);
+    characters.pop_back();  // the whole text does not fit
+    return longest(characters).second;
 }
 
 }  // namespace figure_parts

@@ -111,7 +111,7 @@ std::string take_option(const option_word& w, plot_options& o)
         o.title = w.value;
         return "";
     case 'd': return read_number_option(w, 30, 2400, o.dpi);
-    case 'f': return read_number_option(w, 4, 72, o.font_size);
+    case 'f': o.font_size_given = true; return read_number_option(w, 4, 72, o.font_size);
     case 'a':
         if (w.value == "ab2") o.x_axis = x_axis_choice::ab2;
         else if (w.value == "a") o.x_axis = x_axis_choice::a;
@@ -184,10 +184,12 @@ const char* plot_help()
            "                       pixels per inch); default 16x12cm\n"
            "  --dpi N              pixels per inch of a PNG (default 150); text in points\n"
            "                       is drawn at this resolution in a PNG of any size\n"
-           "  --font-size PT       body text in points (default 9); the title is larger,\n"
-           "                       no text is smaller\n"
-           "  --x-range MIN MAX    distance and depth axis in m (default: whole decades\n"
-           "                       around the readings and the model)\n"
+           "  --font-size PT       body text in points (default 9, down to 7 in a figure\n"
+           "                       smaller than 16 x 12 cm); the title is larger, the\n"
+           "                       legend and the layer table a little smaller (not\n"
+           "                       under 6 pt)\n"
+           "  --x-range MIN MAX    distance and depth axis in m (default: the readings\n"
+           "                       and the model with a small margin)\n"
            "  --y-range MIN MAX    resistivity axis in ohm-m (default likewise)\n"
            "  --x-axis ab2|a       a Wenner sounding against AB/2 or against the spacing a\n"
            "                       (default a when every reading has MN/2 = AB/2 / 3)\n"

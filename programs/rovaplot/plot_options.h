@@ -23,6 +23,7 @@ struct plot_options {
     size_unit unit = size_unit::cm;
     double dpi = 150;        // PNG pixels per inch, also for text in points on a PNG
     double font_size = 9;    // body text in points; titles scaled from it
+    bool font_size_given = false;  // --font-size: else a small picture takes a smaller body
     x_axis_choice x_axis = x_axis_choice::automatic;
     std::string sounding_file;  // "" without --sounding: where the caption's station comes from
     axis_range x, y;

@@ -6,6 +6,7 @@
 
 #include "figure_data.h"
 #include "figure_draw.h"
+#include "figure_layout.h"
 #include "failure_message.h"
 #include "file_error.h"
 #include "file_tags.h"
@@ -118,9 +119,19 @@ int rovaplot_run(int argc, char** argv, std::ostream& out, std::ostream& err)
         figure_data f = make_figure_data(report, o, o.ranges_file.empty() ? nullptr : &ranges,
                                          o.sounding_file.empty() ? nullptr : &caption,
                                          o.smooth_file.empty() ? nullptr : &smooth);
-        figure_layout layout = layout_figure(f, size.width, size.height, size.units_per_point, o.font_size);
+        // Without --font-size, a figure smaller than the default size takes a
+        // smaller body (down to 7 pt), which leaves its plot more room.
+        const double points_w = size.width / size.units_per_point, points_h = size.height / size.units_per_point;
+        const double body = o.font_size_given ? o.font_size : body_size_for(points_w, points_h, o.font_size);
+        figure_layout layout = layout_figure(f, size.width, size.height, size.units_per_point, body);
+        if (layout.title_cut)
+            err << "rovaplot: warning: the title is too long for the picture and is cut to \""
+                << layout.title_text << "\"\n";
+        for (const std::string& part : layout.left_out)
+            err << "rovaplot: warning: " << part << " does not fit beside a plot of a fair share of a picture"
+                   " of this size and is left out; a larger --size or a smaller --font-size gives room\n";
         if (!layout.fits)
-            err << "rovaplot: warning: the figure's text at " << o.font_size
+            err << "rovaplot: warning: the figure's text at " << body
                 << " pt does not fit a picture of this size; a larger --size or a smaller"
                    " --font-size gives room\n";
         auto draw = [&](cairo_t* cr) { draw_figure(cr, f, layout); };

@@ -4,6 +4,9 @@
 // the table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "figure_data.h"
 #include "number_scan.h"
 #include "picture_probe.h"
@@ -16,6 +19,13 @@ sounding with_observed(sounding s, float factor)
 {
     for (int i = 1; i <= s.n; ++i) s.m[static_cast<std::size_t>(i)].observed *= factor;
     return s;
+}
+
+// The report with words after the field of its RMS line.
+std::string with_rms_words(std::string report, const std::string& words)
+{
+    const std::size_t end = report.find("\r\n", report.find("RMS VALUE:"));
+    return report.insert(end, words);
 }
 
 figure_data data_of(const std::string& report, const plot_options& o = {},
@@ -51,21 +61,40 @@ TEST(figure_data, misfit_named_by_its_method)
          "RMS misfit 99.9 % (as reported; this model gives " + rms_of(log_report) + " % log, " +
              rms_of(linear_report) + " % linear)"},
         {"no RMS line: the log scale, computed", no_rms_line, "RMS misfit " + rms_of(log_report) + " % (log scale)"},
+        // A fit that says how it weighted its misfit, in the words of its
+        // RMS line, is named in rovafit's words.
+        {"weighted", with_rms_words(log_report, "  ! chi2=0.9812 floor=3"),
+         "RMS " + rms_of(log_report) + " %, weighted misfit 0.98 (chi-square per reading, error floor 3 %)"},
+        {"weighted, masked readings", with_rms_words(log_report, "  ! used=16 chi2=1.236 floor=2.5"),
+         "RMS " + rms_of(log_report) + " %, weighted misfit 1.24 (chi-square per reading, error floor 2.5 %)"},
+        {"unweighted", with_rms_words(log_report, "  ! unweighted"), "RMS " + rms_of(log_report) + " % (unweighted)"},
+        {"a floor without the misfit is no weighted fit", with_rms_words(log_report, "  ! floor=3"),
+         "RMS misfit " + rms_of(log_report) + " % (log scale)"},
     };
     ASSERT_NE(rms_of(log_report), rms_of(linear_report));
     for (const row& r : rows) EXPECT_EQ(data_of(r.report).misfit, r.misfit) << r.name;
 }
 
-// Whole decades around every reading, value and layer; the options' ranges
-// as given.
+// The axes follow every reading, value and layer with a small margin (0.06
+// of a decade for the distances, 0.08 for the resistivities); the options'
+// ranges as given.
 TEST(figure_data, axes_title_and_array)
 {
     sounding s = schlumberger_readings(model3, 0);
     figure_data f = data_of(make_report(3, model3, s));
-    EXPECT_DOUBLE_EQ(f.x.min, 1);
-    EXPECT_DOUBLE_EQ(f.x.max, 1000);
-    EXPECT_DOUBLE_EQ(f.y.min, 10);
-    EXPECT_DOUBLE_EQ(f.y.max, 1000);
+    double x_lo = model3.d[1], x_hi = model3.d[2], y_lo = model3.r[2], y_hi = model3.r[3];
+    for (int i = 1; i <= s.n; ++i) {
+        x_lo = std::min(x_lo, static_cast<double>(s.m[static_cast<std::size_t>(i)].spacing));
+        x_hi = std::max(x_hi, static_cast<double>(s.m[static_cast<std::size_t>(i)].spacing));
+    }
+    EXPECT_NEAR(std::log10(f.x.min), std::log10(x_lo) - 0.06, 1e-9);
+    EXPECT_NEAR(std::log10(f.x.max), std::log10(x_hi) + 0.06, 1e-9);
+    EXPECT_NEAR(std::log10(f.y.min), std::log10(y_lo) - 0.08, 1e-6);  // the model's 12 ohm-m, the lowest
+    EXPECT_NEAR(std::log10(f.y.max), std::log10(y_hi) + 0.08, 1e-6);  // its 600
+    for (int i = 1; i <= f.snd.n; ++i) {
+        const measurement& m = f.snd.m[static_cast<std::size_t>(i)];
+        EXPECT_TRUE(m.observed > f.y.min && m.observed < f.y.max && m.calculated > f.y.min && m.calculated < f.y.max);
+    }
     EXPECT_EQ(f.array_name, "Schlumberger");
     EXPECT_EQ(f.x_title, "AB/2 (m)");
     EXPECT_EQ(f.x_model_title, "depth (m)");
@@ -73,12 +102,15 @@ TEST(figure_data, axes_title_and_array)
         EXPECT_EQ(f.snd.m[static_cast<std::size_t>(i)].calculated,
                   s.m[static_cast<std::size_t>(i)].calculated) << "the report's own values";
 
-    // A deep interface and a resistive half-space widen the axes; a value on
-    // a decade gets room beyond it.
+    // A deep interface and a resistive half-space widen the axes.
     layer_model deep = model_of({4, 3000}, {80, 12, 100000});
     figure_data g = data_of(make_report(3, deep, schlumberger_readings(deep, 0)));
-    EXPECT_DOUBLE_EQ(g.x.max, 10000);
-    EXPECT_DOUBLE_EQ(g.y.max, 1000000);
+    EXPECT_NEAR(std::log10(g.x.max), std::log10(3000) + 0.06, 1e-6);
+    EXPECT_NEAR(std::log10(g.y.max), 5.08, 1e-6);
+    // A sounding over less than a decade gets one decade about its middle.
+    layer_model flat = model_of({4, 30}, {100, 110, 120});
+    figure_data h1 = data_of(make_report(3, flat, schlumberger_readings(flat, 0)));
+    EXPECT_NEAR(std::log10(h1.y.max / h1.y.min), 1, 1e-9);
 
     plot_options o;
     o.report = "/data/line 7/ves12.crd";
@@ -180,8 +212,8 @@ TEST(figure_data, caption_and_masked_readings)
     EXPECT_EQ(f.used, 16);
     EXPECT_EQ(f.masked, 1);
     EXPECT_EQ(f.title, "VES 12, line 7");
-    EXPECT_EQ(f.caption, (std::vector<std::string>{"Field sheet 7/12", "crew B, 2026-05-02",
-                                                   "Schlumberger array; readings: 16 used, 1 masked", f.misfit}));
+    EXPECT_EQ(f.caption, (std::vector<std::string>{"Field sheet 7/12. Crew B, 2026-05-02. Schlumberger array, "
+                                                   "readings: 16 used, 1 masked. " + f.misfit + "."}));
     // The report's misfit is over the 16 readings, and so is the figure's:
     // the outlier no longer weighs in.
     EXPECT_EQ(f.misfit.find("as reported"), std::string::npos) << f.misfit;
@@ -192,8 +224,34 @@ TEST(figure_data, caption_and_masked_readings)
     titled.title = "Figure 3";
     figure_data g = data_of(all, titled, &from);
     EXPECT_EQ(g.title, "Figure 3");
-    EXPECT_EQ(g.caption.front(), "VES 12, line 7") << "the sounding's title, when it is not the figure's";
-    EXPECT_EQ(g.caption[3], "Schlumberger array; readings: 17 used, 0 masked");
+    EXPECT_EQ(g.caption.front().rfind("VES 12, line 7. Field sheet", 0), 0u)
+        << "the sounding's title, when it is not the figure's: " << g.caption.front();
+
+    // The caption's sentences: notes as sentences (a dangling separator
+    // left out, a capital, a full stop), the array named once.
+    struct caption_row {
+        const char* name;
+        sounding_caption from;
+        const char* title;
+        std::string caption_start;
+    } rows[] = {
+        {"raw notes", {"VES 3", {"line 20 R3 (ohm) -", "spread as planned;", "why?"}}, nullptr,
+         "Line 20 R3 (ohm). Spread as planned. Why? Schlumberger array, readings: 17 used"},
+        {"the array in the title", {"VES 3, Schlumberger, line B", {}}, nullptr, "Readings: 17 used, 0 masked. "},
+        {"the array in a note", {"VES 3", {"schlumberger array, MN/2 1 m"}}, nullptr,
+         "Schlumberger array, MN/2 1 m. Readings: 17 used"},
+        {"a word holding the name is not the name", {"VES 3", {"Schlumbergers"}}, nullptr,
+         "Schlumbergers. Schlumberger array, readings"},
+        {"the array in the figure's title", {"", {}}, "Schlumberger sounding 4", "Readings: 17 used"},
+    };
+    for (const caption_row& r : rows) {
+        plot_options o;
+        o.has_title = r.title != nullptr;
+        o.title = r.title ? r.title : "";
+        figure_data c = data_of(all, o, &r.from);
+        ASSERT_EQ(c.caption.size(), 1u) << r.name;
+        EXPECT_EQ(c.caption[0].rfind(r.caption_start, 0), 0u) << r.name << ": " << c.caption[0];
+    }
 }
 
 // The depth of investigation: the deepest over the readings in use of the

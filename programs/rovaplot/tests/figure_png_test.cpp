@@ -94,8 +94,10 @@ TEST(figure_png, observed_marker_and_risers_where_their_values_map)
         ASSERT_EQ(r.png.height, h);
         // The frame is where the layout says.
         int frame_row = static_cast<int>((r.layout.top + r.layout.bottom) / 2), frame_column = static_cast<int>(r.layout.left);
-        EXPECT_GT(std::max({blackness(r.png.at(frame_column - 1, frame_row)), blackness(r.png.at(frame_column, frame_row)),
-                            blackness(r.png.at(frame_column + 1, frame_row))}), 25);
+        // (A thin line between two pixel columns is grey in both.)
+        int ink = 0;
+        for (int c = frame_column - 1; c <= frame_column + 1; ++c) ink += 255 - r.png.at(c, frame_row).r;
+        EXPECT_GT(ink, 80);
 
         const measurement& m = r.data.snd.m[outlier];
         double x = expected_column(r.layout, r.data, m.spacing);
@@ -252,9 +254,10 @@ TEST(figure_png, masked_readings_and_error_bars)
     auto [x, y] = centre(r, 12);
     double half_way = expected_row(r.layout, r.data, m.observed * 1.25), end = expected_row(r.layout, r.data, m.observed * 1.5);
     double low_end = expected_row(r.layout, r.data, m.observed / 1.5);
-    EXPECT_GT(ink_in(r.png, x - 1, x, half_way - 1, half_way), 60);
-    EXPECT_GT(ink_in(r.png, x - 3, x + 2, end - 1, end), 150) << "the cap";
-    EXPECT_GT(ink_in(r.png, x - 3, x + 2, low_end - 1, low_end), 150) << "the lower cap";
+    // (Thin lines between two pixels are grey in both: the boxes take both.)
+    EXPECT_GT(ink_in(r.png, x - 2, x + 1, half_way - 1, half_way), 40);
+    EXPECT_GT(ink_in(r.png, x - 3, x + 2, end - 2, end + 1), 150) << "the cap";
+    EXPECT_GT(ink_in(r.png, x - 3, x + 2, low_end - 2, low_end + 1), 150) << "the lower cap";
     EXPECT_EQ(ink_in(r.png, x - 4, x + 4, end - 12, end - 4), 0) << "nothing beyond the cap";
     auto [px, py] = centre(plain, 12);
     double plain_half_way = expected_row(plain.layout, plain.data, m.observed * 1.25);
@@ -300,14 +303,14 @@ TEST(figure_png, values_at_a_bound)
 
     // The table, read back from a PDF of the same figure.
     temp_folder tmp;
-    figure_layout pl = layout_figure(f, 450, 350);
+    figure_layout pl = layout_figure(f, 1000, 800);  // room for the whole table
     std::string problem;
-    ASSERT_TRUE(save_picture(tmp.file("f.pdf"), picture_format::pdf, 450, 350,
+    ASSERT_TRUE(save_picture(tmp.file("f.pdf"), picture_format::pdf, 1000, 800,
                              [&](cairo_t* cr) { draw_figure(cr, f, pl); }, problem)) << problem;
     ASSERT_EQ(std::system(("pdftotext -raw '" + tmp.file("f.pdf") + "' '" + tmp.file("f.txt") + "'").c_str()), 0);
     std::string text = read_file(tmp.file("f.txt"));
-    for (const char* want : {"1 3.00 \u25c0 3.00 150", "2 25.0 22.0 15.0 \u25b2", "3 \u221e 800 \u25bc", "value at a bound of the fit",
-                             "500\u2013\u22652000", "range reaching a bound of the fit"})
+    for (const char* want : {"1 3.00 \u25c0 3.00 150", "2 25.0 22.0 15.0 \u25b2", "3 \u221e 800 \u25bc", "at a bound of the fit",
+                             "500\u2013\u22652000", "range to a bound of the fit"})
         EXPECT_NE(text.find(want), std::string::npos) << want << " in\n" << text;
 }
 
@@ -337,29 +340,86 @@ TEST(figure_png, depth_of_investigation_band)
     EXPECT_EQ(share(none.png, doi + 3, l.right - 3), 0);
 }
 
-// The demo's fitted figure: ranges that run to the fit's bounds (1 ohm-m
-// under a half-space of 10.9 ohm-m) widen the axes by no more than a decade;
-// at 16 x 12 cm and 150 dpi the plot keeps equal decades, takes a quarter of
-// the picture and the text fits beside it.
-TEST(figure_png, layout_of_the_demo_fitted_figure)
+// The plot's share of the picture, the text's size and its place, for the
+// demo's fitted figure (ranges that run to the fit's bounds: 1 ohm-m under a
+// half-space of 10.9 ohm-m), a figure whose ranges reach over four decades
+// and one of ten layers, at 8 x 6 cm, 16 x 12 cm and A4: the plot's frame
+// takes at least 35 % of the picture with equal decades, every word of the
+// PDF is set at 6 pt or more, no word's box overlaps another's or lies on
+// the plot but in the legend, and the legend covers no reading.
+TEST(figure_png, plot_share_text_size_and_no_overlap)
 {
-    const layer_model model = model_of({1.878f, 9.168f, 15.463f, 65.133f}, {121.017f, 27.657f, 1000, 66.779f, 10.895f});
-    model_ranges ranges;
-    ranges.nl = 5;
-    const float r_low[] = {116.85f, 19.10f, 202.49f, 12.43f, 1.0f}, r_high[] = {125.33f, 31.28f, 1000, 374.01f, 12.72f};
-    const float d_low[] = {1.73f, 6.23f, 7.80f, 32.84f}, d_high[] = {2.11f, 10.44f, 56.94f, 938.92f};
-    for (int i = 1; i <= 5; ++i) {
-        ranges.r[static_cast<std::size_t>(i)] = {model.r[static_cast<std::size_t>(i)], r_low[i - 1], r_high[i - 1], false};
-        if (i < 5) ranges.d[static_cast<std::size_t>(i)] = {model.d[static_cast<std::size_t>(i)], d_low[i - 1], d_high[i - 1], false};
-    }
-    figure_data f = data_of(make_report(3, model, schlumberger_readings(model, 0)), "Schlumberger example, fitted", &ranges);
-    EXPECT_DOUBLE_EQ(f.y.min, 1);
-    EXPECT_DOUBLE_EQ(f.y.max, 10000);
-    figure_layout l = layout_figure(f, 945, 709, 150 / 72.0, 9);
-    EXPECT_TRUE(l.fits);
-    EXPECT_NEAR((l.right - l.left) / (l.log_x1 - l.log_x0), (l.bottom - l.top) / (l.log_y1 - l.log_y0), 1e-9);
-    double share = (l.right - l.left) * (l.bottom - l.top) / (945.0 * 709.0);
-    EXPECT_GT(share, 0.24) << share;
+    const layer_model demo = model_of({1.878f, 9.168f, 15.463f, 65.133f}, {121.017f, 27.657f, 1000, 66.779f, 10.895f});
+    auto ranges_of = [](const layer_model& m, std::vector<float> r_low, std::vector<float> r_high,
+                        std::vector<float> d_low, std::vector<float> d_high) {
+        model_ranges ranges;
+        ranges.nl = m.nl;
+        for (int i = 1; i <= m.nl; ++i) {
+            const std::size_t k = static_cast<std::size_t>(i - 1);
+            ranges.r[static_cast<std::size_t>(i)] = {m.r[static_cast<std::size_t>(i)], r_low[k], r_high[k], false};
+            if (i < m.nl) ranges.d[static_cast<std::size_t>(i)] = {m.d[static_cast<std::size_t>(i)], d_low[k], d_high[k], false};
+        }
+        return ranges;
+    };
+    const model_ranges demo_ranges = ranges_of(demo, {116.85f, 19.10f, 202.49f, 12.43f, 1.0f}, {125.33f, 31.28f, 1000, 374.01f, 12.72f},
+                                               {1.73f, 6.23f, 7.80f, 32.84f}, {2.11f, 10.44f, 56.94f, 938.92f});
+    const layer_model wide = model_of({2, 12, 60}, {300, 3, 3000, 20});
+    const model_ranges wide_ranges = ranges_of(wide, {150, 1, 300, 5}, {600, 30, 30000, 60}, {1.2f, 5, 20}, {3, 25, 200});
+    const layer_model ten = model_of({1.25f, 1.8f, 2.7f, 3.9f, 5.6f, 8.2f, 12.5f, 18, 27},
+                                     {300, 30, 3000, 30, 300, 3, 300, 30, 300, 30});
+    struct figure_case {
+        const char* name;
+        figure_data f;
+    } figures[] = {
+        {"the demo's fitted figure", data_of(make_report(3, demo, schlumberger_readings(demo, 0)),
+                                             "Schlumberger example, fitted", &demo_ranges)},
+        {"ranges over four decades", data_of(make_report(3, wide, schlumberger_readings(wide, 0)),
+                                             "VES 3, line 2", &wide_ranges)},
+        {"ten layers", data_of(make_report(3, ten, schlumberger_readings(ten, 0)), "VES 10, ten layers")},
+    };
+    ASSERT_GE(std::log10(wide_ranges.r[3].high / wide_ranges.r[2].low), 4);
+    const double cm = 72 / 2.54;
+    const std::pair<double, double> sizes[] = {{8 * cm, 6 * cm}, {16 * cm, 12 * cm}, {29.7 * cm, 21 * cm}};
+    temp_folder tmp;
+    for (const figure_case& c : figures)
+        for (const auto& [w, h] : sizes) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(w) + " x " + std::to_string(h) + " pt");
+            const figure_layout l = layout_figure(c.f, w, h, 1, body_size_for(w, h, 9));
+            EXPECT_NEAR((l.right - l.left) / (l.log_x1 - l.log_x0), (l.bottom - l.top) / (l.log_y1 - l.log_y0), 1e-9);
+            const double share = (l.right - l.left) * (l.bottom - l.top) / (w * h);
+            EXPECT_GE(share, 0.35);
+            if (h > 400) {
+                EXPECT_TRUE(l.caption_shown && l.legend_shown && l.table_shown);  // A4 has room for all
+            }
+            std::string problem;
+            ASSERT_TRUE(save_picture(tmp.file("f.pdf"), picture_format::pdf, static_cast<int>(w), static_cast<int>(h),
+                                     [&](cairo_t* cr) { draw_figure(cr, c.f, l); }, problem)) << problem;
+            const std::vector<pdf_word> words = pdf_word_boxes(tmp.file("f.pdf"), tmp.file("f.html"));
+            ASSERT_GT(words.size(), 10u);
+            const double slack = 0.3;  // points: boxes that only touch
+            for (std::size_t i = 0; i < words.size(); ++i) {
+                const pdf_word& a = words[i];
+                if (characters_of(a.text) >= 3) {
+                    EXPECT_GE(word_size(a), 6 - 0.05) << a.text;
+                }
+                const bool on_plot = a.x1 > l.left + slack && a.x0 < l.right - slack && a.y1 > l.top + slack &&
+                                     a.y0 < l.bottom - slack;
+                const bool in_legend = l.legend_inside && a.x0 >= l.legend_left && a.x1 <= l.legend_right &&
+                                       a.y0 >= l.legend_top && a.y1 <= l.legend_bottom;
+                EXPECT_TRUE(!on_plot || in_legend) << a.text << " on the plot";
+                for (std::size_t k = i + 1; k < words.size(); ++k) {
+                    const pdf_word& b = words[k];
+                    const bool overlap = a.x0 < b.x1 - slack && b.x0 < a.x1 - slack && a.y0 < b.y1 - slack && b.y0 < a.y1 - slack;
+                    EXPECT_FALSE(overlap) << a.text << " and " << b.text;
+                }
+            }
+            for (int i = 1; l.legend_inside && i <= c.f.snd.n; ++i) {
+                const measurement& m = c.f.snd.m[static_cast<std::size_t>(i)];
+                const double x = map_x(l, plotted_x(c.f, m)), y = map_y(l, m.observed);
+                EXPECT_FALSE(x > l.legend_left && x < l.legend_right && y > l.legend_top && y < l.legend_bottom)
+                    << "reading " << i << " under the legend";
+            }
+        }
 }
 
 // A title too long for the picture is cut to the longest start, in whole

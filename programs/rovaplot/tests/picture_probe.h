@@ -6,6 +6,9 @@
 #include <cairo.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -176,4 +179,45 @@ inline sounding schlumberger_readings(const layer_model& model, int outlier)
         m.observed = m.calculated * (i == outlier ? 5.0f : 1.03f);
     }
     return s;
+}
+
+// A word of a PDF with its box (points, y downwards), as pdftotext -bbox
+// gives it.
+struct pdf_word {
+    double x0, y0, x1, y1;
+    std::string text;
+};
+
+// The words of the PDF pdf, read through the page html (both paths).
+inline std::vector<pdf_word> pdf_word_boxes(const std::string& pdf, const std::string& html_file)
+{
+    std::vector<pdf_word> words;
+    if (std::system(("pdftotext -bbox '" + pdf + "' '" + html_file + "'").c_str()) != 0) return words;
+    const std::string html = read_file(html_file);
+    for (std::size_t at = 0; (at = html.find("<word ", at)) != std::string::npos;) {
+        pdf_word w{};
+        auto value = [&](const char* name) {
+            std::size_t k = html.find(std::string(name) + "=\"", at) + std::strlen(name) + 2;
+            return std::stod(html.substr(k, html.find('"', k) - k));
+        };
+        w.x0 = value("xMin"), w.y0 = value("yMin"), w.x1 = value("xMax"), w.y1 = value("yMax");
+        std::size_t open = html.find('>', at) + 1;
+        w.text = html.substr(open, html.find("</word>", open) - open);
+        words.push_back(w);
+        at = open;
+    }
+    return words;
+}
+
+// The size in points of the font a word is set in: its box spans the font's
+// ascent and descent (1.163 times the size for the figure's font) across
+// the line, whichever way it runs. Good for words of three characters or
+// more, whose box is longer than high.
+inline double word_size(const pdf_word& w) { return std::min(w.x1 - w.x0, w.y1 - w.y0) / 1.163; }
+
+inline std::size_t characters_of(const std::string& text)
+{
+    std::size_t n = 0;
+    for (unsigned char c : text) n += (c & 0xc0) != 0x80;
+    return n;
 }

@@ -109,6 +109,20 @@ TEST(rovaplot_e2e, svg_and_pdf_show_what_the_png_shows)
 
 // Reports of every array type, of 3 to 10 layers and of 250 readings, in
 // every format and a few sizes, with and without equivalence ranges.
+namespace {
+
+std::vector<std::string> lines_of(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(text.substr(start, end - start));
+    if (start < text.size()) lines.push_back(text.substr(start));
+    return lines;
+}
+
+}  // namespace
+
 TEST(rovaplot_e2e, every_array_type_and_report_size)
 {
     sounding many;
@@ -143,9 +157,18 @@ TEST(rovaplot_e2e, every_array_type_and_report_size)
             exe_result e = rovaplot(tmp, "r.crd " + std::string(out) + " " + r.args);
             ASSERT_EQ(e.status, 0) << out << ": " << e.err;
             EXPECT_EQ(e.out, "");
-            EXPECT_EQ(e.err, r.too_small ? "rovaplot: warning: the figure's text at 9 pt does not fit a picture of "
-                                           "this size; a larger --size or a smaller --font-size gives room\n"
-                                         : "");
+            // A picture too small for the whole panel leaves parts of it out,
+            // each named in a warning; never the plot.
+            if (!r.too_small) {
+                EXPECT_EQ(e.err, "");
+            } else {
+                EXPECT_NE(e.err, "");
+                for (const std::string& line : lines_of(e.err))
+                    EXPECT_TRUE(line.rfind("rovaplot: warning: the ", 0) == 0 &&
+                                line.find(" is left out; a larger --size or a smaller --font-size gives room") !=
+                                    std::string::npos)
+                        << line;
+            }
         }
         auto png = read_png(tmp.file("f.png"));
         ASSERT_TRUE(png.has_value());
@@ -298,38 +321,13 @@ TEST(rovaplot_e2e, help_version_and_unknown_options)
 
 namespace {
 
-struct pdf_word {
-    double x0, y0, x1, y1;
-    std::string text;
-};
-
 // The words of a PDF with their boxes, as pdftotext -bbox gives them.
 std::vector<pdf_word> pdf_words(const temp_folder& tmp, const std::string& pdf)
 {
-    EXPECT_EQ(run(tmp, "pdftotext -bbox " + pdf + " words.html").status, 0);
-    std::string html = read_file(tmp.file("words.html"));
+    std::vector<pdf_word> words = pdf_word_boxes(tmp.file(pdf), tmp.file("words.html"));
     std::filesystem::remove(tmp.file("words.html"));
-    std::vector<pdf_word> words;
-    for (std::size_t at = 0; (at = html.find("<word ", at)) != std::string::npos;) {
-        pdf_word w{};
-        auto value = [&](const char* name) {
-            std::size_t k = html.find(std::string(name) + "=\"", at) + std::strlen(name) + 2;
-            return std::stod(html.substr(k, html.find('"', k) - k));
-        };
-        w.x0 = value("xMin"), w.y0 = value("yMin"), w.x1 = value("xMax"), w.y1 = value("yMax");
-        std::size_t open = html.find('>', at) + 1;
-        w.text = html.substr(open, html.find("</word>", open) - open);
-        words.push_back(w);
-        at = open;
-    }
     return words;
 }
-
-// The size in points of the font a word is set in: its box spans the font's
-// ascent and descent (1.163 times the size for the figure's font) across
-// the line, whichever way it runs; words shorter than three characters are
-// left out, their box may be narrower than high.
-double word_size(const pdf_word& w) { return std::min(w.x1 - w.x0, w.y1 - w.y0) / 1.163; }
 
 }  // namespace
 
@@ -354,7 +352,7 @@ TEST(rovaplot_e2e, text_in_points_at_any_size)
         SCOPED_TRACE(r.args);
         ASSERT_EQ(rovaplot(tmp, std::string("r.crd f.pdf ") + r.args).status, 0);
         std::vector<pdf_word> words = pdf_words(tmp, "f.pdf");
-        ASSERT_GT(words.size(), 40u);
+        ASSERT_GT(words.size(), 20u);
         double smallest = HUGE_VAL, largest = 0;
         for (const pdf_word& w : words) {
             EXPECT_GE(w.x0, 0) << w.text;
@@ -367,7 +365,9 @@ TEST(rovaplot_e2e, text_in_points_at_any_size)
             smallest = std::min(smallest, word_size(w));
             largest = std::max(largest, word_size(w));
         }
-        EXPECT_NEAR(smallest, r.body, 0.05);
+        // The legend and the table a little smaller than the body, not under 6 pt.
+        EXPECT_GE(smallest, std::min(r.body, std::max(6.0, 0.85 * r.body)) - 0.05);
+        EXPECT_LE(smallest, r.body + 0.05);
         EXPECT_NEAR(largest, 1.3 * r.body, 0.1) << "the title";
     }
 
@@ -384,10 +384,9 @@ TEST(rovaplot_e2e, text_in_points_at_any_size)
         if (!blank) text += c;
         else if (!text.empty() && text.back() != ' ') text += ' ';
     }
-    for (const char* want : {"VES 12, line 7, 2026-05-02", "Field sheet 7/12, crew B", "AB/2 (m)", "depth (m)",
-                             "apparent resistivity (ohm-m)", "resistivity (ohm-m)", "Schlumberger array; readings: 25 used, 0 masked",
-                             "observed apparent resistivity", "layer model: resistivity", "model curve",
-                             "beyond investigation depth"})
+    for (const char* want : {"VES 12, line 7, 2026-05-02", "Field sheet 7/12, crew B.", "AB/2 (m)", "depth (m)",
+                             "apparent resistivity (ohm-m)", "resistivity (ohm-m)", "Schlumberger array, readings: 25 used, 0 masked.",
+                             "observed", "calculated", "layer model", "model curve", "beyond the DOI"})
         EXPECT_NE(text.find(want), std::string::npos) << want << " in\n" << text;
     EXPECT_EQ(text.find("Field sheet", text.find("Field sheet") + 1), std::string::npos) << "the notes once";
     EXPECT_EQ(text.find("AB/2 MN/2 rho"), std::string::npos) << "the sounding's column headings are not a caption";
