@@ -101,6 +101,22 @@ std::string as_sentence(const std::string& note)
     return s;
 }
 
+// "Segments shifted by the fit, drawn times their factors (faint: as
+// measured): MN/2 1 m x1 (reference), 3 m x0.85"
+std::string shift_sentence(const std::vector<shift_segment>& segments)
+{
+    std::string s = "Segments shifted by the fit, drawn times their factors (faint: as measured): MN/2";
+    bool first = true;
+    for (const shift_segment& g : segments) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%s %g m \u00d7%.3g%s", first ? "" : ",", static_cast<double>(g.inner),
+                      static_cast<double>(g.factor), g.reference ? " (reference)" : "");
+        s += text;
+        first = false;
+    }
+    return s;
+}
+
 struct extent {
     double lo = HUGE_VAL, hi = -HUGE_VAL;
     void add(double v)
@@ -163,6 +179,13 @@ double investigation_depth(array_kind array_type, const sounding& s)
         if (!m.masked) deepest = std::max(deepest, reading_depth(array_type, m));
     }
     return deepest;
+}
+
+int marker_shape(const figure_data& f, const measurement& m)
+{
+    for (const shift_segment& g : f.segments)
+        if (g.inner == m.inner) return g.shape;
+    return 0;
 }
 
 double plotted_x(const figure_data& f, const measurement& m)
@@ -236,6 +259,23 @@ figure_data make_figure_data(const report_contents& report, const plot_options& 
     else f.title = std::filesystem::path(options.report).filename().string();
     f.misfit = misfit_text(report, f.snd);
 
+    // A report of a fit of shifted segments: each segment (one MN/2) its
+    // marker, the reference (factor 1, or no factor written) the circle.
+    bool shifted = false;
+    for (int i = 1; i <= f.snd.n; ++i) shifted = shifted || f.snd.m[static_cast<std::size_t>(i)].shift > 0;
+    if (shifted) {
+        for (int i = 1; i <= f.snd.n; ++i) {
+            const measurement& m = f.snd.m[static_cast<std::size_t>(i)];
+            auto same = [&](const shift_segment& g) { return g.inner == m.inner; };
+            if (std::find_if(f.segments.begin(), f.segments.end(), same) == f.segments.end())
+                f.segments.push_back({m.inner, m.shift > 0 ? m.shift : 1, 0, m.shift == 0 || m.shift == 1});
+        }
+        std::sort(f.segments.begin(), f.segments.end(),
+                  [](const shift_segment& a, const shift_segment& b) { return a.inner < b.inner; });
+        int next = 1;
+        for (shift_segment& g : f.segments) g.shape = g.reference ? 0 : next++;
+    }
+
     // The caption: where the sounding is from, then how it was measured and
     // how well the model fits it.
     // One paragraph of sentences; the array is named once, here only when
@@ -254,8 +294,10 @@ figure_data make_figure_data(const report_contents& report, const plot_options& 
     }
     const std::string readings = "readings: " + std::to_string(f.used) + " used, " +
                                  std::to_string(f.masked) + " masked";
-    for (const std::string& s : {array_named ? readings : f.array_name + " array, " + readings, f.misfit})
-        paragraph += (paragraph.empty() ? "" : " ") + as_sentence(s);
+    std::vector<std::string> closing = {array_named ? readings : f.array_name + " array, " + readings};
+    if (!f.segments.empty()) closing.push_back(shift_sentence(f.segments));
+    closing.push_back(f.misfit);
+    for (const std::string& s : closing) paragraph += (paragraph.empty() ? "" : " ") + as_sentence(s);
     if (f.has_smooth) paragraph += " " + as_sentence(smooth_caption_line(f));
     f.caption.push_back(paragraph);
 
@@ -265,6 +307,7 @@ figure_data make_figure_data(const report_contents& report, const plot_options& 
         const measurement& m = f.snd.m[static_cast<std::size_t>(i)];
         x.add(plotted_x(f, m));
         y.add(m.observed);
+        if (m.shift > 0) y.add(m.observed / m.shift);  // as measured
         y.add(m.calculated);
         if (m.error > 0) {
             y.add(m.observed / (1 + m.error));

@@ -25,6 +25,16 @@ struct sounding_caption {
     std::vector<std::string> notes;
 };
 
+// A segment of a sounding shifted by a fit (the readings of one MN/2): its
+// factor (the report's values are the observations times it), the marker
+// shape of its readings, and whether it is the reference (factor 1).
+struct shift_segment {
+    float inner = 0;   // MN/2 (m)
+    float factor = 1;
+    int shape = 0;
+    bool reference = false;
+};
+
 struct figure_data {
     array_kind array_type{};
     bool wenner = false;      // every reading has MN/2 = AB/2 / 3
@@ -50,7 +60,13 @@ struct figure_data {
     std::string y_title = "apparent resistivity (ohm-m)", y_model_title = "resistivity (ohm-m)";
     std::vector<std::string> caption;  // the caption's lines, first the sounding's own
     int used = 0, masked = 0, with_error = 0;  // readings in the misfit, masked, with an error
+    // The segments, ascending MN/2, when any reading of the report is shifted;
+    // empty otherwise.
+    std::vector<shift_segment> segments;
 };
+
+// The marker shape of reading m (its segment's; 0 without shifts).
+int marker_shape(const figure_data& f, const measurement& m);
 
 // Where reading m is drawn on the x axis: its distance (dipole-dipole the
 // plotting distance, half way between the outer and inner distance) times

@@ -295,12 +295,19 @@ void draw_plot(cairo_t* cr, const figure_data& f, const figure_layout& l)
         double x = plotted_x(f, m);
         if (inside(x, m.calculated)) calculated_marker(cr, l, map_x(l, x), map_y(l, m.calculated));
     }
+    // A shifted reading as measured, faint, under the rest.
+    for (int i = 1; i <= f.snd.n; ++i) {
+        const measurement& m = f.snd.m[static_cast<std::size_t>(i)];
+        double x = plotted_x(f, m), measured = m.shift > 0 ? m.observed / m.shift : m.observed;
+        if (m.shift > 0 && m.shift != 1 && inside(x, measured))
+            observed_marker(cr, l, map_x(l, x), map_y(l, measured), marker_shape(f, m), true);
+    }
     for (int i = 1; i <= f.snd.n; ++i) {
         const measurement& m = f.snd.m[static_cast<std::size_t>(i)];
         double x = plotted_x(f, m);
         if (!inside(x, m.observed)) continue;
         if (m.masked) masked_marker(cr, l, map_x(l, x), map_y(l, m.observed));
-        else observed_marker(cr, l, map_x(l, x), map_y(l, m.observed));
+        else observed_marker(cr, l, map_x(l, x), map_y(l, m.observed), marker_shape(f, m));
     }
 }
 

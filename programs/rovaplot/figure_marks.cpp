@@ -5,13 +5,33 @@
 
 namespace figure_parts {
 
-void observed_marker(cairo_t* cr, const figure_layout& l, double x, double y)
+void observed_marker(cairo_t* cr, const figure_layout& l, double x, double y, int shape, bool faint)
 {
+    const double r = observed_radius * l.scale;
     cairo_new_sub_path(cr);
-    cairo_arc(cr, x, y, observed_radius * l.scale, 0, 2 * M_PI);
+    // Open shapes of about the circle's area: circle, square, diamond,
+    // triangle up, triangle down, then again.
+    switch (shape % 5) {
+    case 0: cairo_arc(cr, x, y, r, 0, 2 * M_PI); break;
+    case 1: cairo_rectangle(cr, x - 0.89 * r, y - 0.89 * r, 1.78 * r, 1.78 * r); break;
+    case 2:
+        cairo_move_to(cr, x, y - 1.25 * r);
+        cairo_line_to(cr, x + 1.25 * r, y);
+        cairo_line_to(cr, x, y + 1.25 * r);
+        cairo_line_to(cr, x - 1.25 * r, y);
+        cairo_close_path(cr);
+        break;
+    default: {
+        const double d = shape % 5 == 3 ? -1 : 1;  // the tip up or down
+        cairo_move_to(cr, x, y + d * 1.35 * r);
+        cairo_line_to(cr, x + 1.17 * r, y - d * 0.68 * r);
+        cairo_line_to(cr, x - 1.17 * r, y - d * 0.68 * r);
+        cairo_close_path(cr);
+    }
+    }
     set(cr, white);
     cairo_fill_preserve(cr);
-    set(cr, black);
+    set(cr, faint ? faint_grey : black);
     cairo_set_line_width(cr, observed_line * l.scale);
     cairo_stroke(cr);
 }

@@ -3,6 +3,7 @@
 // mark drawn, and the layer table with its ranges and bound marks.
 #include <algorithm>
 #include <array>
+#include <cstdio>
 
 #include "figure_parts.h"
 #include "figure_smooth.h"
@@ -50,12 +51,28 @@ bool investigation_shown(const figure_data& f)
 template <class F>
 void each_legend_entry(const figure_data& f, F entry)
 {
-    entry(f.with_error > 0 ? "observed, \u00b11 s.d." : "observed",
-          [&f](cairo_t* cr, const figure_layout& l, double x0, double x1, double cy) {
-              double mid = (x0 + x1) / 2;
-              if (f.with_error > 0) error_bar(cr, l, mid, cy + 0.55 * l.em, cy - 0.55 * l.em);
-              observed_marker(cr, l, mid, cy);
-          });
+    if (f.segments.empty())
+        entry(f.with_error > 0 ? "observed, \u00b11 s.d." : "observed",
+              [&f](cairo_t* cr, const figure_layout& l, double x0, double x1, double cy) {
+                  double mid = (x0 + x1) / 2;
+                  if (f.with_error > 0) error_bar(cr, l, mid, cy + 0.55 * l.em, cy - 0.55 * l.em);
+                  observed_marker(cr, l, mid, cy);
+              });
+    // A shifted sounding: each segment by its marker and factor, then the
+    // readings as measured.
+    for (const shift_segment& g : f.segments) {
+        char text[80];
+        std::snprintf(text, sizeof text, "MN/2 %g m \u00d7%.3g%s", static_cast<double>(g.inner),
+                      static_cast<double>(g.factor), g.reference ? ", reference" : "");
+        const int shape = g.shape;
+        entry(text, [shape](cairo_t* cr, const figure_layout& l, double x0, double x1, double cy) {
+            observed_marker(cr, l, (x0 + x1) / 2, cy, shape);
+        });
+    }
+    if (!f.segments.empty())
+        entry("as measured", [](cairo_t* cr, const figure_layout& l, double x0, double x1, double cy) {
+            observed_marker(cr, l, (x0 + x1) / 2, cy, 0, true);
+        });
     if (f.masked > 0)
         entry("masked, not in the misfit", [](cairo_t* cr, const figure_layout& l, double x0, double x1, double cy) {
             masked_marker(cr, l, (x0 + x1) / 2, cy);

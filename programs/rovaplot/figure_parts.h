@@ -29,6 +29,7 @@ constexpr colour band{0.72, 0.72, 0.72};   // equivalence ranges, drawn half tra
 constexpr colour hatch{0.55, 0.55, 0.55};  // below the depth of investigation
 constexpr colour model{0.10, 0.24, 0.58};  // the staircase: dark blue, dark grey in print
 constexpr colour note{0.30, 0.30, 0.30};   // the ranges' line in the table
+constexpr colour faint_grey{0.62, 0.62, 0.62};  // a shifted reading as measured
 
 constexpr double title_size = 1.3;  // body sizes; every other text is the body
 constexpr double curve_width = 0.7, model_width = 1.3, frame_width = 0.6;
@@ -90,7 +91,12 @@ struct measurer {
 
 // --- markers (figure_marks.cpp) -------------------------------------------------------
 
-void observed_marker(cairo_t* cr, const figure_layout& l, double x, double y);
+// An observed reading: an open circle, or for the segments of a shifted
+// sounding an open shape of each segment's own (shape 0 the circle, then a
+// square, a diamond and two triangles); faint: light grey, the reading as
+// measured where a shift moved it.
+void observed_marker(cairo_t* cr, const figure_layout& l, double x, double y, int shape = 0,
+                     bool faint = false);
 // A masked reading: a cross, no circle.
 void masked_marker(cairo_t* cr, const figure_layout& l, double x, double y);
 void calculated_marker(cairo_t* cr, const figure_layout& l, double x, double y);

@@ -422,6 +422,63 @@ TEST(figure_png, plot_share_text_size_and_no_overlap)
         }
 }
 
+// A report of a fit of shifted segments: the reference segment (no factor)
+// in circles, the segment of MN/2 5 m (factor 1.5) in squares where the
+// report has it, and faint (grey, not black) where it was measured; the
+// factors in the legend and the caption, as the PDF's text.
+TEST(figure_png, shifted_segments_drawn_with_their_factors)
+{
+    const layer_model model = model_of({3, 25}, {150, 15, 800});
+    sounding s = schlumberger_readings(model, 0);
+    for (int i = 1; i <= s.n; ++i) {
+        measurement& m = s.m[static_cast<std::size_t>(i)];
+        if (m.inner == 5) m.shift = 1.5f, m.observed *= 1.5f;
+    }
+    const double ppt = 3;
+    rendered r = render_data(data_of(make_report(3, model, s), "VES 9"), 1400, 1050, ppt);
+    ASSERT_EQ(r.data.segments.size(), 2u);
+    EXPECT_TRUE(r.data.segments[0].reference);
+    const double radius = 2.3 * ppt;
+    for (int i : {2, 9, 13}) {  // AB/2 1.5 (MN/2 0.5 m), 15 and 68 m (MN/2 5 m)
+        SCOPED_TRACE("reading " + std::to_string(i));
+        const measurement& m = r.data.snd.m[static_cast<std::size_t>(i)];
+        const double x = expected_column(r.layout, r.data, m.spacing), y = expected_row(r.layout, r.data, m.observed);
+        // A square's corners are black, a circle's are not (the staircase
+        // may pass there, in its blue).
+        int dark_corners = 0;
+        for (double dx : {-0.89, 0.89})
+            for (double dy : {-0.89, 0.89}) {
+                rgb c = r.png.at(static_cast<int>(x + dx * radius), static_cast<int>(y + dy * radius));
+                dark_corners += c.r < 100 && c.b < 100;
+            }
+        EXPECT_EQ(dark_corners, m.inner == 5 ? 4 : 0);
+        // As measured: a grey outline a factor 1.5 lower, no black there.
+        const double ym = expected_row(r.layout, r.data, m.observed / 1.5f);
+        int grey = 0, black_ink = 0;
+        for (int dx = -static_cast<int>(radius) - 2; dx <= radius + 2; ++dx)
+            for (int dy = -static_cast<int>(radius) - 2; dy <= radius + 2; ++dy) {
+                rgb c = r.png.at(static_cast<int>(x) + dx, static_cast<int>(ym) + dy);
+                grey += c.r > 130 && c.r < 200 && c.r == c.g && c.g == c.b;
+                black_ink += c.r < 60;
+            }
+        if (m.inner == 5) {
+            EXPECT_GT(grey, 10);
+        } else {
+            EXPECT_EQ(grey + black_ink, 0);
+        }
+    }
+    temp_folder tmp;
+    std::string problem;
+    ASSERT_TRUE(save_picture(tmp.file("f.pdf"), picture_format::pdf, 700, 520,
+                             [&](cairo_t* cr) { draw_figure(cr, r.data, layout_figure(r.data, 700, 520)); }, problem));
+    ASSERT_EQ(std::system(("pdftotext -raw '" + tmp.file("f.pdf") + "' '" + tmp.file("f.txt") + "'").c_str()), 0);
+    std::string text;
+    for (char c : read_file(tmp.file("f.txt"))) text += c == '\n' ? ' ' : c;
+    for (const char* want : {"MN/2 0.5 m \u00d71, reference", "MN/2 5 m \u00d71.5", "as measured",
+                             "MN/2 0.5 m \u00d71 (reference), 5 m \u00d71.5."})
+        EXPECT_NE(text.find(want), std::string::npos) << want << " in\n" << text;
+}
+
 // A title too long for the picture is cut to the longest start, in whole
 // characters, that fits with an ellipsis; one that fits is kept whole.
 TEST(figure_png, long_titles_cut_to_the_longest_start_that_fits)
