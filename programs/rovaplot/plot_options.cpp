@@ -26,6 +26,10 @@ const option_entry option_table[] = {
     {"x-axis", option_takes::value, 'a'},
     {"sounding", option_takes::value, 'S'},
     {"smooth", option_takes::value, 'm'},
+    {"colour-range", option_takes::value, 'C'},
+    {"depth-max", option_takes::value, 'D'},
+    {"depth-scale", option_takes::value, 'L'},
+    {"values", option_takes::nothing, 'V'},
 };
 
 // A positive decimal number, the whole text (locale-independent).
@@ -99,6 +103,22 @@ std::string read_range(const option_word& w, axis_range& r)
     return "";
 }
 
+// MIN-MAX, two positive numbers with MIN below MAX ("1-1000", "0.5-2e3").
+std::string read_colour_range(const option_word& w, axis_range& r)
+{
+    const std::string& t = w.value;
+    // The dash between the two: not one of an exponent ("2e-3").
+    std::size_t dash = std::string::npos;
+    for (std::size_t i = 1; i < t.size(); ++i)
+        if (t[i] == '-' && t[i - 1] != 'e' && t[i - 1] != 'E') dash = i;
+    double a = 0, b = 0;
+    if (dash == std::string::npos || !read_positive(std::string_view(t).substr(0, dash), a) ||
+        !read_positive(std::string_view(t).substr(dash + 1), b) || !(a < b) || b > FLT_MAX)
+        return option_needs(w, "MIN-MAX, two resistivities in ohm-m above 0 with MIN below MAX, such as 1-1000");
+    r = {true, a, b};
+    return "";
+}
+
 // Takes one option's word into o; "" or why it cannot be.
 std::string take_option(const option_word& w, plot_options& o)
 {
@@ -122,6 +142,14 @@ std::string take_option(const option_word& w, plot_options& o)
         return o.sounding_file.empty() ? w.name + " needs a file name" : "";
     case 'P': o.section = true; return "";
     case 'M': o.misfit = true; return "";
+    case 'C': return read_colour_range(w, o.colour_range);
+    case 'D': return read_number_option(w, 1e-3, 1e6, o.depth_max);
+    case 'L':
+        if (w.value == "log") o.depth_scale = plot_options::depth_scale::log;
+        else if (w.value == "linear") o.depth_scale = plot_options::depth_scale::linear;
+        else return option_needs(w, "log or linear");
+        return "";
+    case 'V': o.values = true; return "";
     case 'r':
         o.ranges_file = w.value;
         return o.ranges_file.empty() ? w.name + " needs a file name" : "";
@@ -167,7 +195,8 @@ const char* plot_usage()
            "                [--title TEXT] [--sounding FILE] [--ranges FILE]\n"
            "                [--smooth SMOOTH_TABLE]\n"
            "       rovaplot --section PROFILE_TABLE OUTPUT [--size WxH[UNIT]] [--dpi N]\n"
-           "                [--font-size PT] [--title TEXT] [--misfit]\n";
+           "                [--font-size PT] [--title TEXT] [--misfit] [--values]\n"
+           "                [--colour-range MIN-MAX] [--depth-max M] [--depth-scale log|linear]\n";
 }
 
 const char* plot_help()
@@ -208,6 +237,15 @@ const char* plot_help()
            "                       models side by side, coloured by resistivity, below\n"
            "                       them the pseudo-section of the observed values\n"
            "  --misfit             with --section: a third panel, each reading's misfit\n"
+           "  --colour-range MIN-MAX  with --section: the colour scale in ohm-m (default\n"
+           "                       the profile's own), so that sections of a season share one\n"
+           "  --depth-max M        with --section: the section down to M m (default: the\n"
+           "                       deepest interface and depth of investigation, and more)\n"
+           "  --depth-scale log|linear  with --section: the depth axis (default log when the\n"
+           "                       structure lies in the top quarter of the section, the\n"
+           "                       depth below each station then, not elevations)\n"
+           "  --values             with --section: each block's resistivity written in it\n"
+           "                       where it fits\n"
            "  -h, --help           show this help and exit\n"
            "  -V, --version        show the version and exit\n"
            "  --                   end of the options: a file name after it may start with '-'\n"

@@ -29,7 +29,7 @@ report_contents read_report(const std::string& name)
 
 }  // namespace
 
-section_data read_section_data(const std::string& name)
+section_data read_section_data(const std::string& name, const section_scale& scale)
 {
     const std::vector<table_station> table = read_profile_table(name);
     const std::filesystem::path folder = std::filesystem::path(name).parent_path();
@@ -52,10 +52,10 @@ section_data read_section_data(const std::string& name)
         s.investigation = investigation_fraction * investigation_depth(r.array_type, r.snd);
         stations.push_back(s);
     }
-    return make_section_data(stations);
+    return make_section_data(stations, scale);
 }
 
-section_data make_section_data(std::vector<section_station> stations)
+section_data make_section_data(std::vector<section_station> stations, const section_scale& scale)
 {
     section_data d;
     d.stations = std::move(stations);
@@ -109,18 +109,45 @@ section_data make_section_data(std::vector<section_station> stations)
         low_bottom = std::min(low_bottom, elevation - 1.25 * station_deepest);
     }
     if (deepest <= 0) deepest = 1;
-    if (d.elevations) {
+    // The interfaces: the deepest, and the shallowest first one.
+    double deepest_interface = 0, shallowest = 0;
+    for (const section_station& s : d.stations)
+        for (std::size_t i = 0; i + 1 < s.table.layers.size(); ++i) {
+            const double z = s.table.layers[i].bottom;
+            deepest_interface = std::max(deepest_interface, z);
+            if (z > 0 && (shallowest == 0 || z < shallowest)) shallowest = z;
+        }
+    const double bottom = scale.depth_max > 0 ? scale.depth_max : 1.25 * deepest;
+    d.log_depth = scale.depth == section_scale::depth::log ||
+                  (scale.depth == section_scale::depth::automatic && !d.elevations && shallowest > 0 &&
+                   deepest_interface < 0.25 * bottom);
+    if (d.log_depth) {
+        // From a 1, 2 or 5 times a power of ten at least three times above
+        // the shallowest interface, so the first layer has room.
+        const double want = (shallowest > 0 ? shallowest : bottom / 100) / 3;
+        const double p = std::pow(10.0, std::floor(std::log10(want)));
+        d.log_depth_top = want >= 5 * p ? 5 * p : want >= 2 * p ? 2 * p : p;
+        if (d.log_depth_top >= bottom) d.log_depth_top = bottom / 10;
+        d.elevations = false;
+        d.top = 0;
+        d.bottom = bottom;
+    } else if (d.elevations) {
         // A little room above the highest station, so its top edge shows.
         d.top = high_top + 0.02 * (high_top - low_bottom);
-        d.bottom = low_bottom;
+        d.bottom = scale.depth_max > 0 ? high_top - scale.depth_max : low_bottom;
     } else {
         d.top = 0;
-        d.bottom = 1.25 * deepest;
+        d.bottom = bottom;
     }
     if (!any_rho) rho_lo = rho_hi = 100;
     d.log_rho0 = std::floor(std::log10(rho_lo) * 4) / 4;
     d.log_rho1 = std::ceil(std::log10(rho_hi) * 4) / 4;
     if (d.log_rho1 - d.log_rho0 < 0.5) d.log_rho1 = d.log_rho0 + 0.5;
+    if (scale.colour_given) {
+        // One scale for every section drawn with it; values beyond take its ends' colours.
+        d.log_rho0 = std::log10(scale.colour_min);
+        d.log_rho1 = std::log10(scale.colour_max);
+    }
     if (!any_ab) ab_lo = 1, ab_hi = 10;
     d.log_ab0 = std::log10(ab_lo) - 0.1;
     d.log_ab1 = std::log10(ab_hi) + 0.1;

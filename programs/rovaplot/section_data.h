@@ -22,6 +22,14 @@ struct section_station {
     double investigation = 0;  // depth of investigation below the station, m
 };
 
+// How the section is to be scaled, from the command line.
+struct section_scale {
+    bool colour_given = false;
+    double colour_min = 0, colour_max = 0;  // ohm-m
+    double depth_max = 0;                   // m; 0: the section's own
+    enum class depth { automatic, log, linear } depth = depth::automatic;
+};
+
 struct section_data {
     std::vector<section_station> stations;
     bool elevations = false;       // every station has one: the vertical axis is elevation
@@ -31,6 +39,11 @@ struct section_data {
     double log_ab0 = 0, log_ab1 = 1;    // the pseudo-section's distance axis, log10 m
     double column_width = 1;       // m along the line
     double misfit_limit = 0;       // the misfit scale: -limit..+limit percent
+    // A logarithmic depth axis: depth log_depth_top (above the shallowest
+    // interface) at the section's top edge, bottom at its bottom edge; the
+    // depths below each station then, never elevations.
+    bool log_depth = false;
+    double log_depth_top = 0;
 };
 
 // The fraction of the depth of investigation rovaplot gives one sounding
@@ -39,8 +52,10 @@ constexpr double investigation_fraction = 1.0;
 
 // Reads the table name and the reports it names (relative to its folder).
 // Throws file_error naming the file (and line) that cannot be used.
-section_data read_section_data(const std::string& name);
+section_data read_section_data(const std::string& name, const section_scale& scale = {});
 
 // The section of stations already read (the readings may be empty): the
-// axes and the colour scale made to hold them.
-section_data make_section_data(std::vector<section_station> stations);
+// axes and the colour scale made to hold them, or as scale fixes them (a
+// colour range, a depth, a depth scale). The depth axis is logarithmic by
+// default when every interface lies in the top quarter of the section.
+section_data make_section_data(std::vector<section_station> stations, const section_scale& scale = {});

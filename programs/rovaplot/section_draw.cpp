@@ -36,7 +36,7 @@ enum class align { left, centre, right };
 // Text with its baseline at y, placed against x, turned by angle (radians,
 // counter-clockwise) about that point.
 void put_text(cairo_t* cr, const std::string& s, double x, double y, double size, align how,
-              double angle = 0, bool bold = false)
+              double angle = 0, bool bold = false, double grey = 0)
 {
     use_font(cr, size, bold);
     cairo_text_extents_t e;
@@ -46,7 +46,7 @@ void put_text(cairo_t* cr, const std::string& s, double x, double y, double size
     cairo_translate(cr, x, y);
     cairo_rotate(cr, -angle);
     cairo_move_to(cr, dx, 0);
-    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_set_source_rgb(cr, grey, grey, grey);
     cairo_show_text(cr, s.c_str());
     cairo_restore(cr);
 }
@@ -107,6 +107,25 @@ double bottom_of(const section_layout& l, const section_data& d, const section_s
     return last ? l.section_bottom : std::min(l.section_bottom, section_y(l, d, s, layer.bottom));
 }
 
+// The resistivity of each block written in it, where it fits (white on the
+// dark colours, black on the light ones).
+void block_values(cairo_t* cr, const section_data& d, const section_layout& l, const section_station& s,
+                  double x, double half)
+{
+    const double size = 0.8 * l.em;
+    for (std::size_t i = 0; i < s.table.layers.size(); ++i) {
+        const table_layer& layer = s.table.layers[i];
+        const double y0 = std::max(l.section_top, section_y(l, d, s, layer.top));
+        const double y1 = bottom_of(l, d, s, layer, i + 1 == s.table.layers.size());
+        char text[32];
+        std::snprintf(text, sizeof text, layer.resistivity >= 1000 ? "%.0f" : "%.3g", layer.resistivity);
+        if (y1 - y0 < 1.15 * size || text_width(cr, text, size) + 0.3 * l.em > 2 * half) continue;
+        const map_colour c = colour_at((std::log10(layer.resistivity) - d.log_rho0) / (d.log_rho1 - d.log_rho0));
+        const bool dark = 0.2126 * c.r + 0.7152 * c.g + 0.0722 * c.b < 0.45;
+        put_text(cr, text, x, 0.5 * (y0 + y1) + 0.35 * size, size, align::centre, 0, false, dark ? 1.0 : 0.0);
+    }
+}
+
 void draw_columns(cairo_t* cr, const section_data& d, const section_layout& l)
 {
     const double half = column_half_width(l, d);
@@ -122,6 +141,7 @@ void draw_columns(cairo_t* cr, const section_data& d, const section_layout& l)
             cairo_rectangle(cr, x - half, y0, 2 * half, y1 - y0);
             cairo_fill(cr);
         }
+        if (l.values) block_values(cr, d, l, s, x, half);
         // Below the depth of investigation: veiled, and a dashed line at it.
         if (s.investigation > 0) {
             const double yi = section_y(l, d, s, s.investigation);
@@ -154,9 +174,11 @@ void draw_columns(cairo_t* cr, const section_data& d, const section_layout& l)
     for (std::size_t i = 1; i < d.stations.size(); ++i) {
         const section_station& a = d.stations[i - 1];
         const section_station& b = d.stations[i];
-        const std::size_t n = std::min(a.table.layers.size(), b.table.layers.size());
+        // Only between stations of one number of layers: the k-th interface
+        // of a station of another count is another boundary.
+        if (a.table.layers.size() != b.table.layers.size()) continue;
+        const std::size_t n = a.table.layers.size();
         for (std::size_t k = 0; k + 1 < n; ++k) {
-            if (k + 1 == a.table.layers.size() || k + 1 == b.table.layers.size()) continue;
             line(cr, section_x(l, d, a.table.position) + half, section_y(l, d, a, a.table.layers[k].bottom),
                  section_x(l, d, b.table.position) - half, section_y(l, d, b, b.table.layers[k].bottom));
         }
@@ -222,6 +244,16 @@ void section_axis(cairo_t* cr, const section_data& d, const section_layout& l)
 {
     const section_station flat{};  // depth mode: depths below 0; elevation mode: elevations
     cairo_set_line_width(cr, 0.08 * l.em);
+    if (d.log_depth) {
+        for (double v : log_ticks(std::log10(d.log_depth_top), std::log10(d.bottom))) {
+            const double y = section_y(l, d, flat, v);
+            line(cr, l.left - 0.4 * l.em, y, l.left, y);
+            put_text(cr, plain(v), l.left - 0.6 * l.em, y + 0.35 * l.em, l.em, align::right);
+        }
+        put_text(cr, "depth (m, log scale)", l.left - 4.2 * l.em, 0.5 * (l.section_top + l.section_bottom), l.em,
+                 align::centre, M_PI / 2);
+        return;
+    }
     for (double v : linear_ticks(d.top, d.bottom)) {
         const double y = d.elevations
                              ? l.section_top + (d.top - v) / (d.top - d.bottom) * (l.section_bottom - l.section_top)
@@ -296,6 +328,32 @@ void colour_bar(cairo_t* cr, const section_data& d, const section_layout& l)
              align::centre, M_PI / 2);
 }
 
+// The legend of the veil, right of the gap under the section: a swatch of
+// the colour map's middle veiled as the blocks are, with the dashed line.
+void veil_legend(cairo_t* cr, const section_data& d, const section_layout& l)
+{
+    bool any = false;
+    for (const section_station& s : d.stations) any = any || s.investigation > 0;
+    if (!any) return;
+    const std::string text = "veiled: below the depth of investigation";
+    const double size = 0.9 * l.em, y = l.pseudo_top - 0.5 * l.em;
+    const double x1 = l.right - text_width(cr, text, size) - 0.4 * l.em, x0 = x1 - 2.2 * l.em;
+    const map_colour c = colour_at(0.5);
+    cairo_set_source_rgb(cr, c.r, c.g, c.b);
+    cairo_rectangle(cr, x0, y - 0.75 * size, 1.8 * l.em, 0.9 * size);
+    cairo_fill(cr);
+    cairo_set_source_rgba(cr, 1, 1, 1, 0.6);
+    cairo_rectangle(cr, x0, y - 0.75 * size + 0.35 * size, 1.8 * l.em, 0.55 * size);
+    cairo_fill(cr);
+    const double dash[] = {0.4 * l.em, 0.3 * l.em};
+    cairo_set_dash(cr, dash, 2, 0);
+    cairo_set_source_rgb(cr, 0.25, 0.25, 0.25);
+    cairo_set_line_width(cr, std::max(0.06 * l.em, 1.0));
+    line(cr, x0, y - 0.4 * size, x0 + 1.8 * l.em, y - 0.4 * size);
+    cairo_set_dash(cr, nullptr, 0, 0);
+    put_text(cr, text, x1, y, size, align::left);
+}
+
 void station_labels(cairo_t* cr, const section_data& d, const section_layout& l)
 {
     const double rms_y = l.section_top - 0.5 * l.em;
@@ -316,9 +374,10 @@ void station_labels(cairo_t* cr, const section_data& d, const section_layout& l)
 
 section_layout layout_section(const section_data& d, double width, double height,
                               double units_per_point, double font_points, const std::string& title,
-                              bool misfit)
+                              bool misfit, bool values)
 {
     section_layout l;
+    l.values = values;
     l.width = width;
     l.height = height;
     l.em = font_points * units_per_point;
@@ -367,6 +426,11 @@ double section_y(const section_layout& l, const section_data& d, const section_s
                  double depth)
 {
     const double h = l.section_bottom - l.section_top;
+    if (d.log_depth) {
+        const double z = std::max(depth, d.log_depth_top);
+        return l.section_top + (std::log10(z) - std::log10(d.log_depth_top)) /
+                                   (std::log10(d.bottom) - std::log10(d.log_depth_top)) * h;
+    }
     if (d.elevations)
         return l.section_top + (d.top - (s.table.elevation - depth)) / (d.top - d.bottom) * h;
     return l.section_top + (depth - d.top) / (d.bottom - d.top) * h;
@@ -412,6 +476,7 @@ void draw_section(cairo_t* cr, const section_data& d, const section_layout& l)
     frame(cr, l, l.pseudo_top, l.pseudo_bottom);
     put_text(cr, "observed apparent resistivity", l.left + 0.4 * l.em, l.pseudo_top - 0.5 * l.em,
              0.9 * l.em, align::left);
+    veil_legend(cr, d, l);
     pseudo_axis(cr, d, l, l.pseudo_top, l.pseudo_bottom);
     x_axis(cr, d, l, l.pseudo_bottom, !l.misfit);
     colour_bar(cr, d, l);

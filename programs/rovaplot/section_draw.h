@@ -25,13 +25,14 @@ struct section_layout {
     double bar_left = 0, bar_right = 0;     // the colour bar, as high as the section
     std::string title;
     bool names_turned = false;  // station names written upwards (too wide side by side)
+    bool values = false;        // each block's resistivity written in it where it fits
 };
 
 // The layout of a picture width x height with text of font_points points,
 // units_per_point units each; misfit adds the panel of the misfits.
 section_layout layout_section(const section_data& d, double width, double height,
                               double units_per_point, double font_points, const std::string& title,
-                              bool misfit = false);
+                              bool misfit = false, bool values = false);
 
 // A position along the line (m) on the picture.
 double section_x(const section_layout& l, const section_data& d, double position);

@@ -20,6 +20,17 @@ struct stop {
 
 }  // namespace
 
+std::string profile_title(const std::string& table)
+{
+    const std::filesystem::path p(table);
+    const std::string stem = p.stem().string();
+    // rovaprofile names its table profile.tsv in the profile's own folder.
+    if (stem == "profile" && p.has_parent_path() && !p.parent_path().filename().empty() &&
+        p.parent_path().filename() != "." && p.parent_path().filename() != "..")
+        return p.parent_path().filename().string();
+    return stem.empty() ? p.filename().string() : stem;
+}
+
 int section_run(const plot_options& o, std::ostream& out, std::ostream& err)
 {
     try {
@@ -38,14 +49,22 @@ int section_run(const plot_options& o, std::ostream& out, std::ostream& err)
         if (!problem.empty()) throw stop{problem};
         if (!to_output && !picture_can_be_created(o.output, problem)) throw stop{problem};
 
-        const section_data d = read_section_data(o.report);
+        section_scale scale;
+        scale.colour_given = o.colour_range.given;
+        scale.colour_min = o.colour_range.min;
+        scale.colour_max = o.colour_range.max;
+        scale.depth_max = o.depth_max;
+        scale.depth = o.depth_scale == plot_options::depth_scale::log      ? section_scale::depth::log
+                      : o.depth_scale == plot_options::depth_scale::linear ? section_scale::depth::linear
+                                                                           : section_scale::depth::automatic;
+        const section_data d = read_section_data(o.report, scale);
         for (const section_station& s : d.stations)
             if (!to_output && same_place(o.output, (std::filesystem::path(o.report).parent_path() / s.table.report).string()))
                 throw stop{"the picture " + o.output + " is the report of station " + s.table.name +
                            "; writing it would replace the report"};
-        const std::string title = o.has_title ? o.title : std::filesystem::path(o.report).filename().string();
-        const section_layout l =
-            layout_section(d, size.width, size.height, size.units_per_point, o.font_size, title, o.misfit);
+        const std::string title = o.has_title ? o.title : profile_title(o.report);
+        const section_layout l = layout_section(d, size.width, size.height, size.units_per_point, o.font_size,
+                                                title, o.misfit, o.values);
         auto draw = [&](cairo_t* cr) { draw_section(cr, d, l); };
         const bool saved =
             write_picture(o.output, to_output, out, format, size.width, size.height, draw, problem);

@@ -79,7 +79,7 @@ TEST(plot_options, bad_lines)
         {"", "REPORT and OUTPUT are needed"},
         {"r.crd", "REPORT and OUTPUT are needed"},
         {"r.crd a.png b.png", "too many file names: \"b.png\""},
-        {"--colour red r.crd a.png", "unknown option '--colour'"},
+        {"--bogus red r.crd a.png", "unknown option '--bogus'"},
         {"-q r.crd a.png", "unknown option '-q'"},
         {"r.crd a.png --size", "the option --size needs a value"},
         {"r.crd a.png --size 800", size_error("800")},
@@ -101,18 +101,43 @@ TEST(plot_options, bad_lines)
         {"r.crd a.png --font-size 2", "--font-size needs a number from 4 to 72, not \"2\""},
         {"r.crd a.png --x-axis spacing", "--x-axis needs ab2 or a, not \"spacing\""},
         {"r.crd a.png --sounding ''", "--sounding needs a file name"},
+        {"r.crd a.png --colour-range 1000-1", "--colour-range needs MIN-MAX, two resistivities in ohm-m above 0 with MIN below MAX, such as 1-1000, not \"1000-1\""},
+        {"r.crd a.png --colour-range 100", "--colour-range needs MIN-MAX, two resistivities in ohm-m above 0 with MIN below MAX, such as 1-1000, not \"100\""},
+        {"r.crd a.png --colour-range 0-10", "--colour-range needs MIN-MAX, two resistivities in ohm-m above 0 with MIN below MAX, such as 1-1000, not \"0-10\""},
+        {"r.crd a.png --depth-scale sqrt", "--depth-scale needs log or linear, not \"sqrt\""},
+        {"r.crd a.png --depth-max 0", "--depth-max needs a number from 0.001 to 1e+06, not \"0\""},
         // The first mistake is the one told.
-        {"--size 1x --colour r.crd a.png", size_error("1x")},
+        {"--size 1x --bogus r.crd a.png", size_error("1x")},
     };
     for (const row& r : rows) {
         EXPECT_EQ(read_line_of(r.line).error, r.error) << r.line;
     }
 }
 
+// The section's scales: a colour range (an exponent's minus is no dash), a
+// depth, a depth scale, the values.
+TEST(plot_options, section_scales)
+{
+    options_result r = read_line_of("--section p.tsv s.png --colour-range 1-1000 --depth-max 80 --depth-scale log --values");
+    ASSERT_EQ(r.error, "");
+    EXPECT_TRUE(r.options.colour_range.given);
+    EXPECT_DOUBLE_EQ(r.options.colour_range.min, 1);
+    EXPECT_DOUBLE_EQ(r.options.colour_range.max, 1000);
+    EXPECT_DOUBLE_EQ(r.options.depth_max, 80);
+    EXPECT_EQ(r.options.depth_scale, plot_options::depth_scale::log);
+    EXPECT_TRUE(r.options.values);
+    options_result e = read_line_of("--section p.tsv s.png --colour-range 5e-1-2e3 --depth-scale linear");
+    ASSERT_EQ(e.error, "");
+    EXPECT_DOUBLE_EQ(e.options.colour_range.min, 0.5);
+    EXPECT_DOUBLE_EQ(e.options.colour_range.max, 2000);
+    EXPECT_EQ(e.options.depth_scale, plot_options::depth_scale::linear);
+    EXPECT_EQ(read_line_of("p.tsv s.png").options.depth_scale, plot_options::depth_scale::automatic);
+}
+
 // --help and --version are answered whatever else the line holds.
 TEST(plot_options, help_and_version_win)
 {
-    for (const char* line : {"--help", "--colour x --help", "-h", "r.crd --version", "--version a b c d", "-V --size 0x0"}) {
+    for (const char* line : {"--help", "--bogus x --help", "-h", "r.crd --version", "--version a b c d", "-V --size 0x0"}) {
         options_result r = read_line_of(line);
         EXPECT_EQ(r.error, "") << line;
         EXPECT_TRUE(r.options.help || r.options.version) << line;

@@ -14,6 +14,7 @@
 #include "profile_table.h"
 #include "section_data.h"
 #include "section_draw.h"
+#include "section_run.h"
 
 namespace {
 
@@ -195,3 +196,131 @@ TEST(section_data, a_table_without_its_reports_is_refused_by_name)
 }
 
 }  // namespace
+
+namespace {
+
+// Stations whose structure lies in the top 15 m, seen down to 190 m.
+section_data shallow(const section_scale& scale = {})
+{
+    std::vector<section_station> stations;
+    for (const table_station& t : {station("A", 0, 2, 9), station("B", 40, 3, 12), station("C", 80, 2.5f, 15)}) {
+        section_station s;
+        s.table = t;
+        s.investigation = 190;
+        stations.push_back(s);
+    }
+    return make_section_data(stations, scale);
+}
+
+png_pixels drawn(const section_data& d, const section_layout& l, const temp_folder& tmp)
+{
+    std::string problem;
+    EXPECT_TRUE(save_picture(tmp.file("s.png"), picture_format::png, static_cast<int>(l.width),
+                             static_cast<int>(l.height), [&](cairo_t* cr) { draw_section(cr, d, l); }, problem))
+        << problem;
+    auto p = read_png(tmp.file("s.png"));
+    EXPECT_TRUE(p.has_value());
+    return p ? *p : png_pixels{};
+}
+
+}  // namespace
+
+// --colour-range fixes the colour scale: the same resistivity has the same
+// colour in two profiles whose own ranges differ (and without it, not).
+TEST(section_png, colour_range_gives_one_scale_for_two_profiles)
+{
+    temp_folder tmp;
+    section_data one = fixture();
+    std::vector<section_station> other = one.stations;
+    other[0].table.layers[0].resistivity = 5;  // a conductive top on the second line
+    section_scale fixed;
+    fixed.colour_given = true, fixed.colour_min = 1, fixed.colour_max = 1000;
+    auto colour_of_200 = [&](const section_data& d) {
+        const section_layout l = layout_section(d, 900, 700, 1, 9, "test");
+        const png_pixels p = drawn(d, l, tmp);
+        const section_station& s = d.stations[1];
+        const double y = 0.5 * (section_y(l, d, s, s.table.layers[1].top) + section_y(l, d, s, s.table.layers[1].bottom));
+        return p.at(static_cast<int>(section_x(l, d, s.table.position) - 0.5 * column_half_width(l, d)),
+                    static_cast<int>(y));
+    };
+    const rgb a = colour_of_200(make_section_data(one.stations, fixed));
+    const rgb b = colour_of_200(make_section_data(other, fixed));
+    EXPECT_TRUE(std::abs(a.r - b.r) <= 1 && std::abs(a.g - b.g) <= 1 && std::abs(a.b - b.b) <= 1)
+        << a.r << "," << a.g << "," << a.b << " and " << b.r << "," << b.g << "," << b.b;
+    const section_data fixed_one = make_section_data(one.stations, fixed);
+    EXPECT_TRUE(near(a, on_map(fixed_one, 200)));
+    EXPECT_DOUBLE_EQ(fixed_one.log_rho0, 0);
+    EXPECT_DOUBLE_EQ(fixed_one.log_rho1, 3);
+    const rgb own_a = colour_of_200(make_section_data(one.stations)), own_b = colour_of_200(make_section_data(other));
+    EXPECT_FALSE(near(own_a, own_b)) << "each profile its own scale without the option";
+}
+
+// A section whose structure is shallow beside its depth of investigation
+// gets a logarithmic depth axis: every interface within a pixel of its log
+// position (from the axis' top depth to its bottom); --depth-scale linear
+// and --depth-max are as asked.
+TEST(section_png, log_depth_puts_the_interfaces_at_their_log_positions)
+{
+    temp_folder tmp;
+    const section_data d = shallow();
+    ASSERT_TRUE(d.log_depth);
+    ASSERT_GT(d.log_depth_top, 0);
+    ASSERT_LT(d.log_depth_top, 2);
+    const section_layout l = layout_section(d, 900, 700, 1, 9, "test");
+    const png_pixels p = drawn(d, l, tmp);
+    const double h = l.section_bottom - l.section_top;
+    for (const section_station& s : d.stations) {
+        const double x = section_x(l, d, s.table.position) - 0.5 * column_half_width(l, d);
+        for (std::size_t k = 0; k + 1 < s.table.layers.size(); ++k) {
+            const double z = s.table.layers[k].bottom;
+            const double want = l.section_top + std::log10(z / d.log_depth_top) / std::log10(d.bottom / d.log_depth_top) * h;
+            const auto got = edge_between(p, false, x, want, 5, on_map(d, s.table.layers[k].resistivity),
+                                          on_map(d, s.table.layers[k + 1].resistivity));
+            ASSERT_TRUE(got.has_value()) << s.table.name << " interface " << k + 1;
+            EXPECT_NEAR(*got, want, 1.0) << s.table.name << " interface " << k + 1;
+        }
+    }
+    section_scale linear;
+    linear.depth = section_scale::depth::linear;
+    linear.depth_max = 50;
+    const section_data lin = shallow(linear);
+    EXPECT_FALSE(lin.log_depth);
+    EXPECT_DOUBLE_EQ(lin.bottom, 50);
+    EXPECT_FALSE(fixture().log_depth) << "structure over the section: linear";
+}
+
+// --values writes each block's resistivity in it where it fits; the veil has
+// its legend entry (read back from a PDF of the section: cairo's SVG draws
+// its text as outlines).
+TEST(section_png, values_and_the_veil_legend_in_the_text)
+{
+    temp_folder tmp;
+    const section_data d = fixture();
+    const section_layout l = layout_section(d, 900, 700, 1, 9, "test", false, true);
+    std::string problem;
+    ASSERT_TRUE(save_picture(tmp.file("s.pdf"), picture_format::pdf, 900, 700,
+                             [&](cairo_t* cr) { draw_section(cr, d, l); }, problem)) << problem;
+    ASSERT_EQ(std::system(("pdftotext -raw '" + tmp.file("s.pdf") + "' '" + tmp.file("s.txt") + "'").c_str()), 0);
+    auto count = [&](const std::string& file, const std::string& word) {
+        const std::string text = read_file(tmp.file(file));
+        int n = 0;
+        for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) ++n;
+        return n;
+    };
+    const section_layout plain = layout_section(d, 900, 700, 1, 9, "test");
+    ASSERT_TRUE(save_picture(tmp.file("p.pdf"), picture_format::pdf, 900, 700,
+                             [&](cairo_t* cr) { draw_section(cr, d, plain); }, problem)) << problem;
+    ASSERT_EQ(std::system(("pdftotext -raw '" + tmp.file("p.pdf") + "' '" + tmp.file("p.txt") + "'").c_str()), 0);
+    // Each station's 200 ohm-m and its half-space, beside the colour bar's numbers.
+    EXPECT_EQ(count("s.txt", "200"), count("p.txt", "200") + 4);
+    EXPECT_EQ(count("s.txt", "1000"), count("p.txt", "1000") + 4);
+    EXPECT_GE(count("s.txt", "veiled: below the depth of investigation"), 1);
+}
+
+TEST(section_png, default_title_is_the_profile_own)
+{
+    EXPECT_EQ(profile_title("survey/line7/profile.tsv"), "line7");
+    EXPECT_EQ(profile_title("profile.tsv"), "profile");
+    EXPECT_EQ(profile_title("tables/line3.tsv"), "line3");
+    EXPECT_EQ(profile_title("./profile.tsv"), "profile");
+}
