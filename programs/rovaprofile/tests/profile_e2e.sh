@@ -46,6 +46,15 @@ for out in s.png s.svg s.pdf; do
 done
 xmllint --noout "$work/s.svg" || fail "the SVG is not well-formed"
 head -c 5 "$work/s.pdf" | grep -q '%PDF-' || fail "not a PDF"
+# The section's scales from the command line: a fixed colour range, a log
+# depth axis (its title turned, a word a line in the text), the values in
+# the blocks.
+"$rovaplot" --section "$work/out/profile.tsv" "$work/scaled.pdf" --colour-range 2-2000 --depth-scale log \
+  --depth-max 120 --values 2>"$work/plot.err" || fail "rovaplot --section with scales: $(cat "$work/plot.err")"
+pdftotext -raw "$work/scaled.pdf" "$work/scaled.txt"
+grep -qx 'scale)' "$work/scaled.txt" || fail "no log depth axis"
+grep -q 'veiled: below the depth of investigation' "$work/scaled.txt" || fail "no legend of the veil"
+grep -qx 'out' "$work/scaled.txt" || fail "the title is not the profile's folder"
 
 # A station whose data file is missing: named with its line, the others
 # written, status 1.
