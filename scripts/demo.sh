@@ -59,7 +59,7 @@ profile() {
   echo "demo: rovaprofile $line/line.txt $line/fitted --lateral 0.3"
   "$top/build/programs/rovaprofile/rovaprofile" "$line/line.txt" "$line/fitted" --lateral 0.3 --quiet
   mkdir -p "$out/screenshots"
-  "$rovaplot" --section "$line/fitted/profile.tsv" "$out/screenshots/section.png" --size 24x15cm \
+  "$rovaplot" --section "$line/fitted/profile.tsv" "$out/screenshots/section.png" --size 24x15cm --values \
     --title "Example profile: 15 soundings fitted together (--lateral 0.3)"
   echo "demo: section:        $out/screenshots/section.png"
 }
