@@ -1,9 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "report_read.h"
 
-#include <algorithm>
-#include <cmath>
-#include <cstdlib>
 #include <string_view>
 
 #include <string>
@@ -15,6 +12,7 @@
 #include "fortran_write.h"
 #include "free_format.h"
 #include "message_quote.h"
+#include "misfit_words.h"
 #include "number_scan.h"
 #include "sounding_file.h"
 
@@ -147,37 +145,15 @@ int layer_rows(const text_file& f)
     return rows;
 }
 
-// A number of an annotation word after its key ("chi2=0.98"): the whole rest
-// of the word, finite and not negative.
-bool word_value(std::string_view word, std::string_view key, double& v)
-{
-    if (word.substr(0, key.size()) != key) return false;
-    const std::string text(word.substr(key.size()));
-    char* end = nullptr;
-    v = std::strtod(text.c_str(), &end);
-    return !text.empty() && *end == '\0' && std::isfinite(v) && v >= 0;
-}
-
 // The words of the RMS line's annotation that say how the fit weighted its
 // misfit; others (such as "used=24") are passed over.
 void read_misfit_words(std::string_view line, report_contents& out)
 {
-    const std::size_t bang = line.find('!');
-    if (bang == std::string_view::npos) return;
-    std::string_view rest = line.substr(bang + 1);
-    bool chi2 = false, floor = false;
-    while (!rest.empty()) {
-        const std::size_t start = rest.find_first_not_of(" \t\r");
-        if (start == std::string_view::npos) break;
-        rest = rest.substr(start);
-        const std::size_t stop = std::min(rest.find_first_of(" \t\r"), rest.size());
-        const std::string_view word = rest.substr(0, stop);
-        rest = rest.substr(stop);
-        if (word == "unweighted") out.unweighted = true;
-        else if (word_value(word, "chi2=", out.weighted_misfit)) chi2 = true;
-        else if (word_value(word, "floor=", out.error_floor_percent)) floor = true;
-    }
-    out.has_weighted_misfit = chi2 && floor && !out.unweighted;
+    const fit_misfit words = read_rms_line_words(line);
+    out.has_weighted_misfit = words.known && words.weighted;
+    out.unweighted = words.known && !words.weighted;
+    out.weighted_misfit = words.chi2;
+    out.error_floor_percent = words.floor_percent;
 }
 
 // The "RMS VALUE:" line after the data table and its line of asterisks:

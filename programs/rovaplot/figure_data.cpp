@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -12,6 +11,7 @@
 #include "figure_smooth.h"
 #include "fortran_write.h"
 #include "misfit.h"
+#include "misfit_words.h"
 #include "number_scan.h"
 
 namespace {
@@ -51,17 +51,15 @@ std::string misfit_text(const report_contents& report, const sounding& all)
     rms_misfit(s, 1, log_rms);
     rms_misfit(s, 2, linear_rms);
     if (!report.has_rms) return "RMS misfit " + rms_field(log_rms) + " % (log scale)";
-    // A fit that says how it weighted its misfit is named in its own words.
-    if (report.has_weighted_misfit) {
-        char chi2[32], floor[32];
-        std::snprintf(chi2, sizeof chi2, "%.2f", report.weighted_misfit);
-        auto [end, ec] = std::to_chars(floor, floor + sizeof floor - 1,
-                                       static_cast<float>(report.error_floor_percent));
-        *(ec == std::errc() ? end : floor) = '\0';
-        return "RMS " + report.rms_text + " %, weighted misfit " + chi2 +
-               " (chi-square per reading, error floor " + floor + " %)";
+    // A fit that says how it weighted its misfit is named in rovafit's words.
+    if (report.has_weighted_misfit || report.unweighted) {
+        fit_misfit m;
+        m.known = true;
+        m.weighted = report.has_weighted_misfit;
+        m.chi2 = report.weighted_misfit;
+        m.floor_percent = report.error_floor_percent;
+        return misfit_text(report.rms_text, m);
     }
-    if (report.unweighted) return "RMS " + report.rms_text + " % (unweighted)";
     bool log_fits = rms_field(log_rms) == report.rms_text;
     bool linear_fits = rms_field(linear_rms) == report.rms_text;
     std::string text = "RMS misfit " + report.rms_text + " %";
