@@ -36,8 +36,8 @@ void place_plot(figure_layout& l, double left, double right, double top, double 
 double plot_area(const figure_layout& l) { return std::max(0.0, l.right - l.left) * std::max(0.0, l.bottom - l.top); }
 
 // Everything the plot draws that a legend inside it must not cover, as
-// points on the plot: the readings' markers, the curve, the staircase's
-// steps and risers (sampled).
+// points on the plot: the readings' markers, the curves, the staircases'
+// steps and risers (sampled). A new drawing in the plot adds its points here.
 std::vector<std::pair<double, double>> drawn_points(const figure_data& f, const figure_layout& l)
 {
     std::vector<std::pair<double, double>> points;
@@ -56,13 +56,22 @@ std::vector<std::pair<double, double>> drawn_points(const figure_data& f, const 
     }
     for (const auto& piece : f.curve)
         for (const curve_point_xy& p : piece) add(p.x, p.rho);
-    const layer_model& m = f.model;
+    for (const auto& piece : f.smooth_curve)
+        for (const curve_point_xy& p : piece) add(p.x, p.rho);
     const double step = 0.25 * l.em;
     auto line = [&](double x0, double y0, double x1, double y1) {
         const int n = 1 + static_cast<int>(std::hypot(x1 - x0, y1 - y0) / step);
         for (int k = 0; k <= n; ++k)
             points.emplace_back(x0 + (x1 - x0) * k / n, y0 + (y1 - y0) * k / n);
     };
+    // The smooth model's steps, where one is drawn.
+    for (std::size_t k = 0; f.has_smooth && k < f.smooth.top.size(); ++k) {
+        const double y = map_y(l, std::pow(10.0, f.smooth.log_rho[k]));
+        const double x0 = k == 0 ? l.left : map_x(l, f.smooth.top[k]);
+        const double x1 = k + 1 < f.smooth.top.size() ? map_x(l, f.smooth.top[k + 1]) : l.right;
+        line(std::clamp(x0, l.left, l.right), y, std::clamp(x1, l.left, l.right), y);
+    }
+    const layer_model& m = f.model;
     double x = l.left;
     for (int i = 1; i <= m.nl; ++i) {
         const double y = map_y(l, m.r[static_cast<std::size_t>(i)]);
