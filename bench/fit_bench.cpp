@@ -98,7 +98,7 @@ BENCHMARK(bm_equivalence_10_layers_four_pole)
     ->UseRealTime()
     ->Iterations(1);
 
-// rovafit's defaults: the global start (16 starts on all threads) with the
+// rovafit's defaults: the global start (26 starts on all threads) with the
 // physical bounds, the layer counts 2-6, and the honest ranges from every
 // valley the global start found.
 void bm_global_fit_5_layers_schlumberger(benchmark::State& state)
@@ -106,7 +106,7 @@ void bm_global_fit_5_layers_schlumberger(benchmark::State& state)
     const fit_request r = example_request("schlumberger.crd", "form_schlumberger.crd");
     global_fit_result g;
     for (auto _ : state) g = global_fit(r);
-    state.SetLabel("25 readings, 16 starts");
+    state.SetLabel("25 readings, 26 starts");
     report(state, g.best.evaluations, g.best.iterations, g.best.rms);
 }
 BENCHMARK(bm_global_fit_5_layers_schlumberger)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -123,7 +123,7 @@ void bm_layer_counts_2_to_6_schlumberger(benchmark::State& state)
             initial_model(s, m);
             return m;
         });
-    state.SetLabel("25 readings, 5 counts of 16 starts");
+    state.SetLabel("25 readings, 5 counts of 26 starts and their neighbours' best");
     state.counters["recommended"] = c.recommended;
 }
 BENCHMARK(bm_layer_counts_2_to_6_schlumberger)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -151,7 +151,7 @@ void bm_global_fit_10_layers_four_pole(benchmark::State& state)
     const fit_request r = four_pole_physical();
     global_fit_result g;
     for (auto _ : state) g = global_fit(r);
-    state.SetLabel("250 readings, 16 starts");
+    state.SetLabel("250 readings, 26 starts");
     report(state, g.best.evaluations, g.best.iterations, g.best.rms);
 }
 BENCHMARK(bm_global_fit_10_layers_four_pole)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);

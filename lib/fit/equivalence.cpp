@@ -209,7 +209,7 @@ double refit_global(const profile_context& c, int p, double value, const model_v
     held.start = to_layer_model(placed, r.start, *c.map, r.held);
     held.threads = r.threads;
     held.progress = nullptr;
-    held.stop_below = held.give_up_above = c.threshold;
+    held.stop_below = c.threshold;  // (no give up: a start may crawl for long before it is inside)
     if (!fit_problem(held).empty()) return -1.0;
     global_options o;
     o.spread_starts = check_spread_starts;

@@ -13,7 +13,9 @@
 #include "fit_engine.h"
 
 struct global_options {
-    int spread_starts = 14;         // seeded starts spread over the box
+    // Seeded starts spread over the box: 14 missed one in thirty noise-free
+    // four-layer pole-pole earths with thin middle layers, 24 none of 150.
+    int spread_starts = 24;
     unsigned seed = 19960608;       // their seed
     double threshold_percent = 5;   // a best this far below the local fit's misfit is told
     int refined_starts = 2;         // screened: the best other starts refitted on all readings

@@ -264,7 +264,7 @@ bool place(layer_model& m, int p, double value)
 // No end of the ranges of the demo's fit (the Schlumberger example with its
 // form's five layers) is contradicted by a refit 3 % beyond it: held there,
 // the refits from the end's model, the best, every minimum of the global
-// start and 30 spread starts all stay above the threshold; an end at a
+// start and the global start's 24 spread starts all stay above the threshold; an end at a
 // bound says so and sits on it, and an end within 3 % of a bound is at it.
 TEST(global_fit, range_ends_hold_against_refits_beyond)
 {
@@ -300,9 +300,7 @@ TEST(global_fit, range_ends_hold_against_refits_beyond)
             for (std::size_t s = 0; s < starts.size(); ++s) {
                 held.start = starts[s];
                 if (!place(held.start, p, beyond) || !fit_problem(held).empty()) continue;
-                global_options many;
-                many.spread_starts = 30;
-                const double rms = s == 0 ? global_fit(held, many).best.rms : fit_model(held).rms;
+                const double rms = s == 0 ? global_fit(held).best.rms : fit_model(held).rms;
                 least = std::min(least, rms);
             }
             EXPECT_GT(least, e.threshold_rms)

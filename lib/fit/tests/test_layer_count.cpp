@@ -8,12 +8,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "global_fit.h"
+#include "initial_model.h"
 #include "layer_count.h"
 #include "synthetic.h"
 
@@ -186,6 +189,64 @@ TEST(physical_bounds, basement_beyond_the_data_and_tiny_values)
               "mask it (--mask 4) or check its unit");
     tiny.snd.m[4].masked = true;
     EXPECT_EQ(unstorable_reading(tiny.snd), "");
+}
+
+}  // namespace
+
+namespace {
+
+// A noise-free four-layer pole-pole earth from the form's initial model and
+// the default global start (with the data's curve cut into four): the fit
+// reaches the earth's misfit.
+fit_request pole_pole_request(const layer_model& truth)
+{
+    fit_request r;
+    r.set = synthetic_settings(1, 4);
+    r.snd = synthetic_sounding(1, 20, truth, 0.0, 1, 400.0f);
+    initial_model(r.set, r.start);
+    r.bounds = physical_bounds(r.set, r.snd, r.start, r.held);
+    return r;
+}
+
+// Two earths of 100/20/200/10-like contrasts with thin middle layers, which
+// 14 spread starts missed (ending at 0.79 % and 2.26 %).
+TEST(global_fit, four_layer_pole_pole_reaches_the_earth)
+{
+    const layer_model pole_pole_earths[] = {
+        synthetic_model({153.3f, 50.1f, 241.7f, 15.6f}, {2.65f, 4.76f, 12.68f}),
+        synthetic_model({52.5f, 8.3f, 196.6f, 2.32f}, {1.24f, 3.74f, 5.75f}),
+    };
+    for (const layer_model& truth : pole_pole_earths) {
+        const global_fit_result g = global_fit(pole_pole_request(truth));
+        EXPECT_LT(g.best.rms, 0.01) << truth.r[1];
+        EXPECT_NEAR(g.best.model.d[1] / truth.d[1], 1.0, 0.01) << truth.r[1];
+    }
+}
+
+// The sweep: 150 seeded earths of such contrasts, every one reaching its
+// misfit (ROVA_SWEEPS=1).
+TEST(global_fit, four_layer_pole_pole_sweep)
+{
+    if (std::getenv("ROVA_SWEEPS") == nullptr)
+        GTEST_SKIP() << "the sweep of 150 pole-pole earths runs with ROVA_SWEEPS=1 in the environment";
+    std::mt19937 gen(5);
+    std::uniform_real_distribution<double> u(0, 1);
+    int missed = 0;
+    for (int c = 0; c < 150; ++c) {
+        const float base = static_cast<float>(50 * std::pow(4.0, u(gen)));
+        const float r2 = base / static_cast<float>(3 + 8 * u(gen));
+        const float r3 = base * static_cast<float>(1 + 3 * u(gen));
+        const float r4 = r2 / static_cast<float>(1 + 3 * u(gen));
+        const float d1 = static_cast<float>(1 + 5 * u(gen));
+        const float d2 = d1 * static_cast<float>(1.5 + 4 * u(gen));
+        const float d3 = d2 * static_cast<float>(1.5 + 4 * u(gen));
+        const global_fit_result g = global_fit(pole_pole_request(synthetic_model({base, r2, r3, r4}, {d1, d2, d3})));
+        if (g.best.rms > 0.01) {
+            ++missed;
+            std::printf("%g %g %g %g / %g %g %g: RMS %.5f %%\n", base, r2, r3, r4, d1, d2, d3, g.best.rms);
+        }
+    }
+    EXPECT_EQ(missed, 0);
 }
 
 }  // namespace
