@@ -508,6 +508,25 @@ TEST(figure_png, long_titles_cut_to_the_longest_start_that_fits)
         while (next < text.size() && (static_cast<unsigned char>(text[next]) & 0xc0) == 0x80) ++next;
         EXPECT_GT(figure_parts::text_width(cr, l, text.substr(0, next) + "\u2026", t), room);
     }
+
+    // A title of words is cut after a whole word (a comma before the cut
+    // left out), and the next word would not fit; every format draws the
+    // cut the layout made.
+    const std::string words = "VES 7, Schlumberger, line B, 1996-06-03, the October survey";
+    for (double room : {120.0, 200.0, 260.0}) {
+        SCOPED_TRACE(room);
+        const std::string cut = figure_parts::fitted_title(cr, l, words, t, room);
+        ASSERT_GE(cut.size(), 3u);
+        ASSERT_EQ(cut.substr(cut.size() - 3), "\u2026");
+        const std::string start = cut.substr(0, cut.size() - 3);
+        EXPECT_EQ(words.compare(0, start.size(), start), 0);
+        const char after = words[start.size()];
+        EXPECT_TRUE(after == ' ' || after == ',') << "not at a word: " << cut;
+        EXPECT_NE(start.back(), ',');
+        EXPECT_LE(figure_parts::text_width(cr, l, cut, t), room);
+        const std::size_t next = words.find(' ', start.size() + 2);
+        EXPECT_GT(figure_parts::text_width(cr, l, words.substr(0, next) + "\u2026", t), room);
+    }
     cairo_destroy(cr);
     cairo_surface_destroy(surface);
 }

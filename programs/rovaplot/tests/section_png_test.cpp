@@ -324,3 +324,34 @@ TEST(section_png, default_title_is_the_profile_own)
     EXPECT_EQ(profile_title("tables/line3.tsv"), "line3");
     EXPECT_EQ(profile_title("./profile.tsv"), "profile");
 }
+
+// Stations fitted with different numbers of layers: their interfaces are
+// not joined (the k-th interface of each is another boundary); stations of
+// one count are.
+TEST(section_png, interfaces_joined_only_between_stations_of_one_count)
+{
+    temp_folder tmp;
+    section_data d = fixture();
+    table_station& b = d.stations[1].table;  // B: five layers instead of three
+    b.layers = {{0, 2, 100}, {2, 6, 300}, {6, 10, 50}, {10, 15, 200}, {15, 0, 1000}};
+    d = make_section_data(d.stations);
+    const section_layout l = layout_section(d, 900, 700, 1, 9, "test");
+    const png_pixels p = drawn(d, l, tmp);
+    const double half = column_half_width(l, d);
+    // Black ink half way between two columns, near the height of interface 1.
+    auto join_ink = [&](std::size_t a) {
+        const section_station& s = d.stations[a];
+        const section_station& n = d.stations[a + 1];
+        const double x = 0.5 * (section_x(l, d, s.table.position) + half + section_x(l, d, n.table.position) - half);
+        const double y0 = section_y(l, d, s, s.table.layers[0].bottom), y1 = section_y(l, d, n, n.table.layers[0].bottom);
+        int ink = 0;
+        for (int y = static_cast<int>(std::min(y0, y1)) - 3; y <= static_cast<int>(std::max(y0, y1)) + 3; ++y) {
+            const rgb c = p.at(static_cast<int>(x), y);
+            ink += c.r < 90 && c.g < 90 && c.b < 90;
+        }
+        return ink;
+    };
+    EXPECT_EQ(join_ink(0), 0) << "A (3 layers) and B (5 layers)";
+    EXPECT_EQ(join_ink(1), 0) << "B (5 layers) and C (3 layers)";
+    EXPECT_GT(join_ink(2), 0) << "C and D, both of 3 layers";
+}
