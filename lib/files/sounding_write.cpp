@@ -14,16 +14,32 @@ constexpr int column_width = 12;  // each number right-justified in this many co
 constexpr std::size_t title_width = 39;
 constexpr std::size_t note_width = 78;
 
-// text with control characters as blanks, cut to at most width bytes without
-// splitting a UTF-8 character.
-std::string fitted(const std::string& text, std::size_t width)
+// text with control characters as blanks.
+std::string cleaned(const std::string& text)
 {
     std::string out;
     for (char c : text) out += static_cast<unsigned char>(c) < 0x20 || c == 0x7f ? ' ' : c;
+    return out;
+}
+
+// text cleaned and, when longer than width bytes, cut with "..." after the
+// last whole word that fits with it (a comma, colon or semicolon before the
+// cut left out), or, when not even the first word fits, after the whole
+// UTF-8 characters that do; "..." is three columns in any reader.
+std::string fitted(const std::string& text, std::size_t width)
+{
+    std::string out = cleaned(text);
     if (out.size() <= width) return out;
-    std::size_t cut = width;
-    while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xc0) == 0x80) --cut;
-    return out.substr(0, cut);
+    const std::size_t room = width - 3;
+    std::size_t cut = out.rfind(' ', room);
+    while (cut != std::string::npos && cut > 0 && out[cut - 1] == ' ') --cut;
+    if (cut == std::string::npos || cut == 0) {
+        cut = room;
+        while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xc0) == 0x80) --cut;
+    }
+    std::string start = out.substr(0, cut);
+    while (!start.empty() && (start.back() == ',' || start.back() == ':' || start.back() == ';')) start.pop_back();
+    return start + "...";
 }
 
 std::string right(const std::string& item)
@@ -53,6 +69,20 @@ std::array<std::string, 2> headings(int input_type, array_kind array_type)
 }
 
 }  // namespace
+
+std::vector<std::string> sounding_text_cuts(const sounding_data& d)
+{
+    std::vector<std::string> cuts;
+    auto check = [&](const std::string& what, const std::string& text, std::size_t width) {
+        if (cleaned(text).size() > width)
+            cuts.push_back(what + " is longer than its " + std::to_string(width) + " columns and is cut to \"" +
+                           fitted(text, width) + "\"");
+    };
+    check("the title", d.title, title_width);
+    for (std::size_t i = 0; i < 3 && i < d.notes.size(); ++i)
+        check("note " + std::to_string(i + 1), d.notes[i], note_width);
+    return cuts;
+}
 
 std::string sounding_text(const sounding_data& d)
 {

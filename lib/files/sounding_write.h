@@ -32,6 +32,11 @@ struct sounding_data {
 };
 
 // The file's text. Title and notes are cut to fit (the title to 39 columns,
-// so that column 40 stays blank before the count) and control characters in
-// them become blanks, so no text given can move a field.
+// so that column 40 stays blank before the count, a note to 78), at a word
+// with "..." after it, and control characters in them become blanks, so no
+// text given can move a field.
 std::string sounding_text(const sounding_data& d);
+
+// What sounding_text cuts, one message each ("the title is longer than its
+// 39 columns and is cut to \"...\""), for the writer's warnings.
+std::vector<std::string> sounding_text_cuts(const sounding_data& d);

@@ -209,6 +209,8 @@ int import_profile(const import_options& o, const std::vector<station_rows>& sta
         const import_result r = import_table(s.source, s.table, request);
         for (const std::string& w : r.warnings) err << "rovaimport: warning: " << w << "\n";
         const std::string file = s.name + ".crd";
+        for (const std::string& cut : sounding_text_cuts(r.data))
+            err << "rovaimport: warning: station " << s.name << ": " << cut << "\n";
         outputs.push_back({(folder / file).string(), sounding_text(r.data), "the data file of station " + s.name});
         profile_station p;
         p.name = s.name;

@@ -89,6 +89,7 @@ int import(const import_options& o, std::ostream& out, std::ostream& err)
         form_text_written = form_text(form);
     }
 
+    for (const std::string& cut : sounding_text_cuts(r.data)) err << "rovaimport: warning: " << o.data << ": " << cut << "\n";
     save_files(o, sounding_text(r.data), form_text_written);
 
     auto plain = [](float v) {

@@ -118,6 +118,21 @@ TEST(sounding_write, numbers_read_back_bit_for_bit)
     }
 }
 
+// The cuts are told: the title's and each note's, as written.
+TEST(sounding_write, cuts_are_told)
+{
+    sounding_data d;
+    d.title = "Station B-14 on the river terrace by the gravel pit road";
+    d.notes = {"short", std::string("spread as planned, ") + std::string(70, 'x') + " then more"};
+    const std::vector<std::string> cuts = sounding_text_cuts(d);
+    ASSERT_EQ(cuts.size(), 2u);
+    EXPECT_EQ(cuts[0], "the title is longer than its 39 columns and is cut to \"Station B-14 on the river terrace by...\"");
+    EXPECT_EQ(cuts[1].rfind("note 2 is longer than its 78 columns and is cut to \"spread as planned...\"", 0), 0u) << cuts[1];
+    d.title = "VES 7";
+    d.notes = {"short"};
+    EXPECT_TRUE(sounding_text_cuts(d).empty());
+}
+
 // No title or note can move the count or add a line.
 TEST(sounding_write, titles_and_notes_cannot_move_a_field)
 {
@@ -128,10 +143,13 @@ TEST(sounding_write, titles_and_notes_cannot_move_a_field)
     const title_case cases[] = {
         {"", std::string(40, ' ') + "  1"},
         {std::string(39, 'x'), std::string(39, 'x') + "   1"},
-        {std::string(60, 'y'), std::string(39, 'y') + "   1"},
+        // One word too long: cut in characters, with "...".
+        {std::string(60, 'y'), std::string(36, 'y') + "...   1"},
         {"two\r\nlines\tand a tab", "two  lines and a tab" + std::string(20, ' ') + "  1"},
-        // A UTF-8 character is not cut in two: its two bytes would pass column 39.
-        {std::string(38, 'z') + "\xc3\xa9", std::string(38, 'z') + "    1"},
+        // A UTF-8 character is not cut in two: its two bytes would pass column 36.
+        {std::string(35, 'z') + "\xc3\xa9" + "zzz", std::string(35, 'z') + "...    1"},
+        // Words: cut after the last whole one that fits, no comma before "...".
+        {"VES 7, Schlumberger, line B, 1996-06-03 October", "VES 7, Schlumberger, line B..." + std::string(10, ' ') + "  1"},
     };
     for (const title_case& c : cases) {
         sounding_data d;
@@ -144,7 +162,7 @@ TEST(sounding_write, titles_and_notes_cannot_move_a_field)
         ASSERT_EQ(f.lines.size(), 8u) << c.title;
         EXPECT_EQ(f.lines[1], c.line2);
         EXPECT_EQ(f.lines[2], "a note with a line end");
-        EXPECT_EQ(f.lines[3], std::string(78, 'n'));
+        EXPECT_EQ(f.lines[3], std::string(75, 'n') + "...");
         EXPECT_EQ(read_back(text, 2, 1).n, 1) << c.title;
     }
 }

@@ -159,7 +159,12 @@ TEST(rovaimport, csv_files_and_the_sounding_files_they_give)
         temp_folder tmp;
         run_output r = import(tmp, c.csv, c.options);
         ASSERT_EQ(r.status, 0) << c.what << ": " << r.err;
-        EXPECT_EQ(r.err, "") << c.what;
+        // Nothing said but a note cut to its columns (the long description
+        // of a Wenner sounding by resistance).
+        for (std::size_t at = 0, end; (end = r.err.find('\n', at)) != std::string::npos; at = end + 1)
+            EXPECT_NE(r.err.substr(at, end - at).find(": note 2 is longer than its 78 columns and is cut to \""),
+                      std::string::npos)
+                << c.what << ": " << r.err;
         std::string text = read_file(tmp.file("out.dat"));
         EXPECT_EQ(readings_part(text), replaced(c.readings, "\n", "\r\n")) << c.what;
 
