@@ -410,6 +410,9 @@ section_layout layout_section(const section_data& d, double width, double height
     l.section_bottom = l.section_top + (misfit ? 0.5 : 0.6) * panels;
     l.pseudo_top = l.section_bottom + gap;
     l.pseudo_bottom = l.pseudo_top + (misfit ? 0.25 : 0.4) * panels;
+    l.pseudo = std::any_of(d.stations.begin(), d.stations.end(),
+                           [](const section_station& st) { return !st.readings.empty(); });
+    if (!l.pseudo) l.section_bottom = l.pseudo_bottom;
     if (misfit) {
         l.misfit_top = l.pseudo_bottom + gap;
         l.misfit_bottom = l.misfit_top + 0.25 * panels;
@@ -449,6 +452,12 @@ double column_half_width(const section_layout& l, const section_data& d)
 
 void draw_section(cairo_t* cr, const section_data& d, const section_layout& l)
 {
+    draw_section(cr, d, l, [&](cairo_t* c) { draw_columns(c, d, l); });
+}
+
+void draw_section(cairo_t* cr, const section_data& d, const section_layout& l,
+                  const section_content_fn& content)
+{
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_paint(cr);
     put_text(cr, l.title, 0.5 * (l.left + l.right), 1.5 * l.em, 1.2 * l.em, align::centre, 0, true);
@@ -456,12 +465,16 @@ void draw_section(cairo_t* cr, const section_data& d, const section_layout& l)
     cairo_save(cr);
     cairo_rectangle(cr, l.left, l.section_top, l.right - l.left, l.section_bottom - l.section_top);
     cairo_clip(cr);
-    draw_columns(cr, d, l);
+    content(cr);
     cairo_restore(cr);
     frame(cr, l, l.section_top, l.section_bottom);
     station_labels(cr, d, l);
     section_axis(cr, d, l);
-    x_axis(cr, d, l, l.section_bottom, false);
+    x_axis(cr, d, l, l.section_bottom, !l.pseudo);
+    if (!l.pseudo) {
+        colour_bar(cr, d, l);
+        return;
+    }
 
     cairo_save(cr);
     cairo_rectangle(cr, l.left, l.pseudo_top, l.right - l.left, l.pseudo_bottom - l.pseudo_top);

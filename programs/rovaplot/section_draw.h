@@ -10,6 +10,7 @@
 
 #include <cairo.h>
 
+#include <functional>
 #include <string>
 
 #include "section_data.h"
@@ -26,6 +27,7 @@ struct section_layout {
     std::string title;
     bool names_turned = false;  // station names written upwards (too wide side by side)
     bool values = false;        // each block's resistivity written in it where it fits
+    bool pseudo = true;         // the pseudo-section panel; without readings the section takes its room
 };
 
 // The layout of a picture width x height with text of font_points points,
@@ -45,3 +47,9 @@ double pseudo_y(const section_layout& l, const section_data& d, double distance)
 double column_half_width(const section_layout& l, const section_data& d);
 
 void draw_section(cairo_t* cr, const section_data& d, const section_layout& l);
+
+// The same with the section panel's content drawn by `content` (clipped to
+// the panel) instead of the layer models' blocks.
+using section_content_fn = std::function<void(cairo_t*)>;
+void draw_section(cairo_t* cr, const section_data& d, const section_layout& l,
+                  const section_content_fn& content);

@@ -10,6 +10,8 @@
 #include "same_file.h"
 #include "section_data.h"
 #include "section_draw.h"
+#include "smooth_section.h"
+#include "smooth_section_table.h"
 #include "standard_options.h"
 
 namespace {
@@ -57,6 +59,20 @@ int section_run(const plot_options& o, std::ostream& out, std::ostream& err)
         scale.depth = o.depth_scale == plot_options::depth_scale::log      ? section_scale::depth::log
                       : o.depth_scale == plot_options::depth_scale::linear ? section_scale::depth::linear
                                                                            : section_scale::depth::automatic;
+        if (is_smooth_section_table(o.report)) {
+            if (o.misfit) throw stop{"--misfit needs the readings, which a smooth section table does not hold"};
+            const smooth_section smooth = read_smooth_section_data(o.report, scale);
+            const std::string title = o.has_title ? o.title : std::filesystem::path(o.report).filename().string();
+            const section_layout l =
+                layout_section(smooth.data, size.width, size.height, size.units_per_point, o.font_size, title);
+            auto draw = [&](cairo_t* cr) {
+                draw_section(cr, smooth.data, l, [&](cairo_t* c) { draw_smooth_image(c, smooth, l); });
+            };
+            const bool saved = write_picture(o.output, to_output, out, format, size.width, size.height, draw, problem);
+            release_font_caches();
+            if (!saved) throw stop{problem};
+            return 0;
+        }
         const section_data d = read_section_data(o.report, scale);
         for (const section_station& s : d.stations)
             if (!to_output && same_place(o.output, (std::filesystem::path(o.report).parent_path() / s.table.report).string()))

@@ -4,6 +4,7 @@
 #include "data_unit.h"
 #include "gis_layers.h"
 #include "option_reader.h"
+#include "smooth_fit.h"
 #include "standard_options.h"
 #include "types.h"
 
@@ -12,7 +13,8 @@ namespace {
 enum option_code { opt_form = 1000, opt_lateral, opt_neighbour, opt_equivalence, opt_layers,
                    opt_layers_each, opt_no_equivalence, opt_max_iterations, opt_threads, opt_quiet,
                    opt_input_type, opt_gis, opt_gis_append, opt_error_floor, opt_no_weights,
-                   opt_json, opt_plot_bounds };
+                   opt_json, opt_plot_bounds,
+                   opt_smooth, opt_smooth_layers, opt_smooth_depth };
 
 const option_entry option_table[] = {
     {"form", option_takes::value, opt_form},
@@ -32,6 +34,9 @@ const option_entry option_table[] = {
     {"no-weights", option_takes::nothing, opt_no_weights},
     {"json", option_takes::value, opt_json},
     {"plot-bounds", option_takes::nothing, opt_plot_bounds},
+    {"smooth", option_takes::nothing, opt_smooth},
+    {"smooth-layers", option_takes::value, opt_smooth_layers},
+    {"smooth-depth", option_takes::value, opt_smooth_depth},
 };
 
 // Takes one option's word into o; "" or why it cannot be.
@@ -68,6 +73,16 @@ std::string take_option(const option_word& w, profile_options& o)
         if (!parse_whole(w.value, 1, 1024, o.threads)) return option_needs(w, "a whole number from 1 to 1024");
         break;
     case opt_quiet: o.quiet = true; break;
+    case opt_smooth: o.smooth = true; break;
+    case opt_smooth_layers:
+        if (!parse_whole(w.value, least_smooth_layers, most_smooth_layers, o.smooth_layers))
+            return option_needs(w, "a whole number from " + std::to_string(least_smooth_layers) + " to " +
+                                       std::to_string(most_smooth_layers));
+        break;
+    case opt_smooth_depth:
+        if (!parse_number(w.value, v) || !(v > 0)) return option_needs(w, "a depth in metres above 0");
+        o.smooth_depth = v;
+        break;
     case opt_gis:
         if (is_standard_stream(w.value)) return standard_stream_refused("--gis");
         if (const std::string why = gis_name_problem(w.value); !why.empty()) return "--gis " + w.value + ": " + why;
@@ -119,6 +134,15 @@ profile_command parse_profile_options(const std::vector<std::string>& args, prof
         problem = "--layers-each gives the stations counts of their own; --lateral ties stations of one count";
         return profile_command::bad;
     }
+    if (o.smooth && (o.start_from_neighbour || o.layers_low > 0)) {
+        problem = std::string("--smooth fits thin layers of fixed thickness; ") +
+                  (o.start_from_neighbour ? "--start-from-neighbour" : "--layers") + " is of the layered fit";
+        return profile_command::bad;
+    }
+    if (!o.smooth && (o.smooth_layers > 0 || o.smooth_depth > 0)) {
+        problem = std::string(o.smooth_layers > 0 ? "--smooth-layers" : "--smooth-depth") + " goes with --smooth";
+        return profile_command::bad;
+    }
     if (o.gis_append && o.gis.empty()) {
         problem = "--gis-append adds to the file of --gis; give --gis FILE";
         return profile_command::bad;
@@ -151,7 +175,8 @@ void write_profile_usage(std::ostream& out)
            "                   [--max-iterations N] [--error-floor P | --no-weights] [--json FILE]\n"
            "                   [--plot-bounds]\n"
            "                   [--threads N] [--quiet] [--input-type ohm|ohm-m]\n"
-           "                   [--gis FILE.gpkg|FILE.csv [--gis-append]]\n";
+           "                   [--gis FILE.gpkg|FILE.csv [--gis-append]]\n"
+           "                   [--smooth [--smooth-layers N] [--smooth-depth D]]\n";
 }
 
 void write_profile_help(std::ostream& out)
@@ -204,6 +229,17 @@ void write_profile_help(std::ostream& out)
            "                          ohm-m (apparent resistivities), whatever the forms say;\n"
            "                          by default a data file that records the other unit\n"
            "                          than its form's input type refuses the whole run\n"
+           "  --smooth                a smooth model at every station instead: thin layers\n"
+           "                          of fixed, log-spaced thickness, the smoothest that fits\n"
+           "                          the readings to their errors (as rovafit --smooth), and\n"
+           "                          its depth of investigation; with --lateral F all on the\n"
+           "                          profile's thin layers, the log resistivities of\n"
+           "                          neighbours tied at the same depths, one weight for the\n"
+           "                          profile; writes STATION.smooth.txt and smooth.tsv (for\n"
+           "                          rovaplot --section) instead of the reports\n"
+           "  --smooth-layers N       thin layers, 5-60 (default 8 a decade of depth)\n"
+           "  --smooth-depth D        the deepest interface in m (default 3 times the\n"
+           "                          longest spacing)\n"
            "  --help                  show this help and exit\n"
            "  --version               show the version and exit\n"
            "  --                      end of the options\n"

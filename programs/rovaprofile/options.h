@@ -26,6 +26,9 @@ struct profile_options {
     bool no_weights = false;          // --no-weights: every reading alike, whatever its error
     std::string json;                 // --json FILE: the profile's JSON document ("" none)
     bool plot_bounds = false;         // --plot-bounds: the form files' ranges as the fits' bounds
+    bool smooth = false;              // --smooth: smooth models instead of layered ones
+    int smooth_layers = 0;            // --smooth-layers N (0: from the spacings)
+    double smooth_depth = 0;          // --smooth-depth D, m (0: 3 times the longest spacing)
 };
 
 enum class profile_command { run, help, version, bad };

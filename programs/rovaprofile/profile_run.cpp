@@ -26,6 +26,7 @@
 #include "stored_report.h"
 #include "result_misfit.h"
 #include "same_file.h"
+#include "smooth_profile.h"
 #include "station_input.h"
 #include "text_lines.h"
 #include "worker_pool.h"
@@ -419,6 +420,7 @@ std::string station_report_name(const std::string& station) { return station + "
 
 int rovaprofile_run(const profile_options& o, std::ostream& out, std::ostream& err)
 {
+    if (o.smooth) return smooth_profile_run(o, out, err);
     try {
         // 1 the profile, the output folder, each station's files
         const profile p = read_profile(o.profile);

@@ -20,6 +20,7 @@
 #include "profile_run.h"
 #include "profile_table.h"
 #include "report_write.h"
+#include "smooth_section_table.h"
 #include "sounding_write.h"
 #include "synthetic.h"
 #include "test_files.h"
@@ -388,6 +389,47 @@ TEST(rovaprofile, each_station_its_own_layer_count)
         EXPECT_EQ(s.layers.size(), 3u) << s.name;
 }
 
+// --smooth: every station's smooth table and the smooth section table, a
+// line per station; apart each station reaches its own target, tied the
+// profile reaches it as a whole; a station that cannot be fitted is named.
+TEST(rovaprofile, smooth_models_apart_and_tied)
+{
+    temp_folder tmp;
+    std::string text = write_profile(tmp, 4);
+    text += "S05\t100\t\tmissing.dat\tform.crd\n";
+    write_file(tmp.file("line.txt"), text);
+    for (const double tie : {0.0, 0.3}) {
+        profile_options o;
+        o.profile = tmp.file("line.txt");
+        o.outdir = tmp.file(tie > 0 ? "tied" : "apart");
+        o.smooth = true;
+        o.lateral = tie;
+        const run_output r = run(o);
+        EXPECT_EQ(r.status, 1) << "one station was not fitted";
+        EXPECT_EQ(count(r.out, ", chi-square per reading "), 4 + (tie > 0)) << r.out;
+        EXPECT_NE(r.out.find("4 of 5 stations fitted smoothly (not fitted: S05)"), std::string::npos) << r.out;
+        EXPECT_NE(r.err.find("station S05 (" + o.profile + ", line 6): "), std::string::npos) << r.err;
+        const std::vector<smooth_section_station> section = read_smooth_section(o.outdir + "/smooth.tsv");
+        ASSERT_EQ(section.size(), 4u);
+        double chi = 0;
+        for (std::size_t i = 0; i < section.size(); ++i) {
+            const smooth_section_station& s = section[i];
+            EXPECT_EQ(s.name, "S0" + std::to_string(i + 1));
+            EXPECT_EQ(s.elevation, 100.0 + static_cast<double>(i));
+            EXPECT_EQ(s.index.size(), s.top.size());
+            EXPECT_TRUE(s.has_investigation);
+            EXPECT_TRUE(tmp.has((tie > 0 ? "tied/" : "apart/") + s.name + ".smooth.txt"));
+            if (tie == 0) {
+                EXPECT_LE(s.chi_square, 1.01) << s.name;
+            } else {
+                EXPECT_EQ(s.top, section[0].top);  // the profile's thin layers
+            }
+            chi += s.chi_square / 4;
+        }
+        EXPECT_LE(chi, 1.01);  // every station has 16 readings
+    }
+}
+
 TEST(profile_file, refusals_name_the_line)
 {
     struct refusal {
@@ -451,6 +493,13 @@ TEST(rovaprofile_options, lines)
         {{"--", "--version", "out"}, profile_command::run, ""},
         {{"-", "out"}, profile_command::bad, "'-' (standard input or output) cannot be the profile file"},
         {{"p.txt", "-"}, profile_command::bad, "'-' (standard input or output) cannot be the output folder"},
+        {{"p.txt", "out", "--smooth", "--lateral", "0.3", "--smooth-layers", "24", "--smooth-depth", "500"},
+         profile_command::run, ""},
+        {{"p.txt", "out", "--smooth", "--layers", "3"}, profile_command::bad,
+         "--smooth fits thin layers of fixed thickness; --layers is of the layered fit"},
+        {{"p.txt", "out", "--smooth-layers", "24"}, profile_command::bad, "--smooth-layers goes with --smooth"},
+        {{"p.txt", "out", "--smooth", "--smooth-layers", "70"}, profile_command::bad,
+         "--smooth-layers needs a whole number from 5 to 60"},
     };
     for (const line_case& c : cases) {
         profile_options o;

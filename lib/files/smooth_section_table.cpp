@@ -1,0 +1,128 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "smooth_section_table.h"
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string_view>
+
+#include "file_error.h"
+#include "number_scan.h"
+#include "text_lines.h"
+
+namespace {
+
+constexpr const char* header =
+    "station\tposition\televation\tlayer\ttop\tbottom\tlog10_rho\tresistivity\tindex\t"
+    "investigation_depth\trms\tchi_square";
+constexpr std::size_t field_count = 12;
+
+std::string number(double v)
+{
+    std::ostringstream o;
+    o.imbue(std::locale::classic());
+    o.precision(7);
+    o << v;
+    return o.str();
+}
+
+std::vector<std::string> cells(const std::string& line)
+{
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t tab = line.find('\t', start);
+        out.emplace_back(trim_blanks(std::string_view(line).substr(start, tab - start)));
+        if (tab == std::string::npos) return out;
+        start = tab + 1;
+    }
+}
+
+double read_number(const text_line& line, const std::string& text, const char* what)
+{
+    std::istringstream in(text);
+    in.imbue(std::locale::classic());
+    double v = 0;
+    in >> v;
+    if (text.empty() || !in || in.peek() != std::char_traits<char>::eof() || !std::isfinite(v))
+        throw_line_error(*line.file, line.number,
+                         std::string("expected a number as the ") + what + ", found \"" + text + "\"");
+    return v;
+}
+
+}  // namespace
+
+std::string smooth_section_text(const std::vector<smooth_section_station>& stations)
+{
+    std::string out = std::string(header) + '\n';
+    for (const smooth_section_station& s : stations)
+        for (std::size_t k = 0; k < s.top.size(); ++k) {
+            const bool last = k + 1 == s.top.size();
+            out += s.name + '\t' + number(s.position) + '\t' + (s.has_elevation ? number(s.elevation) : "") +
+                   '\t' + std::to_string(k + 1) + '\t' + number(s.top[k]) + '\t' +
+                   (last ? "" : number(s.top[k + 1])) + '\t' + number(s.log_rho[k]) + '\t' +
+                   number(std::pow(10.0, s.log_rho[k])) + '\t' + (s.index.empty() ? "" : number(s.index[k])) +
+                   '\t' + (s.has_investigation ? number(s.investigation_depth) : "") + '\t' + number(s.rms) +
+                   '\t' + number(s.chi_square) + '\n';
+        }
+    return out;
+}
+
+bool is_smooth_section_table(const std::string& name)
+{
+    std::ifstream in(name);
+    std::string first;
+    if (!std::getline(in, first)) return false;
+    if (!first.empty() && first.back() == '\r') first.pop_back();
+    return trim_blanks(first) == header;
+}
+
+std::vector<smooth_section_station> read_smooth_section(const std::string& name)
+{
+    text_file f = open_text_file(name);
+    text_line line = require_line(f, "the header");
+    if (trim_blanks(line.text) != header)
+        throw_line_error(name, line.number,
+                         "this is not a smooth section table (the header should read: " + std::string(header) + ")");
+    std::vector<smooth_section_station> out;
+    while (read_line(f, line)) {
+        if (trim_blanks(line.text).empty()) continue;
+        const std::vector<std::string> c = cells(line.text);
+        if (c.size() != field_count)
+            throw_line_error(name, line.number,
+                             "the row should hold " + std::to_string(field_count) +
+                                 " tab-separated fields, found " + std::to_string(c.size()));
+        const int layer = static_cast<int>(read_number(line, c[3], "layer"));
+        if (layer == 1) {
+            smooth_section_station s;
+            s.name = c[0];
+            s.position = read_number(line, c[1], "position");
+            s.has_elevation = !c[2].empty();
+            if (s.has_elevation) s.elevation = read_number(line, c[2], "elevation");
+            s.has_investigation = !c[9].empty();
+            if (s.has_investigation) s.investigation_depth = read_number(line, c[9], "investigation_depth");
+            s.rms = read_number(line, c[10], "rms");
+            s.chi_square = read_number(line, c[11], "chi_square");
+            if (!out.empty() && !(s.position > out.back().position))
+                throw_line_error(name, line.number, "the positions of the stations do not increase");
+            out.push_back(s);
+        } else if (out.empty() || out.back().name != c[0] ||
+                   static_cast<std::size_t>(layer) != out.back().top.size() + 1) {
+            throw_line_error(name, line.number, "layer " + c[3] + " of station " + c[0] +
+                                                    " is out of order (the layers of a station follow each other from 1)");
+        }
+        smooth_section_station& s = out.back();
+        const double top = read_number(line, c[4], "top");
+        if (s.top.empty() ? top != 0 : !(top > s.top.back()))
+            throw_line_error(name, line.number, "the tops of station " + s.name + " do not increase from 0");
+        s.top.push_back(top);
+        s.log_rho.push_back(read_number(line, c[6], "log10_rho"));
+        if (!c[8].empty()) s.index.push_back(read_number(line, c[8], "index"));
+        if (!s.index.empty() && s.index.size() != s.top.size())
+            throw_line_error(name, line.number, "station " + s.name + " gives the index for some layers only");
+    }
+    if (out.empty()) throw_file_error(name, "the table holds no station");
+    for (const smooth_section_station& s : out)
+        if (s.top.size() < 2) throw_file_error(name, "the station " + s.name + " has fewer than two layers");
+    return out;
+}

@@ -1,0 +1,236 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "smooth_profile.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <mutex>
+
+#include "failure_message.h"
+#include "file_error.h"
+#include "file_save.h"
+#include "global_fit.h"
+#include "profile_file.h"
+#include "same_file.h"
+#include "smooth_lateral.h"
+#include "smooth_section_table.h"
+#include "smooth_table.h"
+#include "station_input.h"
+#include "worker_pool.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct stop {
+    std::string message;
+};
+
+std::string format(const char* f, double v)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, f, v);
+    return buf;
+}
+
+// One station through the run.
+struct station_work {
+    const profile_station* row = nullptr;
+    std::string problem;  // "" while it can be fitted
+    smooth_request request;
+    smooth_result fit;
+    bool fitted = false;
+    std::string table;  // its smooth table in the output folder
+    bool written = false;
+};
+
+smooth_request request_of(const station_input& in, const profile_options& o)
+{
+    smooth_request r;
+    r.set = in.request.set;
+    r.snd = in.request.snd;
+    r.bounds = physical_bounds(r.set, r.snd, in.request.start, in.request.held);
+    r.held_model = in.request.start;
+    r.held = in.request.held;
+    r.layers = o.smooth_layers;
+    r.depth = o.smooth_depth;
+    r.threads = 1;  // the stations are spread over the threads
+    return r;
+}
+
+smooth_table table_of(const smooth_result& s)
+{
+    smooth_table t;
+    t.top = s.top;
+    t.log_rho = s.log_rho;
+    t.index = s.index;
+    t.roughness = "first differences of log10 resistivity";
+    t.weight = s.weight;
+    t.target_reached = s.target_reached;
+    t.chi_square = s.chi_square;
+    t.rms = s.rms;
+    t.weighted = s.weighted;
+    t.error_floor = 100.0 * s.error_floor;
+    t.investigation_depth = s.investigation_depth;
+    t.index_passes = s.index_passes;
+    t.cutoff = index_cutoff;
+    t.reference_low = s.reference_low;
+    t.reference_high = s.reference_high;
+    t.smallness = smallness_weight;
+    return t;
+}
+
+smooth_section_station section_row(const station_work& w)
+{
+    smooth_section_station s;
+    s.name = w.row->name;
+    s.position = w.row->position;
+    s.has_elevation = w.row->has_elevation;
+    s.elevation = w.row->elevation;
+    s.top = w.fit.top;
+    s.log_rho = w.fit.log_rho;
+    s.index = w.fit.index;
+    s.has_investigation = !w.fit.index.empty() && w.fit.index_passes;
+    s.investigation_depth = w.fit.investigation_depth;
+    s.rms = w.fit.rms;
+    s.chi_square = w.fit.chi_square;
+    return s;
+}
+
+void make_folder(const std::string& outdir)
+{
+    std::error_code ec;
+    if (fs::exists(outdir, ec) && !fs::is_directory(outdir, ec))
+        throw stop{"the output folder " + outdir + " is a file"};
+    fs::create_directories(outdir, ec);
+    if (ec) throw stop{"the output folder " + outdir + " cannot be made: " + ec.message()};
+}
+
+// The station's line: where, its misfit, its depth of investigation.
+std::string station_line(const station_work& w)
+{
+    std::ostringstream pos;
+    pos.imbue(std::locale::classic());
+    pos << w.row->position;
+    std::string t = w.row->name + " at " + pos.str() + " m: RMS " + format("%.2f", w.fit.rms) +
+                    " %, chi-square per reading " + format("%.2f", w.fit.chi_square);
+    if (!w.fit.index.empty())
+        t += w.fit.index_passes ? ", depth of investigation " + format("%.4g", w.fit.investigation_depth) + " m"
+                                : ", depth of investigation below the smooth model";
+    return t + ", " + w.table;
+}
+
+}  // namespace
+
+int smooth_profile_run(const profile_options& o, std::ostream& out, std::ostream& err)
+{
+    try {
+        // 1 the profile, the output folder, each station's files
+        const profile p = read_profile(o.profile);
+        make_folder(o.outdir);
+        const std::string section = (fs::path(o.outdir) / smooth_section_name).string();
+        if (same_place(section, o.profile))
+            throw stop{"the smooth section table " + section + " is the profile file; give another OUTDIR"};
+        std::vector<station_work> work(p.stations.size());
+        for (std::size_t i = 0; i < work.size(); ++i) {
+            station_work& w = work[i];
+            w.row = &p.stations[i];
+            const station_input in = read_station(p, p.stations[i], o.form);
+            w.problem = in.problem;
+            w.table = (fs::path(o.outdir) / (p.stations[i].name + ".smooth.txt")).string();
+            if (w.problem.empty()) w.request = request_of(in, o);
+            if (w.problem.empty() && same_place(w.table, in.data_path))
+                w.problem = "its smooth table " + w.table + " would replace its data file";
+            if (w.problem.empty()) w.problem = smooth_problem(w.request);
+            if (!w.problem.empty())
+                err << "rovaprofile: station " << w.row->name << " (" << p.name << ", line " << w.row->line
+                    << "): " << w.problem << '\n';
+        }
+
+        // 2 the fits: together, or apart on the pool
+        const int threads = o.threads > 0 ? o.threads : default_pool_threads();
+        std::vector<station_work*> members;
+        for (station_work& w : work)
+            if (w.problem.empty()) members.push_back(&w);
+        bool together_failed = false;
+        if (o.lateral > 0) {
+            std::vector<smooth_station> stations;
+            for (station_work* w : members) stations.push_back({w->request, w->row->position});
+            smooth_profile_options so;
+            so.tie = o.lateral;
+            so.layers = o.smooth_layers;
+            so.depth = o.smooth_depth;
+            so.threads = threads;
+            const std::string problem = smooth_profile_problem(stations, so);
+            if (!problem.empty()) {
+                err << "rovaprofile: the stations were not fitted together: " << problem << '\n';
+                together_failed = true;
+            } else {
+                const smooth_profile_result r = smooth_profile_fit(stations, so);
+                for (std::size_t i = 0; i < members.size(); ++i) {
+                    members[i]->fit = r.stations[i];
+                    members[i]->fitted = true;
+                }
+                out << "smooth profile: " << r.stations[0].top.size() << " thin layers at every station, tied"
+                    << " with F = " << o.lateral << ", weight " << format("%.4g", r.weight)
+                    << ", chi-square per reading " << format("%.2f", r.chi_square) << " over the profile"
+                    << (r.target_reached ? "" : " (the least misfit: 1 not reached)") << '\n';
+            }
+        } else {
+            struct apart {
+                std::vector<station_work*>* members;
+            } a{&members};
+            run_on_pool(static_cast<int>(members.size()), threads,
+                        [](void* c, int i) {
+                            station_work& w = *(*static_cast<apart*>(c)->members)[static_cast<std::size_t>(i)];
+                            try {
+                                w.fit = smooth_fit(w.request);
+                                w.fitted = true;
+                            } catch (...) {
+                                w.problem = failure_message(std::current_exception());
+                            }
+                        },
+                        &a);
+        }
+
+        // 3 each station's table and line, the section table
+        std::vector<smooth_section_station> rows;
+        std::vector<std::string> missing;
+        for (station_work& w : work) {
+            if (w.fitted) {
+                std::string problem;
+                w.written = output_save(smooth_table_text(table_of(w.fit)), w.table, "the smooth table", problem);
+                if (!w.written)
+                    err << "rovaprofile: station " << w.row->name << ": the smooth table was not written ("
+                        << problem << ")\n";
+            }
+            if (w.written) {
+                rows.push_back(section_row(w));
+                if (!o.quiet) out << station_line(w) << '\n';
+            } else {
+                missing.push_back(w.row->name);
+            }
+        }
+        bool section_written = false;
+        if (!rows.empty()) {
+            std::string problem;
+            section_written = file_save(smooth_section_text(rows), section, "the smooth section table", problem);
+            if (!section_written) err << "rovaprofile: " << problem << '\n';
+        }
+        out << rows.size() << " of " << work.size() << " stations fitted smoothly";
+        if (!missing.empty()) {
+            out << " (not fitted:";
+            for (const std::string& m : missing) out << ' ' << m;
+            out << ')';
+        }
+        if (section_written) out << "; the smooth section table is " << section;
+        out << '\n';
+        return missing.empty() && section_written && !together_failed ? 0 : 1;
+    } catch (const file_error& e) {
+        err << "rovaprofile: " << e.what() << '\n';
+    } catch (const stop& e) {
+        err << "rovaprofile: " << e.message << '\n';
+    } catch (...) {
+        err << "rovaprofile: " << failure_message(std::current_exception()) << '\n';
+    }
+    return 1;
+}
