@@ -83,7 +83,7 @@ std::string smooth_problem(const smooth_request& r)
         return "the RMS method is " + std::to_string(r.set.rms_method) +
                "; a fit needs 1 (log scale) or 2 (linear scale)";
     if (r.snd.n < 1 || r.snd.n > max_measurements) return "the sounding has no readings";
-    if (!(r.error_floor > 0 && r.error_floor < 1)) return "the error floor should be above 0 and below 100 %";
+    if (!(r.error_floor >= 0 && r.error_floor < 1)) return "the error floor should be from 0 to below 100 %";
     if (!(r.bounds.rho_low >= 0 && r.bounds.rho_high >= 0 && r.bounds.depth_low >= 0 &&
           r.bounds.depth_high >= 0))
         return "the bounds of the fit are not positive";

@@ -8,8 +8,8 @@
 // log10 resistivity between neighbouring layers, the same for every array.
 // The fit minimises chi-square + weight * roughness, where chi-square sums
 // the squared residuals over their standard deviations (the readings'
-// errors, weighted as in the layered fit, or the error floor where no reading
-// has one). The weight is chosen by the discrepancy principle: the largest
+// errors, weighted as in the layered fit with its error floor, or the error
+// floor itself where the readings are not weighted). The weight is chosen by the discrepancy principle: the largest
 // weight whose chi-square per reading is at most 1; where no weight reaches
 // that, the least misfit found, with its weight.
 //
@@ -37,7 +37,6 @@ constexpr int most_smooth_layers = 60;
 constexpr double smooth_layers_per_decade = 8.0;
 constexpr double smallness_weight = 0.3;
 constexpr double index_cutoff = 0.1;
-// default_error_floor (fit_parameters.h): the readings' error when none has one
 
 struct smooth_request {
     settings set;      // array type 1-4, RMS method 1 or 2, ranges
@@ -55,7 +54,12 @@ struct smooth_request {
     int layers = 0;       // thin layers, the half-space included; 0: from the spacings
     double depth = 0;     // the deepest interface (m); 0: three times the longest spacing used
     std::vector<double> depths;  // the interfaces themselves, when given (a profile's, shared)
-    double error_floor = default_error_floor;  // the readings' error when none has one
+    // The readings' weights as the layered fit's (fit_request.weights): their
+    // errors, each at least error_floor, unless use_errors is false; where
+    // they do not weight the fit every reading's error is error_floor (or
+    // default_error_floor when it is 0).
+    bool use_errors = true;
+    double error_floor = default_error_floor;
     bool index = true;    // compute the depth-of-investigation index
     int rougher = 0;      // rougher models to give too, at the weight over 10, 100, ...
     int threads = 0;      // 0: the worker pool's default
@@ -76,7 +80,7 @@ struct smooth_result {
     double roughness = 0;       // sum of squared log10 differences over the tied interfaces
     double rms = 0;             // percent, unweighted, over the readings used
     bool weighted = false;      // the readings' errors weight the residuals
-    double error_floor = 0;     // the error assumed when none is given (relative)
+    double error_floor = 0;     // weighted: the floor of the readings' errors; else every reading's error
     int used = 0;
     std::vector<double> calculated;  // per reading 1..n (element 0 unused), with the factors
     std::vector<double> residuals;   // per reading 1..n, in the RMS method's units

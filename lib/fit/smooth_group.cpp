@@ -119,7 +119,7 @@ smooth_result station_result(const smooth_setup& s, const std::vector<double>& v
     out.tied = s.tied;
     out.roughness = smooth_roughness(s, values);
     out.weighted = s.map.weighted;
-    out.error_floor = r.error_floor;
+    out.error_floor = s.map.weighted ? r.error_floor : unweighted_error(r);
     out.used = s.map.used;
     out.chi_square = smooth_chi_square(s, values) / s.map.used;
     out.target_reached = out.chi_square <= 1.0;

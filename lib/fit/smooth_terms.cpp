@@ -244,18 +244,26 @@ std::string make_smooth_setup(const smooth_request& r, smooth_setup& s)
 
     parameter_map& map = s.map;
     map.nl = 0;
-    if (const std::string p = add_readings(map, s.box, r.snd, r.shift_segments, r.reference_mn2);
+    // Weighted as the layered fit weights its readings; where they are not
+    // (no errors, or not used), every reading's error is the floor.
+    if (const std::string p = add_readings(map, s.box, r.snd, r.shift_segments, r.reference_mn2,
+                                           {r.use_errors, r.error_floor});
         !p.empty())
         return p;
     s.sd.assign(at(r.snd.n) + 1, 1.0);
-    const double floor_sd =
-        s.box.rms_method == 1 ? std::log10(1.0 + r.error_floor) : r.error_floor;
+    const double floor = unweighted_error(r);
+    const double floor_sd = s.box.rms_method == 1 ? std::log10(1.0 + floor) : floor;
     for (int i = 1; i <= r.snd.n; ++i) {
         const double w = map.weight[at(i)];
         if (w > 0) s.sd[at(i)] = map.weighted ? map.reference_sd / w : floor_sd;
     }
     s.threads = 1;
     return "";
+}
+
+double unweighted_error(const smooth_request& r)
+{
+    return r.error_floor > 0 ? r.error_floor : default_error_floor;
 }
 
 void quiet_solver_log()

@@ -81,6 +81,10 @@ double mean_log_observed(const smooth_setup& s);
 // (within the bounds), held ones at their value, factors 0.
 std::vector<double> smooth_start_values(const smooth_setup& s);
 
+// The relative error of every reading when the readings are not weighted:
+// the error floor, or default_error_floor when the floor is 0.
+double unweighted_error(const smooth_request& r);
+
 // Ceres reports through glog; the fit says what it found instead.
 void quiet_solver_log();
 

@@ -29,6 +29,8 @@ smooth_request smooth_request_of(const fit_request& request, const fit_options& 
     r.reference_mn2 = request.reference_mn2;
     r.layers = o.smooth_layers;
     r.depth = o.smooth_depth;
+    r.use_errors = request.weights.use;
+    r.error_floor = request.weights.floor;
     r.threads = request.threads;
     r.cancel = request.cancel;
     return r;

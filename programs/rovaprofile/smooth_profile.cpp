@@ -53,6 +53,8 @@ smooth_request request_of(const station_input& in, const profile_options& o)
     r.held = in.request.held;
     r.layers = o.smooth_layers;
     r.depth = o.smooth_depth;
+    r.use_errors = !o.no_weights;
+    r.error_floor = o.error_floor / 100;
     r.threads = 1;  // the stations are spread over the threads
     return r;
 }
