@@ -168,6 +168,7 @@ json fit_document(const fit_run_results& r)
     doc["readings"] = readings_part(s);
     doc["segments"] = segments_part(s);
     doc["summary"] = summary_part(s);
+    if (r.smooth) doc["smooth"] = smooth_table_json(*r.smooth);
     return doc;
 }
 

@@ -10,12 +10,14 @@
 #include <nlohmann/json.hpp>
 
 #include "fit_table.h"
+#include "smooth_table.h"
 
 // What the document is made of: the tables' summary of the fit (with the
 // layer counts and the ranges when they were made) and the files of the run.
 struct fit_run_results {
     const fit_summary* summary = nullptr;
     std::string data, report, form;
+    const smooth_table* smooth = nullptr;  // --smooth: the smooth model, under "smooth"
 };
 
 nlohmann::json fit_document(const fit_run_results& r);

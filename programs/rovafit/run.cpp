@@ -119,7 +119,8 @@ void check_outputs(const fit_options& o, bool from_report)
 
 // The smooth model, when asked for: on the console, in its table; with
 // --start-smooth the layered request starts from it alone.
-void smooth_step(const fit_options& o, fit_request& request, std::ostream& console, bool& single)
+void smooth_step(const fit_options& o, fit_request& request, std::ostream& console, bool& single,
+                 std::optional<smooth_table>& table)
 {
     if (!o.smooth && !o.start_smooth && o.smooth_table.empty()) return;
     smooth_request sr = smooth_request_of(request, o);
@@ -130,9 +131,10 @@ void smooth_step(const fit_options& o, fit_request& request, std::ostream& conso
     const smooth_result s = smooth_fit(sr);
     if (s.cancelled) throw run_error{"stopped during the smooth fit; nothing was written"};
     console << smooth_console_lines(s) << std::flush;
+    table = smooth_table_of(s);
     std::string problem;
     if (!o.smooth_table.empty() &&
-        !output_save(smooth_table_text(smooth_table_of(s)), o.smooth_table, "the smooth table", problem))
+        !output_save(smooth_table_text(*table), o.smooth_table, "the smooth table", problem))
         throw run_error{"the smooth table " + o.smooth_table + " was not written (" + problem + ")"};
     if (!o.start_smooth) return;
     // The layered fit from each start read off the smooth model and the
@@ -277,7 +279,8 @@ int rovafit_run(const fit_options& o, std::ostream& out, std::ostream& err,
         bool single_start = o.single_start;
         if (o.start_smooth && count_range)
             throw run_error{"--start-smooth and a range of --layers do not go together"};
-        smooth_step(o, request, console, single_start);
+        std::optional<smooth_table> smooth;  // for the JSON document
+        smooth_step(o, request, console, single_start, smooth);
         if (o.start_smooth)
             if (const std::string p = fit_problem(request); !p.empty())
                 throw run_error{"--start-smooth: " + p};
@@ -408,6 +411,7 @@ int rovafit_run(const fit_options& o, std::ostream& out, std::ostream& err,
             results.data = o.data;
             results.report = o.report;
             results.form = o.form;
+            if (smooth) results.smooth = &*smooth;
             if (!output_save(fit_document_text(fit_document(results)), o.json, "the JSON document",
                              save_problem)) {
                 err << "rovafit: the JSON document " << o.json << " was not written (" << save_problem

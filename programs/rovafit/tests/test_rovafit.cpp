@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "fit_parameters.h"
 #include "options.h"
 #include "report_steps.h"
@@ -647,8 +649,14 @@ TEST(rovafit_run, smooth_model_and_its_table)
     o.smooth = true;
     o.smooth_layers = 30;
     o.smooth_table = dir.file("smooth.txt");
+    o.json = dir.file("fit.json");
     const run_output r = run(o);
     ASSERT_EQ(r.status, 0) << r.err;
+    const nlohmann::json doc = nlohmann::json::parse(read_file(o.json));
+    ASSERT_TRUE(doc.contains("smooth"));
+    EXPECT_EQ(doc["smooth"]["layers"].size(), 30u);
+    EXPECT_TRUE(doc["smooth"]["layers"][29]["bottom_m"].is_null());
+    EXPECT_TRUE(doc["smooth"]["depth_of_investigation"]["within_model"].get<bool>());
     EXPECT_NE(r.out.find("smooth model: 30 thin layers"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("smooth model: RMS 1.2"), std::string::npos) << r.out;
     const std::size_t misfit = r.out.find(", weighted misfit ");
