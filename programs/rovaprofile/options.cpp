@@ -139,6 +139,10 @@ profile_command parse_profile_options(const std::vector<std::string>& args, prof
                   (o.start_from_neighbour ? "--start-from-neighbour" : "--layers") + " is of the layered fit";
         return profile_command::bad;
     }
+    if (o.smooth && !o.gis.empty()) {
+        problem = "--gis writes the stations' layer models; --smooth makes none";
+        return profile_command::bad;
+    }
     if (!o.smooth && (o.smooth_layers > 0 || o.smooth_depth > 0)) {
         problem = std::string(o.smooth_layers > 0 ? "--smooth-layers" : "--smooth-depth") + " goes with --smooth";
         return profile_command::bad;

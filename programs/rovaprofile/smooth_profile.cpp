@@ -132,11 +132,18 @@ int smooth_profile_run(const profile_options& o, std::ostream& out, std::ostream
         const std::string section = (fs::path(o.outdir) / smooth_section_name).string();
         if (same_place(section, o.profile))
             throw stop{"the smooth section table " + section + " is the profile file; give another OUTDIR"};
+        if (!o.json.empty()) {
+            std::string problem;
+            if (same_place(o.json, o.profile) || same_place(o.json, section))
+                throw stop{"the JSON document " + o.json + " is the profile file or the smooth section table; "
+                           "give it another name"};
+            if (!output_can_be_created(o.json, "the JSON document", problem)) throw stop{problem};
+        }
         std::vector<station_work> work(p.stations.size());
         for (std::size_t i = 0; i < work.size(); ++i) {
             station_work& w = work[i];
             w.row = &p.stations[i];
-            const station_input in = read_station(p, p.stations[i], o.form);
+            const station_input in = read_station(p, p.stations[i], o.form, 0, o.input_type);
             w.problem = in.problem;
             w.table = (fs::path(o.outdir) / (p.stations[i].name + ".smooth.txt")).string();
             if (w.problem.empty()) w.request = request_of(in, o);
@@ -212,6 +219,28 @@ int smooth_profile_run(const profile_options& o, std::ostream& out, std::ostream
                 missing.push_back(w.row->name);
             }
         }
+        bool document_written = true;
+        if (!o.json.empty() && !rows.empty()) {
+            nlohmann::json doc;
+            doc["format"] = "rovaprofile";
+            doc["version"] = 1;
+            doc["profile"] = o.profile;
+            doc["layer_count"] = nullptr;
+            nlohmann::json list = nlohmann::json::array();
+            for (const station_work& w : work) {
+                if (!w.written) continue;
+                list.push_back({{"name", w.row->name},
+                                {"position", w.row->position},
+                                {"elevation", w.row->has_elevation ? nlohmann::json(w.row->elevation)
+                                                                   : nlohmann::json(nullptr)},
+                                {"smooth", smooth_table_json(table_of(w.fit))}});
+            }
+            doc["stations"] = list;
+            std::string problem;
+            document_written = output_save(doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n",
+                                           o.json, "the JSON document", problem);
+            if (!document_written) err << "rovaprofile: " << problem << '\n';
+        }
         bool section_written = false;
         if (!rows.empty()) {
             std::string problem;
@@ -226,7 +255,7 @@ int smooth_profile_run(const profile_options& o, std::ostream& out, std::ostream
         }
         if (section_written) out << "; the smooth section table is " << section;
         out << '\n';
-        return missing.empty() && section_written && !together_failed ? 0 : 1;
+        return missing.empty() && section_written && document_written && !together_failed ? 0 : 1;
     } catch (const file_error& e) {
         err << "rovaprofile: " << e.what() << '\n';
     } catch (const stop& e) {

@@ -404,7 +404,10 @@ TEST(rovaprofile, smooth_models_apart_and_tied)
         o.outdir = tmp.file(tie > 0 ? "tied" : "apart");
         o.smooth = true;
         o.lateral = tie;
+        o.json = o.outdir + ".json";
         const run_output r = run(o);
+        const std::string doc = read_file(o.json);
+        EXPECT_EQ(count(doc, "\"smooth\": {"), 4) << doc;
         EXPECT_EQ(r.status, 1) << "one station was not fitted";
         EXPECT_EQ(count(r.out, ", chi-square per reading "), 4 + (tie > 0)) << r.out;
         EXPECT_NE(r.out.find("4 of 5 stations fitted smoothly (not fitted: S05)"), std::string::npos) << r.out;
@@ -498,6 +501,8 @@ TEST(rovaprofile_options, lines)
         {{"p.txt", "out", "--smooth", "--layers", "3"}, profile_command::bad,
          "--smooth fits thin layers of fixed thickness; --layers is of the layered fit"},
         {{"p.txt", "out", "--smooth-layers", "24"}, profile_command::bad, "--smooth-layers goes with --smooth"},
+        {{"p.txt", "out", "--smooth", "--gis", "s.gpkg"}, profile_command::bad,
+         "--gis writes the stations' layer models; --smooth makes none"},
         {{"p.txt", "out", "--smooth", "--smooth-layers", "70"}, profile_command::bad,
          "--smooth-layers needs a whole number from 5 to 60"},
     };
