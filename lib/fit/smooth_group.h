@@ -10,7 +10,7 @@
 #include <atomic>
 #include <vector>
 
-#include "smooth_fit.h"
+#include "smooth_model.h"
 #include "smooth_terms.h"
 
 struct smooth_group {

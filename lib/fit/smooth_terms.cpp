@@ -181,30 +181,6 @@ twin_model smooth_twin(const smooth_setup& s, const double* values)
     return tm;
 }
 
-void spacing_range(const sounding& snd, double& low, double& high)
-{
-    low = 0;
-    high = 0;
-    for (int i = 1; i <= snd.n; ++i) {
-        const measurement& m = snd.m[at(i)];
-        if (m.masked || !(m.spacing > 0)) continue;
-        if (low == 0 || m.spacing < low) low = m.spacing;
-        high = std::max(high, static_cast<double>(m.spacing));
-    }
-}
-
-std::vector<double> held_depths(const smooth_request& r)
-{
-    std::vector<double> out;
-    const layer_model& hm = r.held_model;
-    bool chain = true;  // every thickness above is held
-    for (int k = 1; k < hm.nl; ++k) {
-        chain = chain && r.held.t[at(k)];
-        if (r.held.d[at(k)] || chain) out.push_back(hm.d[at(k)]);
-    }
-    return out;
-}
-
 std::string make_smooth_setup(const smooth_request& r, smooth_setup& s)
 {
     s.request = &r;

@@ -20,7 +20,7 @@
 
 #include "fit_parameters.h"
 #include "forward_twin.h"
-#include "smooth_fit.h"
+#include "smooth_model.h"
 
 struct smooth_setup {
     const smooth_request* request = nullptr;
@@ -39,13 +39,6 @@ struct smooth_setup {
 // The setup of request (its thin layers from smooth_depths, or the given
 // depths); "" or why it cannot be made.
 std::string make_smooth_setup(const smooth_request& r, smooth_setup& s);
-
-// The depths of the layered model that its held values fix: held depths,
-// and depths fixed by held thicknesses from the surface down.
-std::vector<double> held_depths(const smooth_request& r);
-
-// The readings used: the smallest and largest spacing of those not masked.
-void spacing_range(const sounding& snd, double& low, double& high);
 
 // The twin of a station's values.
 twin_model smooth_twin(const smooth_setup& s, const double* values);

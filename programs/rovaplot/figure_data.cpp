@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "arrays.h"
-#include "figure_smooth.h"
+#include "forward_twin.h"
 #include "fortran_write.h"
 #include "misfit.h"
 #include "misfit_words.h"
@@ -165,6 +165,45 @@ at_bound bound_of(const table_range& p)
     if (p.low_at_bound != p.high_at_bound) return p.low_at_bound ? at_bound::low : at_bound::high;
     if (!(p.low > 0 && p.high > 0 && p.value > 0)) return at_bound::high;
     return std::log(p.value / p.low) <= std::log(p.high / p.value) ? at_bound::low : at_bound::high;
+}
+
+// The smooth model's curve (the double-precision twin of its thin layers,
+// on the geometry of the readings) and its depth of investigation, into f.
+void add_smooth_model(figure_data& f, const smooth_table& t)
+{
+    f.has_smooth = true;
+    f.smooth = t;
+    if (t.top.size() >= 2 && static_cast<int>(t.top.size()) <= max_twin_layers) {
+        twin_model tm;
+        tm.nlayer = static_cast<int>(t.top.size());
+        for (std::size_t k = 0; k < t.top.size(); ++k) {
+            tm.rho[k + 1] = std::pow(10.0, t.log_rho[k]);
+            if (k + 1 < t.top.size()) tm.thk[k + 1] = t.top[k + 1] - t.top[k];
+        }
+        const array_kind type = f.array_type;
+        f.smooth_curve = model_curve([&](const measurement& g) { return twin_rho(tm, type, g); },
+                                     type, f.snd);
+        for (auto& piece : f.smooth_curve)
+            for (curve_point_xy& p : piece) p.x = p.plot_x * f.x_factor;
+    }
+    // The veil from the index: where it passes the cut-off, and none when
+    // it stays below it down to the half-space (the readings see the whole
+    // model drawn).
+    if (!t.index.empty()) {
+        f.investigation_from_index = true;
+        f.depth_of_investigation = t.index_passes ? t.investigation_depth : 0;
+    }
+}
+
+// The caption's line on which model gives the misfit shown.
+std::string smooth_caption_line(const figure_data& f)
+{
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "the misfit is the layer model's; the smooth model (%zu thin layers): RMS %.2f %%, "
+                  "chi-square per reading %.2f",
+                  f.smooth.top.size(), f.smooth.rms, f.smooth.chi_square);
+    return text;
 }
 
 }  // namespace

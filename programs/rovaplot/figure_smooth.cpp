@@ -2,11 +2,8 @@
 #include "figure_smooth.h"
 
 #include <cmath>
-#include <cstdio>
 
 #include "figure_parts.h"
-#include "forward_twin.h"
-#include "model_curve.h"
 
 using namespace figure_parts;
 
@@ -25,32 +22,6 @@ void dashed(cairo_t* cr, const figure_layout& l, double width)
 }
 
 }  // namespace
-
-void add_smooth_model(figure_data& f, const smooth_table& t)
-{
-    f.has_smooth = true;
-    f.smooth = t;
-    if (t.top.size() >= 2 && static_cast<int>(t.top.size()) <= max_twin_layers) {
-        twin_model tm;
-        tm.nlayer = static_cast<int>(t.top.size());
-        for (std::size_t k = 0; k < t.top.size(); ++k) {
-            tm.rho[k + 1] = std::pow(10.0, t.log_rho[k]);
-            if (k + 1 < t.top.size()) tm.thk[k + 1] = t.top[k + 1] - t.top[k];
-        }
-        const array_kind type = f.array_type;
-        f.smooth_curve = model_curve([&](const measurement& g) { return twin_rho(tm, type, g); },
-                                     type, f.snd);
-        for (auto& piece : f.smooth_curve)
-            for (curve_point_xy& p : piece) p.x = p.plot_x * f.x_factor;
-    }
-    // The veil from the index: where it passes the cut-off, and none when
-    // it stays below it down to the half-space (the readings see the whole
-    // model drawn).
-    if (!t.index.empty()) {
-        f.investigation_from_index = true;
-        f.depth_of_investigation = t.index_passes ? t.investigation_depth : 0;
-    }
-}
 
 void draw_smooth_model(cairo_t* cr, const figure_data& f, const figure_layout& l)
 {
@@ -92,14 +63,4 @@ void smooth_legend_symbol(cairo_t* cr, const figure_layout& l, double x0, double
     cairo_line_to(cr, x1, cy);
     cairo_stroke(cr);
     cairo_restore(cr);
-}
-
-std::string smooth_caption_line(const figure_data& f)
-{
-    char text[200];
-    std::snprintf(text, sizeof text,
-                  "the misfit is the layer model's; the smooth model (%zu thin layers): RMS %.2f %%, "
-                  "chi-square per reading %.2f",
-                  f.smooth.top.size(), f.smooth.rms, f.smooth.chi_square);
-    return text;
 }
