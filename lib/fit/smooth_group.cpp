@@ -53,9 +53,12 @@ double solve_group(const smooth_group& g, double weight, double smallness,
     ceres::Problem problem(po);
     std::vector<std::vector<double*>> blocks;
     for (std::size_t i = 0; i < g.setups.size(); ++i)
+        // The index's fits keep the segment factors of the smooth model: they
+        // differ by the layers' dependence on the reference alone.
         blocks.push_back(add_smooth_station(problem, g.setups[i], values[i], weight,
                                             references.empty() ? 0.0 : smallness,
-                                            references.empty() ? 0.0 : references[i]));
+                                            references.empty() ? 0.0 : references[i],
+                                            !references.empty()));
     for (std::size_t i = 0; i < g.tie_sd.size(); ++i)
         add_smooth_ties(problem, g.setups[i], blocks[i], g.setups[i + 1], blocks[i + 1], g.tie_sd[i]);
 

@@ -18,7 +18,8 @@
 // towards a uniform reference model by a smallness term (smallness_weight
 // times the weight times the sum over the layers of the squared log10
 // difference to the reference), both at one weight: the mean in log of the
-// weights the discrepancy principle gives each; the references are the
+// weights the discrepancy principle gives each, the segment factors held as
+// the smooth model has them; the references are the
 // geometric mean of the observed values divided and multiplied by the square
 // root of 10, a decade apart. The index of a layer is the difference of the
 // two fits' log10 resistivities over that of the references: near 0 where

@@ -263,7 +263,7 @@ ceres::CallbackReturnType cancel_watch::operator()(const ceres::IterationSummary
 
 std::vector<double*> add_smooth_station(ceres::Problem& problem, const smooth_setup& s,
                                         std::vector<double>& values, double weight,
-                                        double smallness, double reference_ln)
+                                        double smallness, double reference_ln, bool hold_factors)
 {
     std::vector<double*> blocks;
     for (double& v : values) blocks.push_back(&v);
@@ -288,7 +288,7 @@ std::vector<double*> add_smooth_station(ceres::Problem& problem, const smooth_se
                     blocks[at(k)]);
     for (std::size_t j = 0; j < values.size(); ++j) {
         const bool layer = j < at(s.layers);
-        if (layer && s.held[j]) {
+        if (layer ? s.held[j] : hold_factors) {
             problem.SetParameterBlockConstant(blocks[j]);
             continue;
         }

@@ -51,10 +51,12 @@ bool smooth_residual(int method, double calc, double obs, double& e, double& de_
 // Adds the station's blocks to problem (values: its solver values, which
 // must outlive the problem): the readings, the roughness times weight, and
 // with smallness > 0 the smallness times weight towards reference_ln; held
-// layers constant, bounds. Returns the values' blocks.
+// layers constant (the segment factors too with hold_factors), bounds.
+// Returns the values' blocks.
 std::vector<double*> add_smooth_station(ceres::Problem& problem, const smooth_setup& s,
                                         std::vector<double>& values, double weight,
-                                        double smallness, double reference_ln);
+                                        double smallness, double reference_ln,
+                                        bool hold_factors = false);
 
 // The ties of two stations' thin layers at the same depths: each residual
 // (log10 a - log10 b) / sd.

@@ -9,8 +9,10 @@
 
 #include <cmath>
 #include <cstdio>
+#include <random>
 #include <vector>
 
+#include "arrays.h"
 #include "forward_twin.h"
 #include "smooth_fit.h"
 #include "smooth_start.h"
@@ -158,6 +160,37 @@ TEST(smooth_fit, held_values_and_masks)
     }
     EXPECT_TRUE(has_interface);
     EXPECT_TRUE(s.target_reached);
+}
+
+// Segments shifted: a Schlumberger sounding whose second MN/2 segment reads
+// 15 % high; the fit finds the factor that joins it, and the index, whose
+// fits keep that factor, sees as deep as without the shift.
+TEST(smooth_fit, segment_shifts)
+{
+    const layer_model m = synthetic_model({100, 20, 300}, {5, 20});
+    auto sounding_of = [&](float second_factor) {
+        smooth_request r;
+        r.set = synthetic_settings(3, 3);
+        r.snd = synthetic_sounding(3, 24, m, 0.0, 11, 600.0f);  // the spacings
+        const forward_model fm = make_forward_model(m);
+        std::mt19937 gen(11);
+        std::normal_distribution<double> gauss(0.0, 0.02);
+        for (int i = 1; i <= r.snd.n; ++i) {
+            measurement& me = r.snd.m[static_cast<std::size_t>(i)];
+            me.inner = i <= 12 ? 1.0f : 10.0f;  // AB/2 1.5-40 m, then 50-600 m
+            me.observed = static_cast<float>(calculated_rho(fm, r.set.array_type, me) * (1 + gauss(gen)) *
+                                             (i > 12 ? second_factor : 1.0f));
+        }
+        r.shift_segments = true;
+        r.error_floor = 0.025;
+        return r;
+    };
+    const smooth_result plain = smooth_fit(sounding_of(1.0f));
+    const smooth_result shifted = smooth_fit(sounding_of(1.15f));
+    ASSERT_EQ(shifted.segment_factors.size(), 1u);
+    EXPECT_NEAR(shifted.segment_factors[0] * 1.15, plain.segment_factors[0], 0.03);
+    EXPECT_TRUE(shifted.target_reached);
+    EXPECT_NEAR(shifted.investigation_depth / plain.investigation_depth, 1.0, 0.2);
 }
 
 TEST(smooth_fit, refusals)
