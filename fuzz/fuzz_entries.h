@@ -55,3 +55,9 @@ const std::string& fuzz_work_folder();
 // Runs every file of the corpus folder `dir` through `entry`; returns how
 // many were run (for the replay tests).
 int fuzz_replay_folder(const std::string& dir, int (*entry)(const std::uint8_t*, std::size_t));
+
+// The smooth model table; an accepted table must be written again as one
+// that reads back with the same layers.
+int fuzz_smooth_table(const std::uint8_t* data, std::size_t size);
+// The smooth section table, likewise.
+int fuzz_smooth_section(const std::uint8_t* data, std::size_t size);

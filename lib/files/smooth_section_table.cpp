@@ -16,6 +16,7 @@ constexpr const char* header =
     "station\tposition\televation\tlayer\ttop\tbottom\tlog10_rho\tresistivity\tindex\t"
     "investigation_depth\trms\tchi_square";
 constexpr std::size_t field_count = 12;
+constexpr std::size_t most_layers = 60;  // the thin layers of a smooth fit
 
 std::string number(double v)
 {
@@ -101,6 +102,8 @@ std::vector<smooth_section_station> read_smooth_section(const std::string& name)
             if (s.has_elevation) s.elevation = read_number(line, c[2], "elevation");
             s.has_investigation = !c[9].empty();
             if (s.has_investigation) s.investigation_depth = read_number(line, c[9], "investigation_depth");
+            if (s.has_investigation && !(s.investigation_depth > 0))
+                throw_line_error(name, line.number, "the investigation_depth should be above 0");
             s.rms = read_number(line, c[10], "rms");
             s.chi_square = read_number(line, c[11], "chi_square");
             if (!out.empty() && !(s.position > out.back().position))
@@ -115,8 +118,14 @@ std::vector<smooth_section_station> read_smooth_section(const std::string& name)
         const double top = read_number(line, c[4], "top");
         if (s.top.empty() ? top != 0 : !(top > s.top.back()))
             throw_line_error(name, line.number, "the tops of station " + s.name + " do not increase from 0");
+        if (s.top.size() >= most_layers)
+            throw_line_error(name, line.number, "station " + s.name + " has more than " +
+                                                    std::to_string(most_layers) + " thin layers");
         s.top.push_back(top);
-        s.log_rho.push_back(read_number(line, c[6], "log10_rho"));
+        const double log_rho = read_number(line, c[6], "log10_rho");
+        if (!(std::fabs(log_rho) <= 10))
+            throw_line_error(name, line.number, "log10_rho " + c[6] + " is beyond 1e-10 to 1e10 ohm-m");
+        s.log_rho.push_back(log_rho);
         if (!c[8].empty()) s.index.push_back(read_number(line, c[8], "index"));
         if (!s.index.empty() && s.index.size() != s.top.size())
             throw_line_error(name, line.number, "station " + s.name + " gives the index for some layers only");

@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <vector>
+
+#include "option_reader.h"
 
 namespace {
 
@@ -148,22 +151,23 @@ std::string read_smooth_table(const std::string& name, smooth_table& t)
             continue;
         }
         std::istringstream row(line);
-        std::string top, bottom, log_rho, rho, index;
-        if (!(row >> top >> bottom >> log_rho >> rho >> index))
-            return where + "a row should have five columns";
-        try {
-            std::size_t used = 0;
-            const double v_top = std::stod(top, &used);
-            const double v_log = std::stod(log_rho, &used);
-            if (!std::isfinite(v_top) || !std::isfinite(v_log) || v_top < 0 ||
-                (!t.top.empty() && !(v_top > t.top.back())))
-                return where + "the tops should be numbers that increase from 0";
-            t.top.push_back(v_top);
-            t.log_rho.push_back(v_log);
-            if (index != "-") t.index.push_back(std::stod(index));
-        } catch (const std::exception&) {
+        std::vector<std::string> c;
+        for (std::string word; row >> word;) c.push_back(word);
+        if (c.size() != 5) return where + "a row should have five columns, it has " + std::to_string(c.size());
+        if (t.top.size() >= smooth_table_most_rows)
+            return where + "more than " + std::to_string(smooth_table_most_rows) + " thin layers";
+        double top = 0, log_rho = 0, index = 0;
+        if (!parse_number(c[0], top) || !parse_number(c[2], log_rho) ||
+            (c[4] != "-" && !parse_number(c[4], index)))
             return where + "a column is not a number";
-        }
+        if (t.top.empty() ? top != 0 : !(top > t.top.back()))
+            return where + "the tops should increase from 0";
+        if (!(std::fabs(log_rho) <= 10)) return where + "log10_rho " + c[2] + " is beyond 1e-10 to 1e10 ohm-m";
+        if ((c[4] == "-") != (t.top.empty() ? c[4] == "-" : t.index.empty()))
+            return where + "the index is given for some layers only";
+        t.top.push_back(top);
+        t.log_rho.push_back(log_rho);
+        if (c[4] != "-") t.index.push_back(index);
     }
     if (!columns || t.top.empty()) return name + ": no smooth model rows";
     if (!t.index.empty() && t.index.size() != t.top.size())

@@ -6,6 +6,7 @@
 // 10 layers), so it has a file of its own.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,9 @@ struct smooth_table {
     bool index_passes = false;
     double cutoff = 0, reference_low = 0, reference_high = 0, smallness = 0;
 };
+
+// The most thin layers a table holds (those of a smooth fit).
+inline constexpr std::size_t smooth_table_most_rows = 60;
 
 // The columns of the table's rows.
 inline constexpr const char* smooth_table_columns = "top_m bottom_m log10_rho rho_ohm_m index";

@@ -32,10 +32,12 @@
 #include <vector>
 
 #include "fit_parameters.h"
+#include "smooth_table.h"
 #include "types.h"
 
 constexpr int least_smooth_layers = 5;
 constexpr int most_smooth_layers = 60;
+static_assert(most_smooth_layers == static_cast<int>(smooth_table_most_rows), "a table holds every smooth model");
 constexpr double smooth_layers_per_decade = 8.0;
 constexpr double smallness_weight = 0.3;
 constexpr double index_cutoff = 0.1;

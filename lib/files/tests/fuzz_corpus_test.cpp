@@ -16,3 +16,9 @@ TEST(fuzz_corpus, every_input_of_the_ranges_table_reader)
 {
     EXPECT_GT(fuzz_replay_folder(ROVA_FUZZ_CORPUS "/ranges_table", fuzz_ranges_table), 0);
 }
+
+TEST(fuzz_corpus, every_input_of_the_smooth_table_readers)
+{
+    EXPECT_GT(fuzz_replay_folder(ROVA_FUZZ_CORPUS "/smooth_table", fuzz_smooth_table), 0);
+    EXPECT_GT(fuzz_replay_folder(ROVA_FUZZ_CORPUS "/smooth_section", fuzz_smooth_section), 0);
+}

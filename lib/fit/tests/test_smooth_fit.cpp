@@ -242,9 +242,12 @@ TEST(smooth_table, text_reads_back_and_json_part)
               std::string::npos);
     EXPECT_NE(text.find("\n3.000 - 3.0000 1000.0 0.900\n"), std::string::npos);
     const std::string name = ::testing::TempDir() + "smooth_table_test.txt";
-    std::FILE* f = std::fopen(name.c_str(), "w");
-    std::fputs(text.c_str(), f);
-    std::fclose(f);
+    auto write_text = [&](const std::string& content) {
+        std::FILE* f = std::fopen(name.c_str(), "w");
+        std::fputs(content.c_str(), f);
+        std::fclose(f);
+    };
+    write_text(text);
     smooth_table back;
     EXPECT_EQ(read_smooth_table(name, back), "");
     EXPECT_EQ(back.top, t.top);
@@ -255,10 +258,21 @@ TEST(smooth_table, text_reads_back_and_json_part)
     EXPECT_TRUE(back.index_passes);
     EXPECT_NEAR(back.investigation_depth, 1.1, 1e-9);
     EXPECT_EQ(back.roughness, t.roughness);
-    f = std::fopen(name.c_str(), "w");
-    std::fputs("top_m bottom_m log10_rho rho_ohm_m index\n0 1 2 100 -\n0.5 1 x 10 -\n", f);
-    std::fclose(f);
-    EXPECT_NE(read_smooth_table(name, back).find("line 3"), std::string::npos);
+    struct refused {
+        const char* rows;
+        const char* says;
+    };
+    const refused cases[] = {
+        {"0 1 2 100 -\n1 2 x 10 -\n", "line 3: a column is not a number"},
+        {"0 1 2 100 -\n1 2 1 10 - 7\n", "line 3: a row should have five columns, it has 6"},
+        {"0.5 1 2 100 -\n", "line 2: the tops should increase from 0"},
+        {"0 1 2 100 -\n1 2 1 10 0.3\n", "line 3: the index is given for some layers only"},
+        {"0 1 2.5x 100 -\n", "line 2: a column is not a number"},
+    };
+    for (const refused& c : cases) {
+        write_text(std::string("top_m bottom_m log10_rho rho_ohm_m index\n") + c.rows);
+        EXPECT_NE(read_smooth_table(name, back).find(c.says), std::string::npos) << c.rows;
+    }
     const nlohmann::json j = smooth_table_json(t);
     EXPECT_EQ(j["layers"].size(), 4u);
     EXPECT_TRUE(j["layers"][3]["bottom_m"].is_null());
