@@ -107,7 +107,7 @@ TEST(smooth_section, shows_the_lens_at_its_depths)
 }
 
 // Between two stations the log resistivity is interpolated: halfway, the
-// mean of the two.
+// mean of the two; on a linear and on a logarithmic depth axis alike.
 TEST(smooth_section, interpolates_in_log_resistivity_between_stations)
 {
     smooth_section_station a, b;
@@ -118,22 +118,31 @@ TEST(smooth_section, interpolates_in_log_resistivity_between_stations)
     b.log_rho.assign(6, 3.0);
     temp_folder tmp;
     write_file(tmp.file("two.tsv"), smooth_section_text({a, b}));
-    const smooth_section section = read_smooth_section_data(tmp.file("two.tsv"));
-    const section_data& d = section.data;
-    const section_layout l = layout_section(d, 600, 500, 1, 9, "test");
-    std::string problem;
-    ASSERT_TRUE(save_picture(tmp.file("two.png"), picture_format::png, 600, 500, [&](cairo_t* cr) {
-        draw_section(cr, d, l, [&](cairo_t* c) { draw_smooth_image(c, section, l); });
-    }, problem)) << problem;
-    const auto p = read_png(tmp.file("two.png"));
-    ASSERT_TRUE(p.has_value());
-    const map_colour c = colour_at((2.0 - d.log_rho0) / (d.log_rho1 - d.log_rho0));
-    const rgb want{static_cast<int>(std::lround(255 * c.r)), static_cast<int>(std::lround(255 * c.g)),
-                   static_cast<int>(std::lround(255 * c.b))};
-    const rgb got = p->at(static_cast<int>(section_x(l, d, 50)), static_cast<int>(section_y(l, d, d.stations[0], 3)));
-    EXPECT_NEAR(got.r, want.r, 6);
-    EXPECT_NEAR(got.g, want.g, 6);
-    EXPECT_NEAR(got.b, want.b, 6);
+    for (const auto depth : {section_scale::depth::linear, section_scale::depth::log}) {
+        section_scale scale;
+        scale.depth = depth;
+        const smooth_section section = read_smooth_section_data(tmp.file("two.tsv"), scale);
+        const section_data& d = section.data;
+        EXPECT_EQ(d.log_depth, depth == section_scale::depth::log);
+        const section_layout l = layout_section(d, 600, 500, 1, 9, "test");
+        std::string problem;
+        ASSERT_TRUE(save_picture(tmp.file("two.png"), picture_format::png, 600, 500, [&](cairo_t* cr) {
+            draw_section(cr, d, l, [&](cairo_t* c) { draw_smooth_image(c, section, l); });
+        }, problem)) << problem;
+        const auto p = read_png(tmp.file("two.png"));
+        ASSERT_TRUE(p.has_value());
+        const map_colour c = colour_at((2.0 - d.log_rho0) / (d.log_rho1 - d.log_rho0));
+        const rgb want{static_cast<int>(std::lround(255 * c.r)), static_cast<int>(std::lround(255 * c.g)),
+                       static_cast<int>(std::lround(255 * c.b))};
+        const rgb got = p->at(static_cast<int>(section_x(l, d, 50)), static_cast<int>(section_y(l, d, d.stations[0], 3)));
+        EXPECT_NEAR(got.r, want.r, 6);
+        EXPECT_NEAR(got.g, want.g, 6);
+        EXPECT_NEAR(got.b, want.b, 6);
+        // Station B's own colour at its position, at a depth between layer middles.
+        const map_colour cb = colour_at((3.0 - d.log_rho0) / (d.log_rho1 - d.log_rho0));
+        const rgb at_b = p->at(static_cast<int>(section_x(l, d, 100)) - 1, static_cast<int>(section_y(l, d, d.stations[1], 6)));
+        EXPECT_NEAR(at_b.g, std::lround(255 * cb.g), 8);
+    }
 }
 
 }  // namespace
