@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "apparent_chargeability.h"
 #include "arrays.h"
 #include "form_file.h"
 #include "fortran_write.h"
@@ -206,6 +207,37 @@ void profile()
     std::printf("profile.csv: 15 stations\n");
 }
 
+// Schlumberger with the induced polarisation of every reading: a chargeable
+// clay under dry sand, the apparent chargeability in mV/V with 0.5 mV/V of
+// noise, each reading's annotation giving it and its error.
+void schlumberger_ip()
+{
+    use_earth({{150, 25, 400, 40}, {2, 12, 40}});
+    const layer_chargeabilities m = {0, 0.003f, 0.045f, 0.005f, 0.010f};
+    const float ab2[] = {1.0f,  1.5f,  2.0f,  2.5f,  3.0f,  4.0f,  5.0f,   6.0f,   8.0f,
+                         10.0f, 12.0f, 15.0f, 20.0f, 25.0f, 30.0f, 40.0f,  50.0f,  60.0f,
+                         80.0f, 100.0f, 120.0f, 150.0f, 200.0f, 300.0f, 400.0f};
+    std::normal_distribution<float> ip_noise(0.0f, 0.5f);
+    std::vector<std::string> rows;
+    for (float a : ab2) {
+        const float mn2 = a < 10 ? 0.5f : 5.0f;
+        measurement x;
+        x.spacing = a;
+        x.inner = mn2;
+        const float rho = noisy(general_rho(calc_model, a, mn2), 2);
+        const float ma = 1000.0f * apparent_chargeability(calc_model, m, array_kind::symmetric, x) + ip_noise(noise_source);
+        // To a tenth of a mV/V, in the shortest form, as the suite writes it.
+        char word[32];
+        std::snprintf(word, sizeof word, "%g", std::round(ma * 10.0f) / 10.0f);
+        rows.push_back(fixed(a, 9, 2) + fixed(mn2, 9, 2) + fixed(rho, 11, 2) + "  ! ma=" + word + " ma_err=0.5");
+    }
+    write_file("schlumberger_ip.crd", "VES 12, Schlumberger with IP, line D",
+               {"Station D-4, clay under dry sand; chargeability in mV/V",
+                "Apparent resistivity in ohm-m, the chargeability after ! on each row", "",
+                "    AB/2     MN/2   App.Res.", "     (m)      (m)    (ohm-m)"},
+               rows, "\r\n");
+}
+
 }  // namespace
 
 int main()
@@ -216,4 +248,5 @@ int main()
     dipole_dipole();
     four_pole();
     profile();
+    schlumberger_ip();
 }

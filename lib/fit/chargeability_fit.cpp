@@ -181,15 +181,19 @@ chargeability_result fit_chargeability(const chargeability_request& r)
     std::vector<double> values(at(nl) + 1, 0.0);
     for (int i = 1; i <= nl; ++i) {
         const double given = r.model.has_m ? r.model.m[at(i)] : 0.0;
-        values[at(i)] = r.held[at(i)] ? given : (r.model.has_m ? std::clamp(given, 0.0, upper) : median);
+        values[at(i)] = r.held[at(i)] ? given : (r.model.has_m && given >= 0 ? std::min(given, upper) : median);
     }
     chargeability_result out;
     out.misfit = solve(r, rd, tm, values, 0, &out.iterations, &out.converged);
     out.model = r.model;
     out.model.has_m = true;
     out.model.m_unit = r.unit;
-    for (int i = 1; i <= nl; ++i) out.model.m[at(i)] = static_cast<float>(values[at(i)]);
-    // The reported values are those the file holds: single precision.
+    // The report holds each to a thousandth of the unit, as it holds the
+    // resistivities; the misfit and the ranges are of those values. Held
+    // values stay exactly as given.
+    for (int i = 1; i <= nl; ++i)
+        out.model.m[at(i)] = static_cast<float>(r.held[at(i)] ? values[at(i)]
+                                                              : std::round(values[at(i)] * 1000.0) / 1000.0);
     for (int i = 1; i <= nl; ++i) values[at(i)] = out.model.m[at(i)];
     sounding s = r.snd;
     chargeability_pass(out.model, r.array_type, s);

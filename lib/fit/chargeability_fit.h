@@ -22,7 +22,9 @@ struct chargeability_request {
     array_kind array_type{};
     sounding snd;       // the readings with a chargeability and not masked count
     layer_model model;  // the resistivity model, held; model.m: the start (and the
-                        // held values) in unit when model.has_m, else 0 for every layer
+                        // held values) in unit when model.has_m; without them, or
+                        // where a free layer's is negative, the start is the median
+                        // of the readings
     ip_unit unit = ip_unit::mv_per_v;
     std::array<bool, max_layers + 1> held{};  // held[i]: m[i] stays as in model
     double equivalence = 5.0;  // percent for the ranges; 0: no ranges

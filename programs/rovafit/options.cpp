@@ -8,6 +8,8 @@
 #include "standard_options.h"
 #include "types.h"
 
+#include <cstddef>
+
 namespace {
 
 enum option_code { opt_fix = 1000, opt_equivalence, opt_no_equivalence, opt_max_iterations,
@@ -15,7 +17,7 @@ enum option_code { opt_fix = 1000, opt_equivalence, opt_no_equivalence, opt_max_
                    opt_bounds, opt_plot_bounds, opt_segments, opt_reference, opt_single_start,
                    opt_shifted_report, opt_smooth, opt_smooth_layers, opt_smooth_depth,
                    opt_smooth_table, opt_start_smooth, opt_input_type, opt_error_floor,
-                   opt_no_weights, opt_residuals, opt_json, opt_original_report };
+                   opt_no_weights, opt_residuals, opt_json, opt_original_report, opt_ip };
 
 const option_entry option_table[] = {
     {"fix", option_takes::value, opt_fix},
@@ -44,7 +46,28 @@ const option_entry option_table[] = {
     {"residuals", option_takes::value, opt_residuals},
     {"json", option_takes::value, opt_json},
     {"original-report", option_takes::nothing, opt_original_report},
+    {"ip", option_takes::value, opt_ip},
 };
+
+// --ip takes its mode when one follows ("--ip joint", "--ip after") and is
+// "--ip after" alone: the line is read as if the mode were always written.
+std::vector<std::string> with_ip_mode(const std::vector<std::string>& args)
+{
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--") {
+            out.insert(out.end(), args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
+            break;
+        }
+        if (args[i] != "--ip") {
+            out.push_back(args[i]);
+            continue;
+        }
+        const bool mode = i + 1 < args.size() && (args[i + 1] == "joint" || args[i + 1] == "after");
+        out.push_back("--ip=" + (mode ? args[++i] : std::string("after")));
+    }
+    return out;
+}
 
 // Takes one option's word into o; "" or why it cannot be.
 std::string take_option(const option_word& w, fit_options& o)
@@ -116,6 +139,10 @@ std::string take_option(const option_word& w, fit_options& o)
         o.input_type = parse_input_type(w.value);
         if (o.input_type == 0) return option_needs(w, "ohm (resistances) or ohm-m (apparent resistivities)");
         break;
+    case opt_ip:
+        if (w.value != "after" && w.value != "joint") return option_needs(w, "after or joint");
+        o.ip = w.value == "joint" ? 2 : 1;
+        break;
     }
     return "";
 }
@@ -163,7 +190,7 @@ std::string narrow_bounds(const std::string& list, fit_bounds& b)
 
 command parse_options(const std::vector<std::string>& args, fit_options& o, std::string& problem)
 {
-    const option_line line = read_option_line(args, option_table);
+    const option_line line = read_option_line(with_ip_mode(args), option_table);
     switch (line.request) {
     case standard_request::help: return command::help;
     case standard_request::version: return command::version;
@@ -197,7 +224,8 @@ void write_usage(std::ostream& out)
            "               [--segments shift [--reference MN2] [--original-report]]\n"
            "               [--single-start] [--smooth [--smooth-layers N] [--smooth-depth D]\n"
            "               [--smooth-table FILE] [--start-smooth]]\n"
-           "               [--input-type ohm|ohm-m] [--error-floor P | --no-weights]\n";
+           "               [--input-type ohm|ohm-m] [--error-floor P | --no-weights]\n"
+           "               [--ip [joint]]\n";
 }
 
 void write_help(std::ostream& out)
@@ -262,6 +290,10 @@ void write_help(std::ostream& out)
            "                      readings' errors weight the fit (default 3; 0: the errors\n"
            "                      as they are)\n"
            "  --no-weights        every reading alike, whatever its error\n"
+           "  --ip [joint]        fit the layers' chargeabilities to the readings'\n"
+           "                      apparent chargeabilities (ma=), after the resistivity\n"
+           "                      fit, or with joint together with it; --fix mK=V holds\n"
+           "                      layer K's chargeability at V (mK: at its start value)\n"
         << standard_options_help(22)
         << "\n"
            "More in the manual pages: man rovafit, man rova-files\n";

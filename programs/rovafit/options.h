@@ -35,6 +35,7 @@ struct fit_options {
     int input_type = 0;              // --input-type ohm|ohm-m: 1 or 2 instead of the form's (0 the form's)
     double error_floor = 3.0;        // --error-floor P, percent: the least error of a reading
     bool no_weights = false;         // --no-weights: every reading alike, whatever its error
+    int ip = 0;                      // --ip [joint]: 1 after the resistivity fit, 2 jointly (0 none)
 };
 
 // Marks the readings of a list such as "3,7-9" (numbers 1..n) as masked in

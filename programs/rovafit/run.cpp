@@ -18,6 +18,7 @@
 #include "form_file.h"
 #include "fortran_write.h"
 #include "initial_model.h"
+#include "ip_step.h"
 #include "report_read.h"
 #include "report_write.h"
 #include "stored_report.h"
@@ -184,6 +185,19 @@ void print_fitted_model(const layer_model& model, const std::string& failure,
     out << std::flush;
 }
 
+// --ip needs readings with chargeabilities, and --fix mK needs --ip.
+void check_ip_request(const fit_options& o, const sounding& snd, const ip_held& fixed)
+{
+    bool any_held = false;
+    for (bool h : fixed.held) any_held = any_held || h;
+    if (any_held && o.ip == 0) throw run_error{"--fix " + o.fix + ": a chargeability is held only with --ip"};
+    if (o.ip == 0) return;
+    if (o.ip == 2) throw run_error{"--ip joint: the joint fit is not available in this version; use --ip"};
+    for (int i = 1; i <= snd.n; ++i)
+        if (snd.m[static_cast<std::size_t>(i)].has_ma) return;
+    throw run_error{"--ip: no reading of " + o.data + " has an apparent chargeability (ma=)"};
+}
+
 double seconds_since(std::chrono::steady_clock::time_point t0)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -244,7 +258,13 @@ int rovafit_run(const fit_options& o, std::ostream& out, std::ostream& err,
             request.set.nlayer = o.layers_low;
             initial_model(request.set, request.start);
         }
-        const std::string held = parse_held_list(o.fix, request.set.nlayer, request.held);
+        std::string resistivity_fix;
+        ip_held ip_fixed;
+        if (const std::string p = take_chargeability_fix(o.fix, request.set.nlayer, resistivity_fix, ip_fixed);
+            !p.empty())
+            throw run_error{"--fix " + o.fix + ": " + p};
+        check_ip_request(o, request.snd, ip_fixed);
+        const std::string held = parse_held_list(resistivity_fix, request.set.nlayer, request.held);
         if (!held.empty()) throw run_error{"--fix " + o.fix + ": " + held};
         if (!o.plot_bounds) {
             if (const std::string low = unstorable_reading(request.snd); !low.empty())
@@ -318,9 +338,22 @@ int rovafit_run(const fit_options& o, std::ostream& out, std::ostream& err,
         const fit_result& fit = global.best;
         fitted = fit.model;
 
+        // 4b the chargeabilities, with --ip
+        chargeability_request ip_request;
+        chargeability_result ip_fit;
+        if (o.ip != 0 && !fit.cancelled) {
+            if (!o.quiet) console << "fitting the chargeabilities...\n" << std::flush;
+            if (const std::string p = ip_request_of(request.set.array_type, request.snd, fit.model, request.start,
+                                                    ip_fixed, o.no_equivalence ? 0.0 : o.equivalence, ip_request);
+                !p.empty())
+                throw run_error{"--ip: " + p};
+            ip_fit = fit_chargeability(ip_request);
+        }
+
         // 5 the report and the table of the fit, as soon as it ends
         fit_summary summary;
-        summary.model = stored_model(request.set.array_type, fit.model, request.snd);
+        summary.model = stored_model(request.set.array_type, o.ip != 0 && !fit.cancelled ? ip_fit.model : fit.model,
+                                     request.snd);
         summary.fit = &fit;
         summary.global = &global;
         if (count_range) summary.counts = &counts;
@@ -369,7 +402,8 @@ int rovafit_run(const fit_options& o, std::ostream& out, std::ostream& err,
         }
         auto save_table = [&] {
             if (o.table.empty()) return;
-            const std::string table = parameter_table(summary);
+            const std::string table =
+                parameter_table(summary) + (o.ip != 0 && !fit.cancelled ? "\n" + ip_table_text(ip_request, ip_fit) : "");
             if (table_out) {
                 if (!(table_stream << table << std::flush)) {
                     err << "rovafit: the table was not written on standard output\n";
@@ -421,6 +455,7 @@ int rovafit_run(const fit_options& o, std::ostream& out, std::ostream& err,
         }
         console << console_table(summary) << guidance_lines({&summary, request.shift_segments})
                 << std::flush;
+        if (o.ip != 0 && !stopped_in_fit) console << ip_console_lines(ip_request, ip_fit) << std::flush;
         if (stopped_in_fit) {
             err << "rovafit: stopped during the fit after " << fit.iterations
                 << " iterations; the report holds the best model reached and the ranges are "
