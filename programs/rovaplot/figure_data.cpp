@@ -99,11 +99,11 @@ std::string as_sentence(const std::string& note)
     return s;
 }
 
-// "Segments shifted by the fit, drawn times their factors (faint: as
-// measured): MN/2 1 m x1 (reference), 3 m x0.85"
+// "Shifted segments, drawn times their factors (faint: as measured): MN/2
+// 1 m x1 (reference), 3 m x0.85"
 std::string shift_sentence(const std::vector<shift_segment>& segments)
 {
-    std::string s = "Segments shifted by the fit, drawn times their factors (faint: as measured): MN/2";
+    std::string s = "Shifted segments, drawn times their factors (faint: as measured): MN/2";
     bool first = true;
     for (const shift_segment& g : segments) {
         char text[64];

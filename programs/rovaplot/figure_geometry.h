@@ -30,6 +30,7 @@ struct figure_layout {
     // The legend in a corner of the plot where it covers no reading, curve
     // or step: its box.
     bool legend_inside = false;
+    int legend_columns = 1;  // inside the plot, a tall legend may take two
     double legend_left = 0, legend_top = 0, legend_right = 0, legend_bottom = 0;
     std::vector<std::string> left_out;
     // The title as drawn: its size in body sizes (smaller for a long one) and

@@ -83,14 +83,18 @@ std::vector<std::pair<double, double>> drawn_points(const figure_data& f, const 
     return points;
 }
 
-// The legend where its box covers none of the drawn points: first the four
+// The legend in columns (1 or 2) where its box covers none of the drawn
+// points: first the four
 // corners of the plot (top right, top left, bottom right, bottom left), then
 // along its top and its bottom edge; false when no place is free or the
 // box is larger than the plot.
-bool legend_in_the_plot(const figure_data& f, figure_layout& l, const panel_size& p)
+bool legend_in_the_plot(const figure_data& f, figure_layout& l, const panel_size& p, int columns)
 {
     const double em = l.em, inset = 0.4 * em;
-    const double w = p.legend_width + 2 * legend_inset * em, h = p.legend_height + (2 * legend_inset - 0.4) * em;
+    const double rows = columns == 2 ? (p.legend_entries + 1) / 2 : p.legend_entries;
+    const double step = p.legend_entries > 0 ? p.legend_height / p.legend_entries : 0;
+    const double w = columns * p.legend_width + (columns - 1) * em + 2 * legend_inset * em;
+    const double h = rows * step + (2 * legend_inset - 0.4) * em;
     if (w > l.right - l.left - 2 * inset || h > l.bottom - l.top - 2 * inset) return false;
     const std::vector<std::pair<double, double>> points = drawn_points(f, l);
     const double clear = 0.5 * em;  // a marker's size and some white round it
@@ -109,6 +113,7 @@ bool legend_in_the_plot(const figure_data& f, figure_layout& l, const panel_size
             }
         if (covers) continue;
         l.legend_inside = true;
+        l.legend_columns = columns;
         l.legend_left = x0, l.legend_right = x0 + w;
         l.legend_top = y0, l.legend_bottom = y0 + h;
         return true;
@@ -271,7 +276,8 @@ figure_layout layout_figure(const figure_data& f, double width, double height, d
         }
         }
         l.fits = fits && plot_area(l) > 0;
-        if (a.legend && a.legend_inside && !legend_in_the_plot(f, l, p)) l.fits = false;
+        if (a.legend && a.legend_inside && !legend_in_the_plot(f, l, p, 1) && !legend_in_the_plot(f, l, p, 2))
+            l.fits = false;
         return l;
     };
 

@@ -63,7 +63,7 @@ void each_legend_entry(const figure_data& f, F entry)
     for (const shift_segment& g : f.segments) {
         char text[80];
         std::snprintf(text, sizeof text, "MN/2 %g m \u00d7%.3g%s", static_cast<double>(g.inner),
-                      static_cast<double>(g.factor), g.reference ? ", reference" : "");
+                      static_cast<double>(g.factor), g.reference ? " (ref.)" : "");
         const int shape = g.shape;
         entry(text, [shape](cairo_t* cr, const figure_layout& l, double x0, double x1, double cy) {
             observed_marker(cr, l, (x0 + x1) / 2, cy, shape);
@@ -229,6 +229,7 @@ panel_size measure_panel(cairo_t* cr, const figure_data& f, figure_layout& l)
         p.legend_width = std::max(p.legend_width, (legend_symbol + legend_gap) * small_of(l) * em +
                                                       text_width(cr, l, text, legend_text(l)));
         p.legend_height += line_step * small_of(l) * em;
+        ++p.legend_entries;
     });
     return p;
 }
@@ -267,13 +268,27 @@ double draw_legend(cairo_t* cr, const figure_data& f, const figure_layout& l, do
         x0 = l.legend_left + legend_inset * l.em;
         y = l.legend_top + legend_inset * l.em + 0.8 * small_of(l) * l.em;
     }
-    const double x1 = x0 + legend_symbol * small_of(l) * l.em;
+    // Inside the plot the legend may stand in two columns: the first half
+    // of the entries, then the rest beside them.
+    int count = 0;
+    each_legend_entry(f, [&](const std::string&, auto) { ++count; });
+    const int per_column = l.legend_inside && l.legend_columns == 2 ? (count + 1) / 2 : count;
+    const double column_width = l.legend_inside && l.legend_columns == 2
+                                    ? (l.legend_right - l.legend_left - 2 * legend_inset * l.em + l.em) / 2
+                                    : 0;
+    const double first_y = y;
+    int k = 0;
+    double last_y = y;
     each_legend_entry(f, [&](const std::string& text, auto symbol) {
-        symbol(cr, l, x0, x1, y - 0.35 * small_of(l) * l.em);
-        put_text(cr, l, text, x1 + legend_gap * small_of(l) * l.em, y, legend_text(l), align::left);
-        y += line_step * small_of(l) * l.em;
+        const int column = k / per_column;
+        const double cx0 = x0 + column * column_width, cx1 = cx0 + legend_symbol * small_of(l) * l.em;
+        const double cy = first_y + (k % per_column) * line_step * small_of(l) * l.em;
+        symbol(cr, l, cx0, cx1, cy - 0.35 * small_of(l) * l.em);
+        put_text(cr, l, text, cx1 + legend_gap * small_of(l) * l.em, cy, legend_text(l), align::left);
+        last_y = std::max(last_y, cy + line_step * small_of(l) * l.em);
+        ++k;
     });
-    return y;
+    return last_y;
 }
 
 void draw_table(cairo_t* cr, const figure_data& f, const figure_layout& l, double y)

@@ -117,6 +117,7 @@ double widest_y_label(cairo_t* cr, const figure_layout& l);
 
 struct panel_size {
     double table_width = 0, table_height = 0, legend_width = 0, legend_height = 0;
+    int legend_entries = 0;
 };
 
 // The sizes of the legend (its entries, without the box of a legend inside

@@ -474,7 +474,7 @@ TEST(figure_png, shifted_segments_drawn_with_their_factors)
     ASSERT_EQ(std::system(("pdftotext -raw '" + tmp.file("f.pdf") + "' '" + tmp.file("f.txt") + "'").c_str()), 0);
     std::string text;
     for (char c : read_file(tmp.file("f.txt"))) text += c == '\n' ? ' ' : c;
-    for (const char* want : {"MN/2 0.5 m \u00d71, reference", "MN/2 5 m \u00d71.5", "as measured",
+    for (const char* want : {"MN/2 0.5 m \u00d71 (ref.)", "MN/2 5 m \u00d71.5", "as measured",
                              "MN/2 0.5 m \u00d71 (reference), 5 m \u00d71.5."})
         EXPECT_NE(text.find(want), std::string::npos) << want << " in\n" << text;
 }
