@@ -479,6 +479,37 @@ TEST(figure_png, shifted_segments_drawn_with_their_factors)
         EXPECT_NE(text.find(want), std::string::npos) << want << " in\n" << text;
 }
 
+// A legend in two columns inside the plot: the first half of the entries
+// in the left column, the rest in the right one, all inside its box.
+TEST(figure_png, legend_in_two_columns)
+{
+    figure_data f = data_of(make_report(3, marks_model, schlumberger_readings(marks_model, 0)));
+    figure_layout l = layout_figure(f, 900, 700);
+    l.caption_shown = l.table_shown = false;
+    l.legend_shown = l.legend_inside = true;
+    l.legend_columns = 2;
+    l.legend_left = l.left + 10, l.legend_right = l.left + 400;
+    l.legend_top = l.top + 10, l.legend_bottom = l.top + 80;
+    temp_folder tmp;
+    std::string problem;
+    ASSERT_TRUE(save_picture(tmp.file("f.pdf"), picture_format::pdf, 900, 700,
+                             [&](cairo_t* cr) { draw_figure(cr, f, l); }, problem)) << problem;
+    double observed_x = -1, layer_x = -1;
+    for (const pdf_word& w : pdf_word_boxes(tmp.file("f.pdf"), tmp.file("f.html"))) {
+        if (w.text == "observed") observed_x = w.x0;   // the first entry
+        if (w.text == "layer") layer_x = w.x0;         // "layer model", the fourth of five
+        if (w.text == "observed" || w.text == "calculated" || w.text == "model" || w.text == "layer") {
+            EXPECT_GE(w.x0, l.legend_left) << w.text;
+            EXPECT_LE(w.x1, l.legend_right) << w.text;
+            EXPECT_GE(w.y0, l.legend_top) << w.text;
+            EXPECT_LE(w.y1, l.legend_bottom) << w.text;
+        }
+    }
+    ASSERT_GE(observed_x, 0);
+    ASSERT_GE(layer_x, 0);
+    EXPECT_GT(layer_x, observed_x + 100) << "the second column";
+}
+
 // A title too long for the picture is cut to the longest start, in whole
 // characters, that fits with an ellipsis; one that fits is kept whole.
 TEST(figure_png, long_titles_cut_to_the_longest_start_that_fits)
