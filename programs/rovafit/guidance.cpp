@@ -13,10 +13,10 @@ namespace {
 std::size_t at(int i) { return static_cast<std::size_t>(i); }
 
 // Segments whose mean disagreement is below this are taken as agreeing,
-// however clean the data (2 %).
+// however clean the data (2 %); else below twice the spread the noise
+// gives the mean of k differences of two readings, 2 sigma sqrt(2 / k),
+// sigma the larger of the fit's relative RMS and the error floor.
 constexpr double least_disagreement = 0.02;
-// ... and below this many times the fit's relative RMS, as within the noise.
-constexpr double noise_factor = 1.5;
 
 std::string large_readings_line(const fit_summary& s)
 {
@@ -84,7 +84,8 @@ std::string guidance_lines(const guidance_input& g)
     std::string t = large_readings_line(s);
     if (!g.shifted && s.array_type == array_kind::symmetric) {
         const segment_disagreement d = segments_disagree(*s.snd);
-        const double noise = noise_factor * relative_rms(s, s.rms_method);
+        const double sigma = std::max(relative_rms(s, s.rms_method), s.fit->weighted ? s.fit->error_floor : 0.0);
+        const double noise = d.overlaps > 0 ? 2 * sigma * std::sqrt(2.0 / d.overlaps) : 0.0;
         if (d.overlaps > 0 && std::fabs(d.log_ratio) > std::max(least_disagreement, noise)) {
             char percent[32];
             std::snprintf(percent, sizeof percent, "%.0f", 100 * std::fabs(std::expm1(d.log_ratio)));
