@@ -79,7 +79,7 @@ json readings_part(const fit_summary& s)
         const double x = plotting_distance(s.array_type, m);
         double factor = 1.0;
         for (std::size_t f = 0; f < s.fit->segment_mn2.size(); ++f)
-            if (!m.masked && m.inner == s.fit->segment_mn2[f]) factor = s.fit->segment_factors[f];
+            if (m.inner == s.fit->segment_mn2[f]) factor = s.fit->segment_factors[f];
         const double residual =
             at(i) < s.fit->residuals.size() ? s.fit->residuals[at(i)] : 0.0;
         rows.push_back({{"reading", i},
