@@ -684,21 +684,17 @@ TEST(rovafit_run, smooth_model_and_its_table)
 }
 
 // A layered fit started from the smooth model alone reaches, within 1 %,
-// the misfit of the global start's on the bundled examples (but one: see
-// below).
+// the misfit of the global start's on every bundled example.
 TEST(rovafit_run, start_smooth_reaches_the_global_misfit)
 {
     struct example {
         const char* data;
         const char* form;
     };
-    // The dipole-dipole example is left out: its form asks for four layers
-    // over an earth of three, and its global minimum puts the fourth at the
-    // bound of the fit, fitting the noise, 3 % below what the smooth start
-    // reaches.
     const example examples_used[] = {{"schlumberger.crd", "form_schlumberger.crd"},
                                      {"wenner.crd", "form_wenner.crd"},
                                      {"pole_pole.crd", "form_pole_pole.crd"},
+                                     {"dipole_dipole.crd", "form_dipole_dipole.crd"},
                                      {"four_pole.crd", "form_four_pole.crd"}};
     for (const example& e : examples_used) {
         temp_folder dir;
