@@ -17,7 +17,7 @@ enum option_code { opt_fix = 1000, opt_equivalence, opt_no_equivalence, opt_max_
                    opt_bounds, opt_plot_bounds, opt_segments, opt_reference, opt_single_start,
                    opt_shifted_report, opt_smooth, opt_smooth_layers, opt_smooth_depth,
                    opt_smooth_table, opt_start_smooth, opt_input_type, opt_error_floor,
-                   opt_no_weights, opt_residuals, opt_json, opt_original_report, opt_ip };
+                   opt_no_weights, opt_residuals, opt_json, opt_original_report, opt_ip, opt_verbose };
 
 const option_entry option_table[] = {
     {"fix", option_takes::value, opt_fix},
@@ -47,6 +47,7 @@ const option_entry option_table[] = {
     {"json", option_takes::value, opt_json},
     {"original-report", option_takes::nothing, opt_original_report},
     {"ip", option_takes::value, opt_ip},
+    {"verbose", option_takes::nothing, opt_verbose},
 };
 
 // --ip takes its mode when one follows ("--ip joint", "--ip after") and is
@@ -85,6 +86,7 @@ std::string take_option(const option_word& w, fit_options& o)
             return option_needs(w, "a whole number from 1 to 100000");
         break;
     case opt_quiet: o.quiet = true; break;
+    case opt_verbose: o.verbose = true; break;
     case opt_table: o.table = w.value; break;
     case opt_residuals:
         if (is_standard_stream(w.value)) return standard_stream_refused("the --residuals table");
@@ -218,8 +220,8 @@ command parse_options(const std::vector<std::string>& args, fit_options& o, std:
 void write_usage(std::ostream& out)
 {
     out << "Usage: rovafit DATA REPORT FORM [--fix LIST] [--equivalence P | --no-equivalence]\n"
-           "               [--max-iterations N] [--quiet] [--table FILE] [--residuals FILE]\n"
-           "               [--json FILE] [--start FILE]\n"
+           "               [--max-iterations N] [--quiet] [--verbose] [--table FILE]\n"
+           "               [--residuals FILE] [--json FILE] [--start FILE]\n"
            "               [--layers N|A-B] [--mask LIST] [--bounds LIST | --plot-bounds]\n"
            "               [--segments shift [--reference MN2] [--original-report]]\n"
            "               [--single-start] [--smooth [--smooth-layers N] [--smooth-depth D]\n"
@@ -248,6 +250,7 @@ void write_help(std::ostream& out)
            "  --no-equivalence    no ranges\n"
            "  --max-iterations N  iterations of the fit (default 100)\n"
            "  --quiet             no progress lines\n"
+           "  --verbose           the time of each stage (files, fit, report, ranges)\n"
            "  --table FILE        the parameters, their ranges and bound marks, one\n"
            "                      tab-separated table (- for standard output; the console\n"
            "                      lines then go to standard error)\n"

@@ -14,6 +14,7 @@ struct fit_options {
     bool no_equivalence = false;     // --no-equivalence
     int max_iterations = 100;        // --max-iterations N
     bool quiet = false;              // --quiet: no progress lines
+    bool verbose = false;            // --verbose: the time of each stage
     std::string table;               // --table FILE ("" none)
     std::string residuals;           // --residuals FILE: the readings' table ("" none)
     std::string json;                // --json FILE: the JSON document of the run ("" none)

@@ -2,6 +2,7 @@
 #include "run.h"
 
 #include <chrono>
+#include <cstdio>
 #include <optional>
 
 #include "data_input.h"
@@ -203,12 +204,21 @@ double seconds_since(std::chrono::steady_clock::time_point t0)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
+// "0.412", as the console table gives times (to the millisecond).
+std::string seconds_text(double seconds)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.3f", seconds);
+    return buf;
+}
+
 }  // namespace
 
 int rovafit_run(const fit_options& o, std::ostream& out, std::ostream& err,
                 const std::atomic<bool>* stop)
 {
     const auto started = std::chrono::steady_clock::now();  // the time printed is the whole run's
+    auto stage_started = started;
     // With the table on standard output ("--table -") the console lines go to
     // standard error, so that the table stands alone; out then holds the table.
     const bool table_out = is_standard_stream(o.table);
@@ -219,6 +229,15 @@ int rovafit_run(const fit_options& o, std::ostream& out, std::ostream& err,
     // the first there.
     const bool table_once = table_out || file_is_stream(o.table);
     std::optional<layer_model> fitted;  // set once the fit has ended
+    // With --verbose each stage's time on the console as it ends.
+    const auto stage_done = [&](const char* stage) {
+        const auto now = std::chrono::steady_clock::now();
+        if (o.verbose)
+            console << "time: " << stage << " "
+                    << seconds_text(std::chrono::duration<double>(now - stage_started).count())
+                    << " s\n" << std::flush;
+        stage_started = now;
+    };
     try {
         // 1 form, data, start model
         fit_request request;
@@ -291,6 +310,7 @@ int rovafit_run(const fit_options& o, std::ostream& out, std::ostream& err,
 
         // 3 the files to write, before the work
         check_outputs(o, from_report);
+        stage_done("files read and checked");
 
         // 4 the fit (of each layer count asked for); a stop signal ends it
         // with the best model reached
@@ -301,6 +321,7 @@ int rovafit_run(const fit_options& o, std::ostream& out, std::ostream& err,
             throw run_error{"--start-smooth and a range of --layers do not go together"};
         std::optional<smooth_table> smooth;  // for the JSON document
         smooth_step(o, request, console, single_start, smooth);
+        if (o.smooth || o.start_smooth || !o.smooth_table.empty()) stage_done("smooth model");
         if (o.start_smooth)
             if (const std::string p = fit_problem(request); !p.empty())
                 throw run_error{"--start-smooth: " + p};
@@ -337,6 +358,7 @@ int rovafit_run(const fit_options& o, std::ostream& out, std::ostream& err,
         }
         const fit_result& fit = global.best;
         fitted = fit.model;
+        stage_done(count_range ? "fits of the layer counts" : "fit");
 
         // 4b the chargeabilities, with --ip
         chargeability_request ip_request;
@@ -348,6 +370,7 @@ int rovafit_run(const fit_options& o, std::ostream& out, std::ostream& err,
                 !p.empty())
                 throw run_error{"--ip: " + p};
             ip_fit = fit_chargeability(ip_request);
+            stage_done("chargeabilities");
         }
 
         // 5 the report and the table of the fit, as soon as it ends
@@ -423,6 +446,7 @@ int rovafit_run(const fit_options& o, std::ostream& out, std::ostream& err,
         }
         const bool ranges_follow = !o.no_equivalence && !fit.cancelled;
         if (!table_once || !ranges_follow) save_table();
+        stage_done(table_once || o.table.empty() ? "report written" : "report and table written");
 
         // 6 the ranges; when they are complete the table is written again with them
         equivalence_result ranges;
@@ -434,6 +458,7 @@ int rovafit_run(const fit_options& o, std::ostream& out, std::ostream& err,
             stopped_in_ranges = ranges.cancelled;
             if (!stopped_in_ranges) summary.ranges = &ranges;
             if (!stopped_in_ranges || table_once) save_table();
+            stage_done("ranges");
         }
 
         // 7 the console table, and what a stop left out

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -35,7 +36,7 @@ TEST(rovafit_options, command_lines)
     };
     const row rows[] = {
         {{"d", "r", "f"}, command::run, ""},
-        {{"--quiet", "d", "--fix", "r2,d3", "r", "f", "--no-equivalence"}, command::run, ""},
+        {{"--quiet", "d", "--fix", "r2,d3", "r", "f", "--no-equivalence", "--verbose"}, command::run, ""},
         {{"d", "r", "f", "--equivalence=10", "--max-iterations", "20", "--table", "t",
           "--start", "s"}, command::run, ""},
         {{"d", "--bogus", "r", "f", "--help"}, command::help, ""},
@@ -198,6 +199,40 @@ TEST(rovafit_run, layer_counts_masks_and_segments)
     const std::string table = read_file(o.residuals);
     EXPECT_NE(table.find("\n12\t15.0\t46.97\t"), std::string::npos) << table;
     EXPECT_NE(table.find("\tmasked\n"), std::string::npos) << table;
+}
+
+// The time in the console table is the whole run's, also from one start
+// (whose fit kept no time of its own); with --verbose each stage's time
+// comes as the stage ends, and the stages add up to the whole.
+TEST(rovafit_run, times_of_the_run_and_of_its_stages)
+{
+    temp_folder dir;
+    fit_options o = options(dir);
+    o.single_start = true;
+    o.no_equivalence = false;
+    o.verbose = true;
+    const auto t0 = std::chrono::steady_clock::now();
+    const run_output r = run(o);
+    const double outside = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    ASSERT_EQ(r.status, 0) << r.err;
+    double stages = 0;
+    std::vector<std::string> names;
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);)
+        if (line.starts_with("time: ")) {
+            const std::size_t end = line.rfind(" s");
+            const std::size_t number = line.rfind(' ', end - 1);
+            ASSERT_EQ(end, line.size() - 2) << line;
+            stages += std::stod(line.substr(number + 1, end - number - 1));
+            names.push_back(line.substr(6, number - 6));
+        }
+    EXPECT_EQ(names, (std::vector<std::string>{"files read and checked", "fit", "report written", "ranges"}));
+    const std::size_t iterations = r.out.rfind(" iterations, ");
+    ASSERT_NE(iterations, std::string::npos) << r.out;
+    const double whole = std::stod(r.out.substr(iterations + 13));
+    EXPECT_NEAR(whole, stages, 0.01) << r.out;
+    EXPECT_LE(whole, outside + 0.005);
+    EXPECT_GE(whole, outside - 0.05) << "the printed time leaves out part of the run";
 }
 
 TEST(rovafit_run, report_is_a_fixed_point_of_rova)
