@@ -220,7 +220,7 @@ void write_profile_help(std::ostream& out)
            "                          weighted misfit, layer count, model and ranges\n"
            "  --plot-bounds           the form files' ranges as the bounds of the fits; by\n"
            "                          default the physical bounds of rovafit\n"
-           "  --threads N             threads (default: as many as the machine has, at most 8)\n"
+           "  --threads N             threads in all (default: the machine's, at most 8)\n"
            "  --quiet                 no line per station\n"
            "  --gis FILE              the fitted stations as GIS layers at their x and y (the\n"
            "                          profile's x, y and crs columns): FILE.gpkg a GeoPackage\n"
