@@ -13,6 +13,7 @@
 #include "options.h"
 #include "profile_run.h"
 #include "standard_options.h"
+#include "stop_signals.h"
 
 int main(int argc, char** argv)
 {
@@ -31,5 +32,7 @@ int main(int argc, char** argv)
         return 1;
     case profile_command::run: break;
     }
-    return rovaprofile_run(o, std::cout, std::cerr);
+    // Ctrl-C, SIGTERM and SIGHUP stop the run; the stations fitted are kept.
+    take_stop_signals();
+    return rovaprofile_run(o, std::cout, std::cerr, &stop_requested());
 }

@@ -1,9 +1,15 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "profile_run.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -14,6 +20,7 @@
 #include "file_save.h"
 #include "fit_engine.h"
 #include "gis_output.h"
+#include "folder_lock.h"
 #include "global_fit.h"
 #include "initial_model.h"
 #include "layer_count.h"
@@ -52,8 +59,13 @@ struct station_work {
     bool has_ranges = false;
     float report_rms = 0;
     bool written = false;
+    bool told = false;          // its problem has been said on err
+    bool stopped = false;       // left unfitted by a stop signal
+    bool ranges_stopped = false;  // its report was written without ranges after a stop
     layer_count_result counts;  // with --layers LOW-HIGH: every count's fit
 };
+
+bool stop_asked(const std::atomic<bool>* stop) { return stop && stop->load(); }
 
 struct run_state {
     const profile_options* options = nullptr;
@@ -63,6 +75,7 @@ struct run_state {
     std::mutex lines;  // one line at a time on out and err
     int done = 0;
     bool fit_in_items = true;  // the item fits the station, else it has been fitted already
+    const std::atomic<bool>* stop = nullptr;
 };
 
 bool holds_any(const held_parameters& h)
@@ -112,7 +125,9 @@ void fit_one(const profile_options& o, station_work& w, bool local)
     r.max_iterations = o.max_iterations;
     r.threads = o.threads;  // the pool's threads it shares with the other stations
     w.fit = local ? fit_model(r) : global_fit(r).best;
-    w.fitted = true;
+    // A fit a stop signal cut short is not the station's fit.
+    w.fitted = !w.fit.cancelled;
+    w.stopped = w.fit.cancelled;
 }
 
 // Ranges, report and the station's line.
@@ -126,7 +141,8 @@ void finish_one(run_state& s, station_work& w)
         around.start = w.fit.model;  // held values are the same as in the station's start
         around.threads = o.threads;
         w.ranges = equivalence_ranges(around, w.fit, o.equivalence);
-        w.has_ranges = true;
+        w.has_ranges = !w.ranges.cancelled;
+        w.ranges_stopped = w.ranges.cancelled;
     }
     sounding values = r.snd;
     report_values(r.set, model, values, w.report_rms);
@@ -138,7 +154,9 @@ void finish_one(run_state& s, station_work& w)
     std::lock_guard<std::mutex> hold(s.lines);
     ++s.done;
     if (!w.written) {
-        *s.err << "rovaprofile: station " << w.row->name << ": the report was not written (" << problem << ")\n";
+        w.input.problem = "the report was not written (" + problem + ")";
+        *s.err << "rovaprofile: station " << w.row->name << ": " << w.input.problem << "\n";
+        w.told = true;
         return;
     }
     if (!o.quiet)
@@ -152,6 +170,10 @@ void run_item(void* context, int i)
     run_state& s = *static_cast<run_state*>(context);
     station_work& w = (*s.work)[at(i)];
     if (!w.input.problem.empty()) return;
+    if (s.fit_in_items && stop_asked(s.stop)) {
+        w.stopped = true;
+        return;
+    }
     try {
         if (s.fit_in_items) fit_one(*s.options, w, false);
         if (w.fitted) finish_one(s, w);
@@ -195,6 +217,15 @@ int fit_layer_counts(const profile_options& o, std::vector<station_work>& work, 
                         initial_model(s, m);
                         return m;
                     });
+                    // A count a stop signal cut short leaves the station unfitted.
+                    bool whole = static_cast<int>(w.counts.rows.size()) ==
+                                 x.o->layers_high - x.o->layers_low + 1;
+                    for (const layer_count_row& row : w.counts.rows)
+                        whole = whole && !row.fit.best.cancelled;
+                    if (!whole) {
+                        w.counts.rows.clear();
+                        w.stopped = true;
+                    }
                 },
                 &c);
     int best = 0;
@@ -230,19 +261,26 @@ void fit_from_neighbours(const profile_options& o, std::vector<station_work>& wo
     for (station_work& w : work) {
         if (!w.input.problem.empty()) continue;
         fit_request& r = w.input.request;
+        if (stop_asked(r.cancel)) {
+            w.stopped = true;
+            continue;
+        }
         if (before && before->nl == r.set.nlayer && !holds_any(r.held) && !w.input.from_report) {
             fit_request trial = r;
             trial.start = *before;
             if (fit_problem(trial).empty()) r.start = *before;
         }
         fit_one(o, w, before != nullptr);
-        before = &w.fit.model;
+        if (w.fitted) before = &w.fit.model;
     }
 }
 
-// The fitted stations tied together; false with the reason when they cannot be.
-bool fit_together(const profile_options& o, std::vector<station_work>& work, std::string& problem)
+// The fitted stations tied together; false with the reason when they cannot
+// be, or after a stop signal.
+bool fit_together(const profile_options& o, std::vector<station_work>& work,
+                  const std::atomic<bool>* stop, std::string& problem)
 {
+    if (stop_asked(stop)) return false;
     std::vector<lateral_station> stations;
     std::vector<station_work*> members;
     for (station_work& w : work) {
@@ -259,9 +297,11 @@ bool fit_together(const profile_options& o, std::vector<station_work>& work, std
     lo.tie = o.lateral;
     lo.max_iterations = o.max_iterations;
     lo.threads = o.threads;
+    lo.cancel = stop;
     problem = lateral_problem(stations, lo);
     if (!problem.empty()) return false;
     const lateral_result r = fit_lateral(stations, lo);
+    if (stop_asked(stop)) return false;
     if (!r.usable) {
         problem = "the solver found no usable step from the stations' own fits";
         return false;
@@ -388,6 +428,11 @@ void check_outputs(const profile_options& o, const profile& p, std::vector<stati
         if (fresh) it->second = place_of(form);
         add_place(forms, it->second, static_cast<int>(i));
     }
+    for (const auto& [form, place] : form_places)
+        if (same_place(table_place, place))
+            throw stop{"the profile table " + table + " is the form file " + form + "; give another OUTDIR"};
+    if (!o.form.empty() && same_place(table_place, place_of(o.form)))
+        throw stop{"the profile table " + table + " is the form file " + o.form + "; give another OUTDIR"};
     for (std::size_t i = 0; i < work.size(); ++i) {
         station_work& w = work[i];
         if (!w.input.problem.empty()) continue;
@@ -414,15 +459,35 @@ void check_outputs(const profile_options& o, const profile& p, std::vector<stati
     }
 }
 
+// The table of an earlier run goes before any new report is written, so
+// that a run that ends early never leaves it beside reports it does not
+// describe: a plain file is removed, a link of the user's own is kept and its
+// file emptied of stations.
+void remove_old_table(const std::string& table)
+{
+    struct stat st {};
+    if (lstat(table.c_str(), &st) != 0) return;
+    std::string problem;
+    if (S_ISLNK(st.st_mode)) {
+        if (!file_save(profile_table_text({}), table, "the profile table", problem))
+            throw stop{problem};
+        return;
+    }
+    if (S_ISREG(st.st_mode) && unlink(table.c_str()) != 0)
+        throw stop{"the profile table of an earlier run, " + table + ", cannot be removed: " +
+                   std::strerror(errno)};
+}
+
 }  // namespace
 
 std::string station_report_name(const std::string& station) { return station + ".crd"; }
 
-int rovaprofile_run(const profile_options& o, std::ostream& out, std::ostream& err)
+int rovaprofile_run(const profile_options& o, std::ostream& out, std::ostream& err,
+                    const std::atomic<bool>* stop_signal)
 {
     if (o.smooth) return smooth_profile_run(o, out, err);
     try {
-        // 1 the profile, the output folder, each station's files
+        // 1 the profile, the output folder (this run's alone), each station's files
         const profile p = read_profile(o.profile);
         std::vector<station_work> work(p.stations.size());
         for (std::size_t i = 0; i < work.size(); ++i) {
@@ -432,16 +497,22 @@ int rovaprofile_run(const profile_options& o, std::ostream& out, std::ostream& e
             work[i].input.request.weights = {!o.no_weights, o.error_floor / 100};
             station_box(o, work[i].input);
             work[i].report = (fs::path(o.outdir) / station_report_name(p.stations[i].name)).string();
+            work[i].input.request.cancel = stop_signal;
         }
         refuse_unit_contradictions(p, work, err);
         if (const std::string problem = gis_check(o, p); !problem.empty()) throw stop{problem};
         make_folder(o.outdir);
+        folder_lock lock;
+        if (std::string problem; !lock_folder(o.outdir, lock, problem)) throw stop{problem};
         const std::string table = (fs::path(o.outdir) / profile_table_name).string();
         check_outputs(o, p, work, table);
-        for (const station_work& w : work)
-            if (!w.input.problem.empty())
+        for (station_work& w : work)
+            if (!w.input.problem.empty()) {
                 err << "rovaprofile: station " << w.row->name << " (" << p.name << ", line "
                     << w.row->line << "): " << w.input.problem << '\n';
+                w.told = true;
+            }
+        remove_old_table(table);
 
         // 2 the fits, 3 the ranges and the reports
         run_state s;
@@ -449,6 +520,7 @@ int rovaprofile_run(const profile_options& o, std::ostream& out, std::ostream& e
         s.work = &work;
         s.out = &out;
         s.err = &err;
+        s.stop = stop_signal;
         const int threads = o.threads > 0 ? o.threads : default_pool_threads();
         bool together_failed = false;
         const bool count_range = o.layers_low < o.layers_high;
@@ -480,9 +552,15 @@ int rovaprofile_run(const profile_options& o, std::ostream& out, std::ostream& e
         }
         if (o.lateral > 0) {
             std::string problem;
-            if (!fit_together(o, work, problem)) {
-                err << "rovaprofile: the stations were not fitted together: " << problem
-                    << "; the reports and the table hold each station fitted apart\n";
+            if (!fit_together(o, work, stop_signal, problem)) {
+                const bool any = std::any_of(work.begin(), work.end(),
+                                             [](const station_work& w) { return w.fitted; });
+                if (!stop_asked(stop_signal))
+                    err << "rovaprofile: the stations were not fitted together: " << problem
+                        << "; the reports and the table hold each station fitted apart\n";
+                else if (any)
+                    err << "rovaprofile: stopped by a signal before the stations were fitted "
+                           "together; the reports and the table hold each station fitted apart\n";
                 together_failed = true;
             }
         }
@@ -492,7 +570,8 @@ int rovaprofile_run(const profile_options& o, std::ostream& out, std::ostream& e
 
         // 4 the profile table of the stations written
         std::vector<table_station> rows;
-        std::vector<std::string> missing;
+        std::vector<std::string> missing, stopped;
+        int ranges_stopped = 0;
         for (station_work& w : work) {
             if (w.written) {
                 rows.push_back(table_row(w));
@@ -503,8 +582,25 @@ int rovaprofile_run(const profile_options& o, std::ostream& out, std::ostream& e
                 rows.back().weighted_misfit = w.fit.chi_square / std::max(w.fit.used, 1);
             } else
                 missing.push_back(w.row->name);
-            if (!w.input.problem.empty() && w.fitted)
-                err << "rovaprofile: station " << w.row->name << ": " << w.input.problem << '\n';
+            ranges_stopped += w.written && w.ranges_stopped;
+            if (w.written || w.told) continue;
+            if (w.stopped || w.input.problem.empty())
+                stopped.push_back(w.row->name);
+            else
+                err << "rovaprofile: station " << w.row->name << " (" << p.name << ", line "
+                    << w.row->line << "): " << w.input.problem << '\n';
+        }
+        if (stop_asked(stop_signal)) {
+            err << "rovaprofile: stopped by a signal: " << rows.size() << " of " << work.size()
+                << " stations written";
+            if (!stopped.empty()) {
+                err << "; not fitted:";
+                for (const std::string& m : stopped) err << ' ' << m;
+            }
+            if (ranges_stopped > 0)
+                err << "; the ranges of " << ranges_stopped << (ranges_stopped == 1 ? " station are" : " stations are")
+                    << " missing";
+            err << '\n';
         }
         bool table_written = false;
         if (!rows.empty()) {
@@ -537,7 +633,10 @@ int rovaprofile_run(const profile_options& o, std::ostream& out, std::ostream& e
         if (table_written) out << "; the profile table is " << table;
         out << '\n';
         const bool gis_written = o.gis.empty() || rows.empty() || write_profile_gis(o, p, rows, out, err);
-        return missing.empty() && table_written && document_written && !together_failed && gis_written ? 0 : 1;
+        return missing.empty() && table_written && document_written && !together_failed && gis_written &&
+                       !stop_asked(stop_signal)
+                   ? 0
+                   : 1;
     } catch (const file_error& e) {
         err << "rovaprofile: " << e.what() << '\n';
     } catch (const stop& e) {

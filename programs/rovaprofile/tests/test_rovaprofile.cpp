@@ -5,6 +5,8 @@
 // stations are tied; the profile file's and the command line's refusals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <sstream>
 
@@ -12,6 +14,7 @@
 
 #include "data_input.h"
 #include "file_error.h"
+#include "folder_lock.h"
 #include "global_fit.h"
 #include "initial_model.h"
 #include "form_file.h"
@@ -211,6 +214,113 @@ TEST(rovaprofile, the_default_box_is_rovafit_s)
     o.outdir = tmp.file("plot");
     ASSERT_EQ(run(o).status, 0);
     EXPECT_LE(read_profile_table(tmp.file("plot/profile.tsv"))[0].layers[1].resistivity, 1000.001);
+}
+
+// An output stream that raises the stop flag once a station's line has
+// been written: a signal that comes after the first station is done.
+struct stop_after_first_line : std::stringbuf {
+    std::atomic<bool>* flag = nullptr;
+    int sync() override
+    {
+        if (str().find(": RMS ") != std::string::npos) flag->store(true);
+        return 0;
+    }
+};
+
+// A stop keeps the stations written, with a table of exactly those (the
+// earlier run's table gone first), names the stations left out and leaves
+// no temporary file, in each way of fitting.
+TEST(rovaprofile, a_stop_keeps_the_stations_written)
+{
+    const struct {
+        const char* what;
+        bool neighbour;
+        bool ranges;
+        bool at_once;  // the flag raised before the run
+        int written;
+    } cases[] = {
+        {"apart", false, false, false, 1},
+        {"apart, with ranges", false, true, false, 1},
+        // Every station is fitted before the first report is written.
+        {"from the neighbour", true, false, false, 4},
+        {"stopped at once", false, false, true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        temp_folder tmp;
+        write_file(tmp.file("line.txt"), write_profile(tmp, 4));
+        std::filesystem::create_directory(tmp.file("out"));
+        write_file(tmp.file("out/profile.tsv"), "an earlier run's table\n");
+        profile_options o;
+        o.profile = tmp.file("line.txt");
+        o.outdir = tmp.file("out");
+        o.no_equivalence = !c.ranges;
+        o.start_from_neighbour = c.neighbour;
+        o.threads = 1;
+        std::atomic<bool> stop{c.at_once};
+        stop_after_first_line buffer;
+        buffer.flag = &stop;
+        std::ostream out(&buffer);
+        std::ostringstream err;
+        EXPECT_EQ(rovaprofile_run(o, out, err, &stop), 1);
+        const std::string names[] = {"S01", "S02", "S03", "S04"};
+        std::string said = "rovaprofile: stopped by a signal: " + std::to_string(c.written) +
+                           " of 4 stations written";
+        for (int i = c.written; i < 4; ++i) said += (i == c.written ? "; not fitted: " : " ") + names[i];
+        EXPECT_NE(err.str().find(said + "\n"), std::string::npos) << err.str();
+        std::vector<std::string> files;
+        for (const auto& e : std::filesystem::directory_iterator(tmp.file("out")))
+            files.push_back(e.path().filename().string());
+        std::sort(files.begin(), files.end());
+        if (c.at_once) {
+            EXPECT_TRUE(files.empty()) << files.front();
+            continue;
+        }
+        std::vector<std::string> expected;
+        for (int i = 0; i < c.written; ++i) expected.push_back(names[i] + ".crd");
+        expected.push_back("profile.tsv");
+        EXPECT_EQ(files, expected);
+        const std::vector<table_station> table = read_profile_table(tmp.file("out/profile.tsv"));
+        ASSERT_EQ(table.size(), static_cast<std::size_t>(c.written));
+        for (int i = 0; i < c.written; ++i) EXPECT_EQ(table[static_cast<std::size_t>(i)].name, names[i]);
+    }
+}
+
+// One run at a time into a folder, and the table never replaces a file
+// the run reads, the form files included.
+TEST(rovaprofile, a_second_run_and_a_form_file_as_the_table_refused)
+{
+    temp_folder tmp;
+    write_file(tmp.file("line.txt"), write_profile(tmp, 2));
+    std::filesystem::create_directory(tmp.file("out"));
+    profile_options o;
+    o.profile = tmp.file("line.txt");
+    o.outdir = tmp.file("out");
+    o.no_equivalence = true;
+    {
+        folder_lock held;
+        std::string problem;
+        ASSERT_TRUE(lock_folder(o.outdir, held, problem)) << problem;
+        const run_output r = run(o);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "rovaprofile: another rovaprofile is writing into the output folder " +
+                             o.outdir + "; wait for it to end or give another OUTDIR\n");
+        EXPECT_TRUE(std::filesystem::is_empty(o.outdir));
+    }
+    write_file(tmp.file("out/profile.tsv"), read_file(tmp.file("form.crd")));
+    write_file(tmp.file("line.txt"), replace_all(read_file(tmp.file("line.txt")), "\tform.crd",
+                                                  "\tout/profile.tsv"));
+    const run_output r = run(o);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("the profile table " + tmp.file("out/profile.tsv") + " is the form file"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(read_file(tmp.file("out/profile.tsv")), read_file(tmp.file("form.crd")));
+    o.form = tmp.file("out/profile.tsv");
+    write_file(tmp.file("line.txt"), write_profile(tmp, 2));
+    EXPECT_NE(run(o).err.find("the profile table " + o.form + " is the form file " + o.form),
+              std::string::npos);
+    EXPECT_EQ(read_file(tmp.file("out/profile.tsv")), read_file(tmp.file("form.crd")));
 }
 
 TEST(rovaprofile, tied_stations_keep_a_borehole_depth_and_give_ranges)

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
-// Ctrl-C, SIGTERM and SIGHUP during a run of rovafit: the run is asked to
-// stop, not killed, so that a finished fit is written and an unfinished one
-// keeps the best model reached.
+// Ctrl-C, SIGTERM and SIGHUP during a run of rovafit or rovaprofile: the run
+// is asked to stop, not killed, so that finished fits are written and no
+// file is left half made.
 #pragma once
 
 #include <atomic>
