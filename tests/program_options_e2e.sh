@@ -88,6 +88,9 @@ try rovaimport  0 "of standard input, Schlumberger array" "" "$work/small.csv" "
 [ -z "${program[rovaimport]:-}" ] || [ "$(ls "$last_dir")" = "$(printf 'd.crd\nf.crd')" ] \
   || fail "rovaimport - d.crd --form f.crd wrote: $(ls "$last_dir")"
 try rovaimport  1 "" "^rovaimport: standard input: the file is empty" - "- d.crd"
+try rovaimport  0 "P15 at 350 m" "" "$src/examples/profile.csv" "- line.txt --profile"
+[ -z "${program[rovaimport]:-}" ] || grep -q "^P15	350	" "$last_dir/line.txt" \
+  || fail "rovaimport - line.txt --profile: no profile of the stations read from standard input"
 # ... the table alone on standard output, the console lines on standard error ...
 try rovafit     0 "^r1	" "^RMS " - \
   "\$ex/schlumberger.crd r.crd \$ex/form_schlumberger.crd \$quick_fit --no-equivalence --table -"

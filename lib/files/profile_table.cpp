@@ -8,6 +8,7 @@
 #include "file_error.h"
 #include "number_scan.h"
 #include "text_lines.h"
+#include "types.h"
 
 namespace {
 
@@ -97,7 +98,11 @@ std::vector<table_station> read_profile_table(const std::string& name)
             throw_line_error(name, line.number,
                              "the row should hold " + std::to_string(field_count) +
                                  " tab-separated fields, found " + std::to_string(c.size()));
-        const int layer = static_cast<int>(read_number(line, c[3], "layer"));
+        int layer = 0;
+        if (!scan_int(c[3], layer) || layer < 1 || layer > max_layers)
+            throw_line_error(name, line.number, "expected a layer number from 1 to " +
+                                                    std::to_string(max_layers) + " as the layer, found \"" +
+                                                    c[3] + "\"");
         if (layer == 1) {
             if (open)
                 throw_line_error(name, line.number, "the station " + out.back().name +

@@ -581,6 +581,41 @@ TEST(profile_file, refusals_name_the_line)
     EXPECT_EQ(read_profile(tmp.file("p.tsv")).stations[0].position, 0.5);
 }
 
+// The layer field of a profile table is a layer number, 1 to 10, written
+// as an integer: anything else names the line rather than being cut to an
+// integer.
+TEST(profile_table, layer_fields_that_are_no_layer_number)
+{
+    table_station st;
+    st.name = "A";
+    st.report = "A.crd";
+    table_layer top, bottom;
+    top.bottom = 4;
+    top.resistivity = 100;
+    bottom.top = 4;
+    bottom.resistivity = 10;
+    st.layers = {top, bottom};
+    const std::string good = profile_table_text({st});
+    temp_folder tmp;
+    write_file(tmp.file("t.tsv"), good);
+    EXPECT_EQ(read_profile_table(tmp.file("t.tsv")).size(), 1u);
+    for (const char* bad : {"1.5", "1e30", "0x1", "11", "0", "-1", ""}) {
+        std::string text = good;
+        const std::size_t row = text.find('\n') + 1;
+        const std::size_t field = text.find("\t1\t", row);
+        ASSERT_NE(field, std::string::npos);
+        text.replace(field + 1, 1, bad);
+        write_file(tmp.file("t.tsv"), text);
+        try {
+            read_profile_table(tmp.file("t.tsv"));
+            ADD_FAILURE() << "read a layer " << bad;
+        } catch (const file_error& e) {
+            EXPECT_EQ(std::string(e.what()), tmp.file("t.tsv") + ", line 2: expected a layer number from 1 to 10 "
+                                             "as the layer, found \"" + bad + "\"");
+        }
+    }
+}
+
 TEST(rovaprofile_options, lines)
 {
     struct line_case {
