@@ -1,10 +1,15 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "same_file.h"
 
+#include <fcntl.h>
+#include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
+#include <map>
 
 bool same_file(const std::string& a, const std::string& b)
 {
@@ -95,4 +100,39 @@ int first_same_place(const place_index& index, const file_place& p, int except)
     if (auto it = index.places.find(p.place); it != index.places.end())
         first = least(first, first_but(it->second, except));
     return first;
+}
+
+bool folder_ignores_case(const std::string& folder)
+{
+    std::string name = (folder.empty() ? std::string(".") : folder) + "/.rova-case-XXXXXX";
+    const int fd = mkostemp(name.data(), O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return false;
+    close(fd);
+    std::string upper = name;
+    const std::size_t leaf = upper.rfind('/') + 1;
+    std::transform(upper.begin() + static_cast<long>(leaf), upper.end(), upper.begin() + static_cast<long>(leaf),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    struct stat a {}, b {};
+    const bool same = upper != name && stat(name.c_str(), &a) == 0 && stat(upper.c_str(), &b) == 0 &&
+                      a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    unlink(name.c_str());
+    return same;
+}
+
+bool names_equal_but_case(const std::vector<std::string>& names, std::string& first,
+                          std::string& second)
+{
+    std::map<std::string, std::string> seen;
+    for (const std::string& n : names) {
+        std::string key = n;
+        std::transform(key.begin(), key.end(), key.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        const auto [it, added] = seen.try_emplace(key, n);
+        if (!added && it->second != n) {
+            first = it->second;
+            second = n;
+            return true;
+        }
+    }
+    return false;
 }

@@ -54,3 +54,13 @@ void add_place(place_index& index, const file_place& p, int number);
 // The least number in the index whose place is one place with p, other
 // than `except`; -1 when there is none.
 int first_same_place(const place_index& index, const file_place& p, int except = -1);
+
+// Whether the folder (which exists and takes new files) does not tell upper
+// from lower case in file names, as on a FAT or exFAT card or a folder shared
+// from another system: tried with a new file of its own, which is removed.
+bool folder_ignores_case(const std::string& folder);
+
+// The first name of names that another one before it equals but for the
+// case of its letters (ASCII), with that other one; false when there is none.
+bool names_equal_but_case(const std::vector<std::string>& names, std::string& first,
+                          std::string& second);

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "file_error.h"
+#include "message_quote.h"
 #include "number_scan.h"
 #include "text_lines.h"
 
@@ -88,6 +89,11 @@ std::string station_name_problem(const std::string& name)
     if (name.front() == '-' || name.front() == ' ')
         return "the station name \"" + name + "\" starts with '" + name.front() +
                "'; a file name made of it would be taken for an option or lose its blank";
+    if (name.front() == '#')
+        return "the station name \"" + name +
+               "\" starts with '#'; a profile file would take its row for a comment";
+    if (name.back() == ' ')
+        return "the station name \"" + name + "\" ends with a blank, which a profile file does not keep";
     for (unsigned char c : name) {
         if (c == '/' || c == '\\')
             return "the station name \"" + name +
@@ -110,7 +116,13 @@ profile read_profile(const std::string& name)
     std::vector<column> columns;
     std::set<std::string> names;
     while (read_line(f, line)) {
-        if (skipped(line.text)) continue;
+        if (skipped(line.text)) {
+            if (have_header && !trim_blanks(line.text).empty()) {
+                if (p.comment_lines.empty()) p.first_comment = line.text;
+                p.comment_lines.push_back(line.number);
+            }
+            continue;
+        }
         if (!have_header) {
             have_header = true;
             delimiter = line.text.find('\t') != std::string::npos ? '\t' : ',';
@@ -246,4 +258,18 @@ std::string profile_text(const std::vector<profile_station>& stations, const std
         out += '\n';
     }
     return out;
+}
+
+std::string profile_skipped_text(const profile& p)
+{
+    if (p.comment_lines.empty()) return "";
+    const std::size_t n = p.comment_lines.size();
+    std::string lines;
+    for (std::size_t i = 0; i < n && i < 10; ++i)
+        lines += (i == 0 ? "" : ", ") + std::to_string(p.comment_lines[i]);
+    if (n > 10) lines += ", ...";
+    return p.name + ": " + std::to_string(p.stations.size()) + " stations read; " +
+           (n == 1 ? "line " : std::to_string(n) + " lines (") + lines + (n == 1 ? "" : ")") +
+           " skipped as " + (n == 1 ? "a comment" : "comments") + ", the first: " +
+           quoted_text(p.first_comment);
 }

@@ -28,7 +28,15 @@ struct profile {
     std::string folder;  // the folder its file names are relative to
     std::vector<profile_station> stations;  // in file order, positions increasing
     std::string crs;     // the coordinate reference system of x and y, "EPSG:32633" ("" not said)
+    std::vector<int> comment_lines;  // the lines after the header skipped as comments
+    std::string first_comment;       // the text of the first of them
 };
+
+// What the reader skipped, for the program to say: "" when no line after
+// the header was a comment, else such as "line.txt: 14 stations read; line 3
+// skipped as a comment, the first: "#2\x0925\x09#2.crd"", the first skipped
+// line quoted short, control characters escaped.
+std::string profile_skipped_text(const profile& p);
 
 // Reads the profile file name. Throws file_error naming the file and line
 // for: a file that cannot be read, a header without station, position or
@@ -47,7 +55,8 @@ std::string profile_path(const profile& p, const std::string& file);
 // Why name cannot be a station's name, which becomes a file name in an
 // output folder, or "" when it can: empty, "." or "..", a path separator
 // ('/' or '\\'), a control character, a leading '-' or blank, longer than
-// 64 bytes.
+// 64 bytes; or a name that a profile file would read otherwise: a leading
+// '#' (a comment) or a trailing blank (trimmed).
 std::string station_name_problem(const std::string& name);
 
 // The text of a profile file of these stations (tab-separated), columns

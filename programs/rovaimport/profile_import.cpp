@@ -192,6 +192,13 @@ int import_profile(const import_options& o, const std::vector<station_rows>& sta
     if (same_place(o.csv, o.data))
         throw file_error("the profile file " + o.data + " is the CSV file itself; it would be overwritten");
     const fs::path folder = fs::path(o.data).parent_path();
+    std::vector<std::string> names;
+    for (const station_rows& s : stations) names.push_back(s.name);
+    if (std::string a, b; names_equal_but_case(names, a, b) && folder_ignores_case(folder.string()))
+        throw file_error(o.csv + ": the stations " + a + " and " + b +
+                         " differ only in the case of their letters, which the folder " +
+                         (folder.empty() ? std::string(".") : folder.string()) +
+                         " does not tell apart: their files would be one");
 
     // 1 every station's readings, 2 one form for all, 3 every file prepared
     // before any is renamed into place.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "colour_map.h"
+#include "figure_parts.h"
 
 namespace {
 
@@ -27,17 +28,20 @@ double text_width(cairo_t* cr, const std::string& s, double size)
 {
     use_font(cr, size);
     cairo_text_extents_t e;
-    cairo_text_extents(cr, s.c_str(), &e);
+    cairo_text_extents(cr, figure_parts::valid_utf8(s).c_str(), &e);
     return e.x_advance;
 }
 
 enum class align { left, centre, right };
 
 // Text with its baseline at y, placed against x, turned by angle (radians,
-// counter-clockwise) about that point.
-void put_text(cairo_t* cr, const std::string& s, double x, double y, double size, align how,
+// counter-clockwise) about that point; bytes that are not UTF-8 (a name from
+// a file in another encoding) drawn as replacement characters, the names in
+// the files left as they are.
+void put_text(cairo_t* cr, const std::string& text, double x, double y, double size, align how,
               double angle = 0, bool bold = false, double grey = 0)
 {
+    const std::string s = figure_parts::valid_utf8(text);
     use_font(cr, size, bold);
     cairo_text_extents_t e;
     cairo_text_extents(cr, s.c_str(), &e);

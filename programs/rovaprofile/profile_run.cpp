@@ -400,6 +400,11 @@ std::string form_of(const profile_options& o, const profile& p, const profile_st
 void check_outputs(const profile_options& o, const profile& p, std::vector<station_work>& work,
                    const std::string& table)
 {
+    std::vector<std::string> names;
+    for (const station_work& w : work) names.push_back(w.row->name);
+    if (std::string a, b; names_equal_but_case(names, a, b) && folder_ignores_case(o.outdir))
+        throw stop{"the stations " + a + " and " + b + " differ only in the case of their letters, "
+                   "which the output folder " + o.outdir + " does not tell apart: their reports would be one"};
     const file_place table_place = place_of(table);
     const file_place profile_place = place_of(o.profile);
     if (same_place(table_place, profile_place))
@@ -489,6 +494,8 @@ int rovaprofile_run(const profile_options& o, std::ostream& out, std::ostream& e
     try {
         // 1 the profile, the output folder (this run's alone), each station's files
         const profile p = read_profile(o.profile);
+        if (const std::string skipped = profile_skipped_text(p); !skipped.empty())
+            err << "rovaprofile: " << skipped << '\n';
         std::vector<station_work> work(p.stations.size());
         for (std::size_t i = 0; i < work.size(); ++i) {
             work[i].row = &p.stations[i];

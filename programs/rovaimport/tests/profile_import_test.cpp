@@ -55,6 +55,8 @@ TEST(profile_import, refusals_name_the_line)
         {"Station,Position,AB/2,MN/2,Rhoa\nA,0,1,0.5,80\nA,5,2,0.5,80\n", "", "line 3: station A is at 5 here"},
         {"Station,Position,AB/2,MN/2,Rhoa\nA,0,1,0.5,80\nB,0,2,0.5,80\n", "", "line 3: stations A and B are at the same position"},
         {"Station,Position,AB/2,MN/2,Rhoa\nA,x,1,0.5,80\n", "", "line 2: the position \"x\" is not a number"},
+        {"Position,Station,AB/2,MN/2,Rhoa\n0,A,1,0.5,80\n25,#2,1,0.5,80\n", "",
+         "line 3: the station name \"#2\" starts with '#'; a profile file would take its row for a comment"},
     };
     for (const refusal& c : cases) {
         try {

@@ -129,6 +129,23 @@ TEST(section_png, blocks_at_their_positions_and_depths_in_every_format)
     }
 }
 
+// A station's name or a title that is not valid UTF-8 (a Windows-1252 "M\xfchle"
+// from a spreadsheet's export) is drawn with a replacement character, in
+// every format, as the single figure draws it.
+TEST(section_png, names_that_are_not_utf8_are_drawn)
+{
+    section_data d = fixture();
+    d.stations[1].table.name = "M\xfchle";
+    temp_folder tmp;
+    const section_layout l = layout_section(d, 900, 700, 1, 9, "Profil M\xfchlbach");
+    for (const char* name : {"u.png", "u.svg", "u.pdf"}) {
+        std::string problem;
+        EXPECT_TRUE(save_picture(tmp.file(name), picture_format_of(name), 900, 700,
+                                 [&](cairo_t* cr) { draw_section(cr, d, l); }, problem))
+            << name << ": " << problem;
+    }
+}
+
 TEST(section_png, elevations_move_each_column_and_the_depth_of_investigation_is_veiled)
 {
     section_data d = fixture();

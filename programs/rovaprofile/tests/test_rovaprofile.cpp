@@ -23,6 +23,7 @@
 #include "profile_run.h"
 #include "profile_table.h"
 #include "report_write.h"
+#include "same_file.h"
 #include "smooth_section_table.h"
 #include "sounding_write.h"
 #include "synthetic.h"
@@ -579,6 +580,35 @@ TEST(profile_file, refusals_name_the_line)
     EXPECT_EQ(p.stations[0].fix, "r2,d1");
     EXPECT_EQ(profile_path(p, "a.dat"), tmp.file("a.dat"));
     EXPECT_EQ(read_profile(tmp.file("p.tsv")).stations[0].position, 0.5);
+}
+
+// Station names that a profile file would read otherwise are refused where
+// they are made, a comment row among the stations is said, and names that
+// differ only in case are found (the folders here tell case apart).
+TEST(profile_file, names_that_would_not_read_back)
+{
+    for (const char* name : {"#2", "A ", "-x", " A"})
+        EXPECT_NE(station_name_problem(name), "") << name;
+    for (const char* name : {"A#2", "A 2", "M\xfchle", "P,1"})
+        EXPECT_EQ(station_name_problem(name), "") << name;
+    EXPECT_NE(station_name_problem("#2").find("starts with '#'; a profile file would take its row for a comment"),
+              std::string::npos);
+
+    temp_folder tmp;
+    write_file(tmp.file("p.tsv"), "station\tposition\tdata\nA\t0\ta.crd\n#2\t25\t#2.crd\nB\t50\tb.crd\n");
+    const profile p = read_profile(tmp.file("p.tsv"));
+    EXPECT_EQ(p.stations.size(), 2u);
+    EXPECT_EQ(profile_skipped_text(p), tmp.file("p.tsv") + ": 2 stations read; line 3 skipped as a comment, "
+                                       "the first: \"#2\\x0925\\x09#2.crd\"");
+    write_file(tmp.file("p.tsv"), "# made by hand\nstation\tposition\tdata\nA\t0\ta.crd\n\n");
+    EXPECT_EQ(profile_skipped_text(read_profile(tmp.file("p.tsv"))), "") << "comments above the header";
+
+    std::string a, b;
+    EXPECT_TRUE(names_equal_but_case({"P1", "p2", "p1"}, a, b));
+    EXPECT_EQ(a + " " + b, "P1 p1");
+    EXPECT_FALSE(names_equal_but_case({"P1", "P2", "P1"}, a, b));
+    EXPECT_FALSE(folder_ignores_case(tmp.path));
+    EXPECT_EQ(tmp.names(), std::vector<std::string>{"p.tsv"});
 }
 
 // The layer field of a profile table is a layer number, 1 to 10, written
