@@ -200,7 +200,8 @@ bool is_held(const solve_setup& setup, std::size_t j)
     return setup.map->held[j] || (j < setup.extra_held.size() && setup.extra_held[j]);
 }
 
-// The problem of setup at values: one block per reading, bounds, held blocks.
+// The problem of setup at values: one residual block of every reading, bounds,
+// held parameter blocks.
 void build_problem(const solve_setup& setup, std::vector<double>& values, ceres::Problem& problem)
 {
     std::vector<double*> blocks;

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
-// One least-squares solve over a parameter map with Ceres: the problem of
-// one residual block per reading, the solver options, and the covariance at
-// the solution. Used by the fit and by every profile refit.
+// One least-squares solve over a parameter map with Ceres: the problem (one
+// residual block of all n readings' residuals, so that they are computed and
+// summed in one order whatever the threads), the solver options, and the
+// covariance at the solution. Used by the fit and by every profile refit.
 #pragma once
 
 #include <atomic>

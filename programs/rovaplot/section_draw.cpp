@@ -195,9 +195,7 @@ template <class C>
 void draw_cells(cairo_t* cr, const section_data& d, const section_layout& l, double top, double bottom,
                 C colour)
 {
-    auto cell_y = [&](double distance) {
-        return top + (std::log10(distance) - d.log_ab0) / (d.log_ab1 - d.log_ab0) * (bottom - top);
-    };
+    auto cell_y = [&](double distance) { return distance_y(d, top, bottom, distance); };
     const double half = column_half_width(l, d);
     for (const section_station& s : d.stations) {
         std::vector<section_reading> r = s.readings;
@@ -274,7 +272,7 @@ void pseudo_axis(cairo_t* cr, const section_data& d, const section_layout& l, do
 {
     cairo_set_line_width(cr, 0.08 * l.em);
     for (double v : log_ticks(d.log_ab0, d.log_ab1)) {
-        const double y = top + (std::log10(v) - d.log_ab0) / (d.log_ab1 - d.log_ab0) * (bottom - top);
+        const double y = distance_y(d, top, bottom, v);
         line(cr, l.left - 0.4 * l.em, y, l.left, y);
         put_text(cr, plain(v), l.left - 0.6 * l.em, y + 0.35 * l.em, l.em, align::right);
     }
@@ -443,10 +441,9 @@ double section_y(const section_layout& l, const section_data& d, const section_s
     return l.section_top + (depth - d.top) / (d.bottom - d.top) * h;
 }
 
-double pseudo_y(const section_layout& l, const section_data& d, double distance)
+double distance_y(const section_data& d, double top, double bottom, double distance)
 {
-    return l.pseudo_top + (std::log10(distance) - d.log_ab0) / (d.log_ab1 - d.log_ab0) *
-                              (l.pseudo_bottom - l.pseudo_top);
+    return top + (std::log10(distance) - d.log_ab0) / (d.log_ab1 - d.log_ab0) * (bottom - top);
 }
 
 double column_half_width(const section_layout& l, const section_data& d)

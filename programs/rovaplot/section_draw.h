@@ -41,8 +41,9 @@ double section_x(const section_layout& l, const section_data& d, double position
 // A depth below station s (m) on the section panel.
 double section_y(const section_layout& l, const section_data& d, const section_station& s,
                  double depth);
-// A distance (AB/2, m) on the pseudo-section panel.
-double pseudo_y(const section_layout& l, const section_data& d, double distance);
+// A distance (AB/2, m) on a panel of the readings from top to bottom (the
+// pseudo-section, the misfits), on the log scale of the profile's distances.
+double distance_y(const section_data& d, double top, double bottom, double distance);
 // Half the width of a station's column on the picture.
 double column_half_width(const section_layout& l, const section_data& d);
 
