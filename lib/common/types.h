@@ -106,6 +106,14 @@ struct sounding {
     std::array<measurement, max_measurements + 1> m{};
 };
 
+// How many readings of s are in use (not masked).
+inline int used_readings(const sounding& s)
+{
+    int used = 0;
+    for (int i = 1; i <= s.n; ++i) used += s.m[static_cast<std::size_t>(i)].masked ? 0 : 1;
+    return used;
+}
+
 // The layer model: NL layers, interface depths d[1..NL-1] (d[NL] stays 0 when
 // NL <= 9), resistivities r[1..NL]; layer NL is the half-space.
 struct layer_model {

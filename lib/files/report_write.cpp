@@ -2,13 +2,8 @@
 #include "report_write.h"
 
 #include "annotation.h"
-#include "apparent_chargeability.h"
-#include "arrays.h"
 #include "file_save.h"
 #include "fortran_write.h"
-#include "misfit.h"
-#include "resistivity_transform.h"
-#include "sounding_pass.h"
 
 namespace {
 
@@ -95,14 +90,6 @@ std::string report_text(array_kind array_type, const layer_model& model, const s
     line("     RMS VALUE:" + fortran_f(rms, 8, 1) + (note.empty() ? "" : "  ! " + note));
     line(stars50);
     return text;
-}
-
-void report_values(const settings& set, const layer_model& model, sounding& s, float& rms)
-{
-    report_pass(make_forward_model(model), set.array_type, s);
-    chargeability_pass(model, set.array_type, s);
-    rms = 0.0f;
-    rms_misfit(s, set.rms_method, rms);
 }
 
 bool report_can_be_created(const std::string& name, std::string& problem)

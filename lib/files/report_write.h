@@ -27,13 +27,6 @@ std::string report_text(array_kind array_type, const layer_model& model, const s
 std::string report_text(array_kind array_type, const layer_model& model, const sounding& s, float rms,
                         const std::vector<std::string>& words, const std::string& rms_words = "");
 
-// The report's values for the current model, kept apart from the values shown
-// on the screen: the forward model is made from model, every measurement's
-// calculated value is computed with calculated_rho (none reuses its
-// predecessor's) and rms is the misfit of those values (left at 0.0 for an
-// RMS method other than 1 or 2). With layer chargeabilities, the readings'
-// ma_calculated as well (chargeability_pass).
-void report_values(const settings& set, const layer_model& model, sounding& s, float& rms);
 
 // Saves text as the report name, as file_save does (file_save.h): an earlier
 // report stays whole until the new one is complete. False with a message in

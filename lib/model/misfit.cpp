@@ -34,9 +34,3 @@ void rms_misfit(const sounding& s, int method, float& rms)
     rms_misfit(observed.data(), calculated.data(), used, method, rms);
 }
 
-int used_readings(const sounding& s)
-{
-    int used = 0;
-    for (int i = 1; i <= s.n; ++i) used += s.m[i].masked ? 0 : 1;
-    return used;
-}

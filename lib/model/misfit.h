@@ -20,5 +20,3 @@ void rms_misfit(const float* observed, const float* calculated, int n, int metho
 // was.
 void rms_misfit(const sounding& s, int method, float& rms);
 
-// How many readings of s are in use (not masked).
-int used_readings(const sounding& s);

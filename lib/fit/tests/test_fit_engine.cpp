@@ -10,6 +10,7 @@
 #include "fit_engine.h"
 #include "report_read.h"
 #include "report_write.h"
+#include "sounding_pass.h"
 #include "synthetic.h"
 #include "text_lines.h"
 

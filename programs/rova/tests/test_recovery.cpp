@@ -15,6 +15,7 @@
 #include "report_write.h"
 #include "run_signals.h"
 #include "run_test_util.h"
+#include "sounding_pass.h"
 
 namespace {
 
