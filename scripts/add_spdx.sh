@@ -6,7 +6,8 @@
 # and CMake files, after the "#!" line of a script. A file that has the line
 # already is left as it is, so the script may run again at any time.
 #
-# Left out: the fuzz corpora, the golden files and other test data, data
+# Left out: the fuzz corpora, the golden files and other test data (but not
+# the programs among them that generated it), data
 # generated from outside tables (lib/model/j0_weights_283.inc), the fonts
 # (fonts/CELL8X8.FNT is under its own licence, fonts/README.md), and files
 # that are not code.
@@ -31,6 +32,8 @@ sources() {
   git ls-files --cached --others --exclude-standard | while IFS= read -r f; do
     [ -f "$f" ] || continue
     case "$f" in
+      # The programs that made test data are code like any other.
+      */golden/*.cpp | */golden/*.h | */golden/*.py | */golden/*.sh | */tests/data/*.py | */tests/data/*.sh) ;;
       fuzz/corpus/* | */golden/* | */tests/data/* | fonts/*.inc | fonts/*.FNT) continue ;;
       lib/model/j0_weights_283.inc) continue ;;
     esac

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // One-off helper for the golden README: prints, for the Schlumberger sounding
 // of schlumberger_25.crd and the five-layer model of its report, the
 // calculated value of every measurement with rova_model's calculated_rho and

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Writes empty_answers.grf: the plot-description file expected for the ranges
 # x 1 to 1000 and y 10 to 1000 with the three layout questions answered by
 # empty lines. Records typed from the file's layout; fixed records padded to
