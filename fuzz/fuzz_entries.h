@@ -48,6 +48,20 @@ int fuzz_rovaplot_report(const std::uint8_t* data, std::size_t size);
 // be one that the report writes and reads back unchanged.
 int fuzz_fit_engine(const std::uint8_t* data, std::size_t size);
 
+// The profile file. An accepted profile must have station names fit to be
+// file names, and the profile written of its stations must read back as
+// the same stations.
+int fuzz_profile_file(const std::uint8_t* data, std::size_t size);
+// The profile table and its section drawn into memory. The first byte
+// chooses the picture's size and whether it has the misfit panel; the rest
+// is the table. An accepted table must be written again as one that reads
+// back the same, and be drawn.
+int fuzz_profile_section(const std::uint8_t* data, std::size_t size);
+// The readings' annotations (any bytes as one line) and the report round
+// trip: an accepted report written again as at QUIT must read back, be a
+// fixed point of reading and writing and keep every reading's annotation.
+int fuzz_annotation_report(const std::uint8_t* data, std::size_t size);
+
 // A folder of this process under /tmp for the files the programs write,
 // made on first use and removed when the process ends.
 const std::string& fuzz_work_folder();

@@ -20,7 +20,8 @@ export build
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   targets=(form_file sounding_file report_read rovagrf_report rovagrf_answers rovacfg_answers
-           csv_import ranges_table rovaplot_report fit_engine)
+           csv_import ranges_table rovaplot_report fit_engine profile_file profile_section
+           annotation_report)
 fi
 
 if ! command -v clang++ >/dev/null; then

@@ -232,13 +232,8 @@ std::string profile_text(const std::vector<profile_station>& stations, const std
         char buffer[32];
         return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, v).ptr);
     };
-    auto number = [](double v) {
-        std::ostringstream o;
-        o.imbue(std::locale::classic());
-        o.precision(10);
-        o << v;
-        return o.str();
-    };
+    // Positions and elevations too, so that a profile reads back as written.
+    const auto number = coordinate;
     std::string out = "station\tposition";
     if (elevation) out += "\televation";
     out += "\tdata";
