@@ -128,16 +128,18 @@ TEST_F(dialogue_test, every_default_with_vga_gives_the_example_file_and_texts)
 TEST_F(dialogue_test, the_same_typed_at_a_terminal)
 {
     pty_session s = start(found_vga);
-    TYPE_AFTER(s, "(Y,n)? ", "n");
-    TYPE_AFTER(s, "<default=1>) ? ", "\r");
-    TYPE_AFTER(s, "<default=3>)? ", "\r");
-    TYPE_AFTER(s, "(Y/n) ? ", "\r");
-    TYPE_AFTER(s, "<default=1>) ? ", "\r");
-    TYPE_AFTER(s, "electrod ! --> ", "1\r");
-    TYPE_AFTER(s, "electrod ! --> ", "1000\r");
-    TYPE_AFTER(s, "(Ohm-m) ! --> ", "1\r");
-    TYPE_AFTER(s, "(Ohm-m) ! --> ", "10000\r");
-    TYPE_AFTER(s, "<=10)? ", "5\r");
+    ASSERT_TRUE(play(s, {
+        {"(Y,n)? ", "n"},
+        {"<default=1>) ? ", "\r"},
+        {"<default=3>)? ", "\r"},
+        {"(Y/n) ? ", "\r"},
+        {"<default=1>) ? ", "\r"},
+        {"electrod ! --> ", "1\r"},
+        {"electrod ! --> ", "1000\r"},
+        {"(Ohm-m) ! --> ", "1\r"},
+        {"(Ohm-m) ! --> ", "10000\r"},
+        {"<=10)? ", "5\r"},
+    }));
     EXPECT_EQ(pty_finish(s), 0) << s.transcript;
     EXPECT_EQ(form(), example_form());
     // The terminal echoes the numbers; the one-key answers are echoed once.
@@ -148,14 +150,16 @@ TEST_F(dialogue_test, the_same_typed_at_a_terminal)
 TEST_F(dialogue_test, a_key_not_accepted_is_echoed_and_asked_again_with_only_a_new_prompt)
 {
     pty_session s = start(found_vga);
-    TYPE_AFTER(s, "(Y,n)? ", "x");
-    TYPE_AFTER(s, "x? ", "\r");  // Enter means yes here
-    TYPE_AFTER(s, "= 2)? ", "\r");  // no default: refused
-    TYPE_AFTER(s, "? ", "Y");          // upper case not listed
-    TYPE_AFTER(s, "Y? ", "2");
-    TYPE_AFTER(s, "You selected PC Mouse or MS compatable Mouse\n", "");  // no MSCMOUSE here: ignored
-    TYPE_AFTER(s, "<default=1>) ? ", "3");
-    TYPE_AFTER(s, "3? ", "2");
+    ASSERT_TRUE(play(s, {
+        {"(Y,n)? ", "x"},
+        {"x? ", "\r"},  // Enter means yes here
+        {"= 2)? ", "\r"},  // no default: refused
+        {"? ", "Y"},          // upper case not listed
+        {"Y? ", "2"},
+        {"You selected PC Mouse or MS compatable Mouse\n", ""},  // no MSCMOUSE here: ignored
+        {"<default=1>) ? ", "3"},
+        {"3? ", "2"},
+    }));
     ASSERT_TRUE(pty_expect(s, "You selected Ohm-m type")) << s.transcript;
     kill(s.pid, SIGTERM);
     pty_finish(s);
@@ -217,8 +221,10 @@ TEST_F(dialogue_test, mouse_type_one_starts_MOUSE_from_the_current_folder)
 {
     write_script(dir + "/MOUSE", "echo \"started $#\" > mouse_ran");
     pty_session s = start(found_vga);
-    TYPE_AFTER(s, "(Y,n)? ", "y");
-    TYPE_AFTER(s, "= 2)? ", "1");
+    ASSERT_TRUE(play(s, {
+        {"(Y,n)? ", "y"},
+        {"= 2)? ", "1"},
+    }));
     ASSERT_TRUE(pty_expect(s, "\n        You selected MS Mouse\n\nInput your resistivity data type !")) << s.transcript;
     EXPECT_EQ(read_file(dir + "/mouse_ran"), "started 0\n");
     kill(s.pid, SIGTERM);
@@ -229,17 +235,21 @@ TEST_F(dialogue_test, confirmed_hercules_writes_1_once_asks_for_the_driver_and_g
 {
     write_script(dir + "/hgc", "echo \"$@\" > hgc_ran");
     pty_session s = start(found_hercules);
-    TYPE_AFTER(s, "(Y,n)? ", "n");
-    TYPE_AFTER(s, "<default=1>) ? ", "\r");
-    TYPE_AFTER(s, "<default=3>)? ", "\r");
-    TYPE_AFTER(s, "\nMy Program detected your graphic mode as Hercules !\n Is this correct (Y/n) ? ", "y");
-    TYPE_AFTER(s, "y\nYour graphic mode is Hercules\n\n Do you want to load HGC graphic mode driver (Y/n) ? ", "\r");
+    ASSERT_TRUE(play(s, {
+        {"(Y,n)? ", "n"},
+        {"<default=1>) ? ", "\r"},
+        {"<default=3>)? ", "\r"},
+        {"\nMy Program detected your graphic mode as Hercules !\n Is this correct (Y/n) ? ", "y"},
+        {"y\nYour graphic mode is Hercules\n\n Do you want to load HGC graphic mode driver (Y/n) ? ", "\r"},
+    }));
     ASSERT_TRUE(pty_expect(s, "\nLoading... HGC Driver....\n\nSelect your RMS method !")) << s.transcript;
     EXPECT_EQ(read_file(dir + "/hgc_ran"), "full\n");
     pty_send(s, "2");
-    TYPE_AFTER(s, "electrod ! --> ", "1 1000\r");
-    TYPE_AFTER(s, "(Ohm-m) ! --> ", "1 10000\r");
-    TYPE_AFTER(s, "<=10)? ", "4\r");
+    ASSERT_TRUE(play(s, {
+        {"electrod ! --> ", "1 1000\r"},
+        {"(Ohm-m) ! --> ", "1 10000\r"},
+        {"<=10)? ", "4\r"},
+    }));
     EXPECT_EQ(pty_finish(s), 0) << s.transcript;
     std::vector<std::string> lines = form_lines(form());
     ASSERT_EQ(lines.size(), 19u);
@@ -251,21 +261,25 @@ TEST_F(dialogue_test, confirmed_hercules_writes_1_once_asks_for_the_driver_and_g
 TEST_F(dialogue_test, number_of_layers_asked_again_until_4_to_10)
 {
     pty_session s = start(found_vga);
-    TYPE_AFTER(s, "(Y,n)? ", "n");
-    TYPE_AFTER(s, "<default=1>) ? ", "\r");
-    TYPE_AFTER(s, "<default=3>)? ", "\r");
-    TYPE_AFTER(s, "(Y/n) ? ", "\r");
-    TYPE_AFTER(s, "<default=1>) ? ", "\r");
-    TYPE_AFTER(s, "electrod ! --> ", "1 1000\r");
+    ASSERT_TRUE(play(s, {
+        {"(Y,n)? ", "n"},
+        {"<default=1>) ? ", "\r"},
+        {"<default=3>)? ", "\r"},
+        {"(Y/n) ? ", "\r"},
+        {"<default=1>) ? ", "\r"},
+        {"electrod ! --> ", "1 1000\r"},
+    }));
     // Both numbers on one line: the maximum prompt shows but does not wait.
     ASSERT_TRUE(pty_expect(s, "1 1000\nInput Maximum distance of electrod ! --> "
                               "Input Minimum Resistivity (Ohm-m) ! --> "))
         << s.transcript;
     pty_send(s, "1\r");
-    TYPE_AFTER(s, "(Ohm-m) ! --> ", "10000\r");
-    TYPE_AFTER(s, "<=10)? ", "3\r");
-    TYPE_AFTER(s, "\n? ", "11\r");
-    TYPE_AFTER(s, "\n? ", "10\r");
+    ASSERT_TRUE(play(s, {
+        {"(Ohm-m) ! --> ", "10000\r"},
+        {"<=10)? ", "3\r"},
+        {"\n? ", "11\r"},
+        {"\n? ", "10\r"},
+    }));
     EXPECT_EQ(pty_finish(s), 0) << s.transcript;
     EXPECT_NE(s.transcript.find("Nlayer <=10)? 3\n? 11\n? 10\n"), std::string::npos) << s.transcript;
     std::string expected = example_form();
@@ -314,12 +328,14 @@ TEST_F(dialogue_test, an_escape_sequence_is_one_key_refused)
     for (const char* seq : sequences) {
         SCOPED_TRACE(testing::PrintToString(std::string(seq)));
         pty_session s = start(found_other);
-        TYPE_AFTER(s, "(Y,n)? ", "n");
-        TYPE_AFTER(s, "<default=1>) ? ", "\r");
-        TYPE_AFTER(s, "<default=3>)? ", seq);
-        TYPE_AFTER(s, "? ", "2");
-        TYPE_AFTER(s, "You selected 2P type\n", "");
-        TYPE_AFTER(s, "<default=1>) ? ", "\r");
+        ASSERT_TRUE(play(s, {
+            {"(Y,n)? ", "n"},
+            {"<default=1>) ? ", "\r"},
+            {"<default=3>)? ", seq},
+            {"? ", "2"},
+            {"You selected 2P type\n", ""},
+            {"<default=1>) ? ", "\r"},
+        }));
         ASSERT_TRUE(pty_expect(s, "You selected log-scale !")) << s.transcript;
         EXPECT_NE(s.transcript.find("<default=3>)? ? 2\n"), std::string::npos) << s.transcript;
         kill(s.pid, SIGTERM);
@@ -391,11 +407,13 @@ TEST_F(dialogue_test, quit_and_hangup_restore_the_terminal_and_end_with_status_1
 TEST_F(dialogue_test, ctrl_d_after_a_partly_typed_number_ends_the_input)
 {
     pty_session s = start(found_other);
-    TYPE_AFTER(s, "(Y,n)? ", "n");
-    TYPE_AFTER(s, "<default=1>) ? ", "\r");
-    TYPE_AFTER(s, "<default=3>)? ", "\r");
-    TYPE_AFTER(s, "<default=1>) ? ", "\r");
-    TYPE_AFTER(s, "electrod ! --> ", "12\x04");
+    ASSERT_TRUE(play(s, {
+        {"(Y,n)? ", "n"},
+        {"<default=1>) ? ", "\r"},
+        {"<default=3>)? ", "\r"},
+        {"<default=1>) ? ", "\r"},
+        {"electrod ! --> ", "12\x04"},
+    }));
     ASSERT_TRUE(pty_expect(s, "rovacfg: input ended at the minimum distance\n")) << s.transcript;
     EXPECT_EQ(pty_finish(s), 1);
     EXPECT_EQ(s.transcript.find("Input Maximum distance"), std::string::npos) << s.transcript;
@@ -406,12 +424,14 @@ TEST_F(dialogue_test, ctrl_d_after_a_partly_typed_number_ends_the_input)
 TEST_F(dialogue_test, part_of_a_number_typed_ahead_is_kept)
 {
     pty_session s = start(found_other);
-    TYPE_AFTER(s, "(Y,n)? ", "n");
-    TYPE_AFTER(s, "<default=1>) ? ", "\r");
-    TYPE_AFTER(s, "<default=3>)? ", "\r");
-    TYPE_AFTER(s, "<default=1>) ? ", "20.5 2");
-    TYPE_AFTER(s, "electrod ! --> ", "00\r");
-    TYPE_AFTER(s, "(Ohm-m) ! --> ", "1 10000 5\r");
+    ASSERT_TRUE(play(s, {
+        {"(Y,n)? ", "n"},
+        {"<default=1>) ? ", "\r"},
+        {"<default=3>)? ", "\r"},
+        {"<default=1>) ? ", "20.5 2"},
+        {"electrod ! --> ", "00\r"},
+        {"(Ohm-m) ! --> ", "1 10000 5\r"},
+    }));
     EXPECT_EQ(pty_finish(s), 0) << s.transcript;
     std::vector<std::string> lines = form_lines(form());
     ASSERT_EQ(lines.size(), 19u);
@@ -427,9 +447,11 @@ TEST_F(dialogue_test, a_key_typed_during_the_display_check_is_echoed_once)
         console_install_signal_restore();
         return run_dialogue("form.crd", found_vga_slowly);
     });
-    TYPE_AFTER(s, "(Y,n)? ", "n");
-    TYPE_AFTER(s, "<default=1>) ? ", "\r");
-    TYPE_AFTER(s, "<default=3>)? ", "\r");
+    ASSERT_TRUE(play(s, {
+        {"(Y,n)? ", "n"},
+        {"<default=1>) ? ", "\r"},
+        {"<default=3>)? ", "\r"},
+    }));
     ASSERT_TRUE(pty_expect(s, "You selected GP type\n")) << s.transcript;
     for (int i = 0; i < 500 && access((dir + "/checking").c_str(), F_OK) != 0; ++i) usleep(10000);
     pty_send(s, "y");  // while the display check is under way

@@ -5,7 +5,10 @@
 // fresh temporary folder for the child to work in.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <functional>
+#include <initializer_list>
 #include <string>
 
 #include <sys/types.h>
@@ -44,6 +47,27 @@ void remove_temp_dir(const std::string& dir);
 std::string read_file(const std::string& path);
 // Writes an executable shell script.
 void write_script(const std::string& path, const std::string& body);
+
+// One step of a scripted user: the prompt waited for, then the keys typed.
+struct pty_step {
+    const char* prompt;
+    const char* keys;
+};
+
+// Plays the steps in turn; the first prompt that does not come fails, with
+// the step and what the session has shown so far.
+inline ::testing::AssertionResult play(pty_session& s, std::initializer_list<pty_step> steps)
+{
+    int n = 0;
+    for (const pty_step& step : steps) {
+        ++n;
+        if (!pty_expect(s, step.prompt))
+            return ::testing::AssertionFailure() << "step " << n << ": no \"" << step.prompt
+                                                 << "\" in:\n" << s.transcript;
+        pty_send(s, step.keys);
+    }
+    return ::testing::AssertionSuccess();
+}
 
 // Waits for `prompt`, then types `keys`; a missing prompt fails the test with
 // what the session has shown so far.

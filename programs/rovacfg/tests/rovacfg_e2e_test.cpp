@@ -75,19 +75,23 @@ TEST_F(rovacfg_e2e, wrong_argument_count_prints_the_usage_box_and_creates_nothin
 TEST_F(rovacfg_e2e, no_display_found_asks_no_adapter_question_and_writes_no_digit)
 {
     pty_session s = pty_start(dir, rovacfg({"form.crd"}));
-    TYPE_AFTER(s, "(Y,n)? ", "n");
-    TYPE_AFTER(s, "<default=1>) ? ", "2");
-    TYPE_AFTER(s, "<default=3>)? ", "1");
+    ASSERT_TRUE(play(s, {
+        {"(Y,n)? ", "n"},
+        {"<default=1>) ? ", "2"},
+        {"<default=3>)? ", "1"},
+    }));
     // The console says that the adapter cannot be checked and what rova will refuse.
     TYPE_AFTER(s, "You selected 1P type\n\nrovacfg: no display could be opened, so the graphic adapter cannot be "
                   "checked; the monitor selection (line 6) stays blank and rova will refuse this form file "
                   "(\"Check Your Monitor Selection\") until line 6 holds 1 (Hercules) or 2 (VGA)\n"
                   "\nSelect your RMS method !\n(log-scale=1, linear-scale=2 <default=1>) ? ",
                "2");
-    TYPE_AFTER(s, "electrod ! --> ", "0.5 200\r");
-    TYPE_AFTER(s, "(Ohm-m) ! --> ", "10\r");
-    TYPE_AFTER(s, "(Ohm-m) ! --> ", "500\r");
-    TYPE_AFTER(s, "<=10)? ", "6\r");
+    ASSERT_TRUE(play(s, {
+        {"electrod ! --> ", "0.5 200\r"},
+        {"(Ohm-m) ! --> ", "10\r"},
+        {"(Ohm-m) ! --> ", "500\r"},
+        {"<=10)? ", "6\r"},
+    }));
     EXPECT_EQ(pty_finish(s), 0) << s.transcript;
     EXPECT_EQ(s.transcript.find("graphic mode"), std::string::npos) << s.transcript;
 
@@ -148,12 +152,14 @@ TEST_F(rovacfg_e2e, a_display_that_opens_is_found_as_vga)
     // Ctrl-C after the display was probed still restores the terminal.
     pty_session c = pty_start(dir, rovacfg({"other.crd"}, display));
     if (started) {
-        TYPE_AFTER(s, "(Y,n)? ", "n");
-        TYPE_AFTER(s, "<default=1>) ? ", "\r");
-        TYPE_AFTER(s, "<default=3>)? ", "\r");
-        TYPE_AFTER(s, "\nMy Program detected your graphic mode as VGA !\n Is this correct (Y/n) ? ", "\r");
-        TYPE_AFTER(s, "<default=1>) ? ", "\r");
-        TYPE_AFTER(s, "electrod ! --> ", "1 1000 1 10000 5\r");
+        ASSERT_TRUE(play(s, {
+            {"(Y,n)? ", "n"},
+            {"<default=1>) ? ", "\r"},
+            {"<default=3>)? ", "\r"},
+            {"\nMy Program detected your graphic mode as VGA !\n Is this correct (Y/n) ? ", "\r"},
+            {"<default=1>) ? ", "\r"},
+            {"electrod ! --> ", "1 1000 1 10000 5\r"},
+        }));
 
         TYPE_AFTER(c, "(Y,n)? ", "n");
         TYPE_AFTER(c, "<default=1>) ? ", "\r");
