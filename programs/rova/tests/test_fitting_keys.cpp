@@ -51,6 +51,32 @@ run_store synthetic_run(int monitor)
     return run;
 }
 
+// The form file of set and a start report of the hand model on the readings
+// snd, in dir (form.crd, start.crd): the data file of a session that
+// continues a report. The start's RMS.
+float write_start(const temp_folder& dir, const settings& set, sounding snd)
+{
+    write_file(dir.file("form.crd"), form_text(set));
+    float rms = 0;
+    report_values(set, hand_model(), snd, rms);
+    write_file(dir.file("start.crd"), report_text(set.array_type, hand_model(), snd, rms));
+    return rms;
+}
+
+// rova started as its main starts it on the three file names, the screen
+// built for the operator's script and the earlier report read.
+void start_session(const std::vector<std::string>& names, std::vector<locator_sample> script,
+                   run_store& run, loop_state& st, std::ostream& console, std::ostringstream& messages)
+{
+    ASSERT_TRUE(run_startup(names, run, console, messages).go_on) << messages.str();
+    use_memory_presenter(std::move(script));
+    ASSERT_TRUE(select_device("IBMV.DEV"));
+    ASSERT_TRUE(start_graphics(7));
+    ASSERT_TRUE(build_screen(run, st));
+    ASSERT_TRUE(run_read_earlier_report(run, console, messages).go_on) << messages.str();
+    finish_screen(run, st);
+}
+
 bool pass(run_store& run, loop_state& st)
 {
     loop_end end{};
@@ -269,20 +295,17 @@ TEST(fitting_keys, undo_goes_back_to_the_first_model)
 TEST(fitting_keys, fit_recovers_the_earth)
 {
     temp_folder dir;
-    settings set = synthetic_settings(3, 5);
-    const std::string form = dir.file("form.crd"), start = dir.file("start.crd");
-    write_file(form, form_text(set));
+    const settings set = synthetic_settings(3, 5);
     // The earth's values at the readings' geometry as the report stores it.
     sounding snd = synthetic_sounding(3, 20, earth);
     layer_model stored_earth;
     ASSERT_TRUE(stored_report(set.array_type, earth, snd, stored_earth, snd));
-    float start_rms = 0;
-    report_values(set, earth, snd, start_rms);
+    float earth_rms = 0;
+    report_values(set, earth, snd, earth_rms);
     for (int i = 1; i <= snd.n; ++i)
         snd.m[static_cast<std::size_t>(i)].observed = snd.m[static_cast<std::size_t>(i)].calculated;
-    const layer_model hand = hand_model();
-    report_values(set, hand, snd, start_rms);
-    write_file(start, report_text(array_kind::symmetric, hand, snd, start_rms));
+    const float start_rms = write_start(dir, set, snd);
+    const std::string form = dir.file("form.crd"), start = dir.file("start.crd");
 
     fit_options o;
     o.data = start;
@@ -296,16 +319,11 @@ TEST(fitting_keys, fit_recovers_the_earth)
     ASSERT_EQ(rovafit_run(o, out, err), 0) << err.str();
 
     run_store run;
-    std::ostringstream console, messages;
-    ASSERT_TRUE(run_startup({start, dir.file("rova.crd"), form}, run, console, messages).go_on)
-        << messages.str();
     loop_state st;
-    use_memory_presenter({{600, 300, 0, 'F'}, {590, 20, button_right}, {590, 20, button_right}});
-    ASSERT_TRUE(select_device("IBMV.DEV"));
-    ASSERT_TRUE(start_graphics(7));
-    ASSERT_TRUE(build_screen(run, st));
-    ASSERT_TRUE(run_read_earlier_report(run, console, messages).go_on) << messages.str();
-    finish_screen(run, st);
+    std::ostringstream console, messages;
+    ASSERT_NO_FATAL_FAILURE(start_session({start, dir.file("rova.crd"), form},
+                                          {{600, 300, 0, 'F'}, {590, 20, button_right}, {590, 20, button_right}},
+                                          run, st, console, messages));
     EXPECT_EQ(run_fitting_loop(run, st, messages), loop_end::quit);
     EXPECT_EQ(messages.str(), "");
     ASSERT_EQ(run_quit(run, console, messages), 0) << messages.str();
@@ -596,33 +614,21 @@ TEST(fitting_keys, split_and_merge_within_the_layer_counts)
 TEST(fitting_keys, report_keeps_the_masks)
 {
     temp_folder dir;
-    settings set = synthetic_settings(3, 5);
+    write_start(dir, synthetic_settings(3, 5), synthetic_sounding(3, 20, earth));
     const std::string form = dir.file("form.crd"), start = dir.file("start.crd");
-    write_file(form, form_text(set));
-    sounding snd = synthetic_sounding(3, 20, earth);
-    float start_rms = 0;
-    report_values(set, hand_model(), snd, start_rms);
-    write_file(start, report_text(array_kind::symmetric, hand_model(), snd, start_rms));
 
     std::vector<std::uint8_t> masked_screen;
     for (const char* name : {"first.crd", "second.crd"}) {
         const bool first = std::string(name) == "first.crd";
         run_store run;
+        loop_state st;
         std::ostringstream console, messages;
         const std::string data = first ? start : dir.file("first.crd");
-        ASSERT_TRUE(run_startup({data, dir.file(name), form}, run, console, messages).go_on)
-            << messages.str();
-        loop_state st;
         std::vector<locator_sample> script;
         if (first) script = {at_reading(synthetic_run(2), 3, 'M'), at_reading(synthetic_run(2), 12, 'M')};
         script.push_back({590, 20, button_right});
         script.push_back({590, 20, button_right});
-        use_memory_presenter(script);
-        ASSERT_TRUE(select_device("IBMV.DEV"));
-        ASSERT_TRUE(start_graphics(7));
-        ASSERT_TRUE(build_screen(run, st));
-        ASSERT_TRUE(run_read_earlier_report(run, console, messages).go_on) << messages.str();
-        finish_screen(run, st);
+        ASSERT_NO_FATAL_FAILURE(start_session({data, dir.file(name), form}, script, run, st, console, messages));
         if (!first) {
             EXPECT_TRUE(run.snd.m[3].masked && run.snd.m[12].masked);
             EXPECT_EQ(used_readings(run.snd), 18);
