@@ -71,6 +71,16 @@ std::string write_profile(const temp_folder& tmp, int n)
     return text;
 }
 
+// The options of a run on tmp's line.txt into tmp's out, without ranges.
+profile_options apart_options(const temp_folder& tmp)
+{
+    profile_options o;
+    o.profile = tmp.file("line.txt");
+    o.outdir = tmp.file("out");
+    o.no_equivalence = true;
+    return o;
+}
+
 struct run_output {
     int status;
     std::string out, err;
@@ -97,10 +107,7 @@ TEST(rovaprofile, every_station_fitted_and_a_failing_one_named)
     std::string text = write_profile(tmp, 4);
     text += "S05\t100\t\tmissing.dat\tform.crd\n";
     write_file(tmp.file("line.txt"), text);
-    profile_options o;
-    o.profile = tmp.file("line.txt");
-    o.outdir = tmp.file("out");
-    o.no_equivalence = true;
+    profile_options o = apart_options(tmp);
     const run_output r = run(o);
     EXPECT_EQ(r.status, 1) << "one station was not fitted";
     EXPECT_EQ(count(r.out, ": RMS "), 4) << r.out;
@@ -294,10 +301,7 @@ TEST(rovaprofile, a_second_run_and_a_form_file_as_the_table_refused)
     temp_folder tmp;
     write_file(tmp.file("line.txt"), write_profile(tmp, 2));
     std::filesystem::create_directory(tmp.file("out"));
-    profile_options o;
-    o.profile = tmp.file("line.txt");
-    o.outdir = tmp.file("out");
-    o.no_equivalence = true;
+    profile_options o = apart_options(tmp);
     {
         folder_lock held;
         std::string problem;
@@ -432,10 +436,7 @@ TEST(rovaprofile, each_station_from_its_neighbour)
 {
     temp_folder tmp;
     write_file(tmp.file("line.txt"), write_profile(tmp, 4));
-    profile_options o;
-    o.profile = tmp.file("line.txt");
-    o.outdir = tmp.file("out");
-    o.no_equivalence = true;
+    profile_options o = apart_options(tmp);
     o.start_from_neighbour = true;
     const run_output r = run(o);
     ASSERT_EQ(r.status, 0) << r.err;
@@ -450,10 +451,7 @@ TEST(rovaprofile, one_layer_count_for_the_profile)
 {
     temp_folder tmp;
     write_file(tmp.file("line.txt"), write_profile(tmp, 3));
-    profile_options o;
-    o.profile = tmp.file("line.txt");
-    o.outdir = tmp.file("out");
-    o.no_equivalence = true;
+    profile_options o = apart_options(tmp);
     o.layers_low = 2;
     o.layers_high = 3;
     const run_output r = run(o);
@@ -477,10 +475,7 @@ TEST(rovaprofile, each_station_its_own_layer_count)
     write_file(tmp.file("S04.dat"), sounding_text(data_of(two)));
     text += "S04\t75\t103\tS04.dat\tform.crd\n";
     write_file(tmp.file("line.txt"), text);
-    profile_options o;
-    o.profile = tmp.file("line.txt");
-    o.outdir = tmp.file("out");
-    o.no_equivalence = true;
+    profile_options o = apart_options(tmp);
     o.layers_low = 2;
     o.layers_high = 3;
     o.layers_each = true;
