@@ -14,7 +14,7 @@
 #include "fuzz_entries.h"
 #include "report_read.h"
 #include "report_write.h"
-#include "sounding_pass.h"
+#include "report_values.h"
 #include "stored_report.h"
 #include "text_lines.h"
 

@@ -14,7 +14,7 @@
 #include "report_read.h"
 #include "report_write.h"
 #include "sounding_file.h"
-#include "sounding_pass.h"
+#include "report_values.h"
 #include "sounding_write.h"
 #include "text_lines.h"
 

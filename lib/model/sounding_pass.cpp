@@ -4,9 +4,7 @@
 #include <algorithm>
 #include <cassert>
 
-#include "apparent_chargeability.h"
 #include "arrays.h"
-#include "misfit.h"
 #include "worker_pool.h"
 
 namespace {
@@ -72,12 +70,4 @@ void report_pass(const forward_model& fm, array_kind array_type, sounding& s, in
     for (int i = 1; i <= s.n; ++i)
         work.index[static_cast<std::size_t>(work.count++)] = i;
     run_pass(work, threads);
-}
-
-void report_values(const settings& set, const layer_model& model, sounding& s, float& rms)
-{
-    report_pass(make_forward_model(model), set.array_type, s);
-    chargeability_pass(model, set.array_type, s);
-    rms = 0.0f;
-    rms_misfit(s, set.rms_method, rms);
 }

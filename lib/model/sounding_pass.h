@@ -26,11 +26,3 @@ void solve_pass(const forward_model& fm, array_kind array_type, sounding& s, reu
 // The report's pass: every measurement computed with its own geometry,
 // s.m[i].calculated = calculated_rho(fm, array_type, s.m[i]), i = 1..s.n.
 void report_pass(const forward_model& fm, array_kind array_type, sounding& s, int threads = 0);
-
-// The report's values for the current model, kept apart from the values shown
-// on the screen: the forward model is made from model, every measurement's
-// calculated value is computed with calculated_rho (none reuses its
-// predecessor's) and rms is the misfit of those values (left at 0.0 for an
-// RMS method other than 1 or 2). With layer chargeabilities, the readings'
-// ma_calculated as well (chargeability_pass).
-void report_values(const settings& set, const layer_model& model, sounding& s, float& rms);

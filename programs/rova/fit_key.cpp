@@ -13,7 +13,7 @@
 #include "kit.h"
 #include "report_read.h"
 #include "report_write.h"
-#include "sounding_pass.h"
+#include "report_values.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "fortran_write.h"
 #include "report_read.h"
 #include "report_write.h"
-#include "sounding_pass.h"
+#include "report_values.h"
 #include "stored_report.h"
 
 step_result run_read_earlier_report(run_store& run, std::ostream& out, std::ostream& err)

@@ -22,7 +22,7 @@
 #include "ip_step.h"
 #include "report_read.h"
 #include "report_write.h"
-#include "sounding_pass.h"
+#include "report_values.h"
 #include "stored_report.h"
 #include "same_file.h"
 #include "smooth_start.h"

@@ -10,7 +10,7 @@
 #include "file_tags.h"
 #include "report_read.h"
 #include "report_write.h"
-#include "sounding_pass.h"
+#include "report_values.h"
 #include "text_lines.h"
 
 namespace {

@@ -30,7 +30,7 @@
 #include "profile_table.h"
 #include "report_read.h"
 #include "report_write.h"
-#include "sounding_pass.h"
+#include "report_values.h"
 #include "stored_report.h"
 #include "result_misfit.h"
 #include "same_file.h"

@@ -10,7 +10,7 @@
 #include "fit_engine.h"
 #include "report_read.h"
 #include "report_write.h"
-#include "sounding_pass.h"
+#include "report_values.h"
 #include "synthetic.h"
 #include "text_lines.h"
 

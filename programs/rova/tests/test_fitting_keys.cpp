@@ -19,7 +19,7 @@
 #include "report_steps.h"
 #include "report_write.h"
 #include "run.h"
-#include "sounding_pass.h"
+#include "report_values.h"
 #include "startup.h"
 #include "stored_report.h"
 #include "synthetic.h"

@@ -18,7 +18,7 @@
 #include "present_memory.h"
 #include "report_write.h"
 #include "resistivity_transform.h"
-#include "sounding_pass.h"
+#include "report_values.h"
 
 // The model the computations below use.
 static forward_model calc_model;

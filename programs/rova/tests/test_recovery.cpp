@@ -15,7 +15,7 @@
 #include "report_write.h"
 #include "run_signals.h"
 #include "run_test_util.h"
-#include "sounding_pass.h"
+#include "report_values.h"
 
 namespace {
 

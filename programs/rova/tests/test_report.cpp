@@ -19,7 +19,7 @@
 #include "report_write.h"
 #include "run_test_util.h"
 #include "sounding_file.h"
-#include "sounding_pass.h"
+#include "report_values.h"
 
 namespace {
 

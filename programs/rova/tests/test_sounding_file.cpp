@@ -7,7 +7,7 @@
 #include "report_write.h"
 #include "run_test_util.h"
 #include "sounding_file.h"
-#include "sounding_pass.h"
+#include "report_values.h"
 #include "text_lines.h"
 
 // Reads a data file of the given rows after its tag line.

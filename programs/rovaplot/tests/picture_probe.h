@@ -17,7 +17,7 @@
 #include "figure_draw.h"
 #include "report_read.h"
 #include "report_write.h"
-#include "sounding_pass.h"
+#include "report_values.h"
 #include "test_files.h"
 #include "text_lines.h"
 
