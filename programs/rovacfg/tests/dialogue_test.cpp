@@ -104,6 +104,15 @@ struct dialogue_test : ::testing::Test {
 
 }  // namespace
 
+// A VGA machine's answers up to the ranges: no mouse, each default taken.
+const std::vector<pty_step> vga_to_the_ranges = {
+    {"(Y,n)? ", "n"},
+    {"<default=1>) ? ", "\r"},
+    {"<default=3>)? ", "\r"},
+    {"(Y/n) ? ", "\r"},
+    {"<default=1>) ? ", "\r"},
+};
+
 TEST_F(dialogue_test, every_default_with_vga_gives_the_example_file_and_texts)
 {
     piped_result r = piped(found_vga, "n\n\n\n\n1\n1000\n1\n10000\n5\n");
@@ -128,12 +137,8 @@ TEST_F(dialogue_test, every_default_with_vga_gives_the_example_file_and_texts)
 TEST_F(dialogue_test, the_same_typed_at_a_terminal)
 {
     pty_session s = start(found_vga);
+    ASSERT_TRUE(play(s, vga_to_the_ranges));
     ASSERT_TRUE(play(s, {
-        {"(Y,n)? ", "n"},
-        {"<default=1>) ? ", "\r"},
-        {"<default=3>)? ", "\r"},
-        {"(Y/n) ? ", "\r"},
-        {"<default=1>) ? ", "\r"},
         {"electrod ! --> ", "1\r"},
         {"electrod ! --> ", "1000\r"},
         {"(Ohm-m) ! --> ", "1\r"},
@@ -261,12 +266,8 @@ TEST_F(dialogue_test, confirmed_hercules_writes_1_once_asks_for_the_driver_and_g
 TEST_F(dialogue_test, number_of_layers_asked_again_until_4_to_10)
 {
     pty_session s = start(found_vga);
+    ASSERT_TRUE(play(s, vga_to_the_ranges));
     ASSERT_TRUE(play(s, {
-        {"(Y,n)? ", "n"},
-        {"<default=1>) ? ", "\r"},
-        {"<default=3>)? ", "\r"},
-        {"(Y/n) ? ", "\r"},
-        {"<default=1>) ? ", "\r"},
         {"electrod ! --> ", "1 1000\r"},
     }));
     // Both numbers on one line: the maximum prompt shows but does not wait.

@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include <sys/types.h>
 
@@ -56,7 +56,7 @@ struct pty_step {
 
 // Plays the steps in turn; the first prompt that does not come fails, with
 // the step and what the session has shown so far.
-inline ::testing::AssertionResult play(pty_session& s, std::initializer_list<pty_step> steps)
+inline ::testing::AssertionResult play(pty_session& s, const std::vector<pty_step>& steps)
 {
     int n = 0;
     for (const pty_step& step : steps) {
