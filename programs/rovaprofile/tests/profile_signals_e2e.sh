@@ -32,6 +32,10 @@ stopped() {
   local status=0
   "$rovaprofile" "$work/line.txt" "$out" --form "$form" --threads 2 "$@" >"$work/stdout" 2>"$work/stderr" &
   local pid=$!
+  # The delay counts from the removal of the earlier table, after the
+  # signals are taken (a loaded machine may take longer than the delay to
+  # start the program at all).
+  for _ in $(seq 1 200); do [ -e "$out/profile.tsv" ] || break; sleep 0.05; done
   sleep "$delay"
   kill -"$signal" $pid 2>/dev/null || true
   wait $pid || status=$?
