@@ -81,6 +81,16 @@ refused shared/out/P01.crd "rovaprofile, a station's report" \
   "${program[rovaprofile]}" "$work/profile/line.txt" "$work/shared/out" --form "$ex/form_schlumberger.crd" \
   --no-equivalence --quiet
 
+# rovagrf writes its tables into the folder it runs in.
+plant outp1.dat ../victim/notes.txt
+status=0
+(cd "$work/shared" && printf '0.001 1\n0.001 1\n' |
+   "${program[rovagrf]}" "$src/programs/rovagrf/tests/golden/type3_5layers.crd" p.grf) \
+  >"$work/out" 2>"$work/err" || status=$?
+[ "$status" = 1 ] || fail "rovagrf, a table: status $status, not 1"
+grep -q "outp1.dat is a symbolic link of another user" "$work/err" ||
+  fail "rovagrf, a table: no message about the link: $(cat "$work/err")"
+
 [ "$(cat "$work/victim/notes.txt")" = "the victim's notes" ] ||
   fail "the victim's file was written: $(head -c 80 "$work/victim/notes.txt")"
 [ "$(ls "$work/victim")" = notes.txt ] || fail "new files beside the victim's: $(ls "$work/victim")"
