@@ -148,10 +148,12 @@ void finish_one(run_state& s, station_work& w)
     sounding values = r.snd;
     report_values(r.set, model, values, w.report_rms);
     w.fit.model = model;
-    std::string problem;
-    w.written = report_save(report_text(r.set.array_type, model, values, w.report_rms, {},
-                                         rms_line_words(result_misfit(w.fit))),
-                             w.report, problem);
+    const std::string text = report_text(r.set.array_type, model, values, w.report_rms, {},
+                                         rms_line_words(result_misfit(w.fit)));
+    // A model whose report the suite could not read back is not written.
+    std::string problem = report_text_problem(text, r.set.array_type, model.nl);
+    if (!problem.empty()) problem = "its report would not read back: " + problem;
+    w.written = problem.empty() && report_save(text, w.report, problem);
     std::lock_guard<std::mutex> hold(s.lines);
     ++s.done;
     if (!w.written) {

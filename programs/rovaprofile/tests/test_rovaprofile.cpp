@@ -224,6 +224,29 @@ TEST(rovaprofile, the_default_box_is_rovafit_s)
     EXPECT_LE(read_profile_table(tmp.file("plot/profile.tsv"))[0].layers[1].resistivity, 1000.001);
 }
 
+// A station whose fitted model would make a report that reads back
+// otherwise (two held depths that print alike with three decimals) is named
+// with the reason, not dropped unsaid, and no such report is written.
+TEST(rovaprofile, a_station_failing_after_its_fit_is_named)
+{
+    temp_folder tmp;
+    write_file(tmp.file("form.crd"), form_text(synthetic_settings(3, 3)));
+    const sounding s = synthetic_sounding(3, 16, station_truth(0), 0.02, 40u, 300.0f);
+    std::string report = report_text(array_kind::symmetric, synthetic_model({100, 40, 200}, {5, 6}), s, 0.0f);
+    report = replace_all(report, "         5.000", "        5.0001");
+    report = replace_all(report, "         6.000", "        5.0004");
+    write_file(tmp.file("S01.crd"), report);
+    write_file(tmp.file("line.txt"), "station\tposition\tdata\tform\tfix\nS01\t0\tS01.crd\tform.crd\td1;d2\n");
+    const run_output r = run(apart_options(tmp));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("0 of 1 stations fitted (not fitted: S01)"), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("rovaprofile: station S01: the report was not written (its report would not "
+                         "read back: "),
+              std::string::npos)
+        << r.err;
+    EXPECT_FALSE(tmp.has("out/S01.crd"));
+}
+
 // An output stream that raises the stop flag once a station's line has
 // been written: a signal that comes after the first station is done.
 struct stop_after_first_line : std::stringbuf {
