@@ -8,6 +8,8 @@
 #include <array>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "chargeability_fit.h"
 #include "fit_engine.h"
 
@@ -42,3 +44,13 @@ std::string ip_console_lines(const chargeability_request& r, const chargeability
 // then "ip misfit\tRMS\tchi-square\tunit" with its row ("" chi-square
 // unweighted).
 std::string ip_table_text(const chargeability_request& r, const chargeability_result& f);
+
+// The document's part under the key "ip": "unit", "mode" ("after" or
+// "joint"), "layers" (one object per layer: "layer", "chargeability", "low",
+// "high", "held", "low_at_bound", "high_at_bound"; low and high null where
+// no range was computed), "threshold" (null without ranges) and "misfit"
+// ("rms" in the unit, "weighted", "weighted_misfit" (chi-square per reading,
+// null unweighted), "readings_used"), and "readings" (one object per reading
+// with a chargeability: "reading", "observed", "error" (null when none),
+// "calculated", "masked").
+nlohmann::json ip_document(const chargeability_request& r, const chargeability_result& f, bool joint);

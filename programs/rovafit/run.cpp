@@ -462,7 +462,6 @@ int rovafit_run(const fit_options& o, std::ostream& out, std::ostream& err,
             stage_done("ranges");
         }
 
-        // 7 the console table, and what a stop left out
         summary.seconds = seconds_since(started);
         // 7 the document, the console table, and what a stop left out
         if (!o.json.empty()) {
@@ -472,7 +471,9 @@ int rovafit_run(const fit_options& o, std::ostream& out, std::ostream& err,
             results.report = o.report;
             results.form = o.form;
             if (smooth) results.smooth = &*smooth;
-            if (!output_save(fit_document_text(fit_document(results)), o.json, "the JSON document",
+            nlohmann::json document = fit_document(results);
+            if (o.ip != 0 && !stopped_in_fit) document["ip"] = ip_document(ip_request, ip_fit, o.ip == 2);
+            if (!output_save(fit_document_text(document), o.json, "the JSON document",
                              save_problem)) {
                 err << "rovafit: the JSON document " << o.json << " was not written (" << save_problem
                     << ")\n";

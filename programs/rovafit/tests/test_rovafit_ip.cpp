@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "options.h"
 #include "report_steps.h"
 #include "run.h"
@@ -91,6 +93,7 @@ TEST(rovafit_ip_run, chargeabilities_in_report_table_and_through_rova)
     temp_folder dir;
     fit_options o = options(dir);
     o.table = dir.file("fit.tab");
+    o.json = dir.file("fit.json");
     const run_output r = run(o);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("layer   chargeability (mV/V)   range\n"), std::string::npos) << r.out;
@@ -114,6 +117,15 @@ TEST(rovafit_ip_run, chargeabilities_in_report_table_and_through_rova)
     ASSERT_NE(m2, std::string::npos) << table;
     EXPECT_NEAR(std::stod(table.substr(m2 + 4)), 45.0, 2.0) << table;
     EXPECT_NE(table.find("\nip misfit\tRMS\tchi-square\tunit\nip\t"), std::string::npos) << table;
+    // The document's part "ip": the same chargeabilities as the table.
+    const nlohmann::json doc = nlohmann::json::parse(read_file(o.json));
+    const nlohmann::json& ip = doc.at("ip");
+    EXPECT_EQ(ip.at("unit"), "mV/V");
+    EXPECT_EQ(ip.at("mode"), "after");
+    ASSERT_EQ(ip.at("layers").size(), 4u);
+    EXPECT_DOUBLE_EQ(ip.at("layers")[1].at("chargeability").get<double>(), std::stod(table.substr(m2 + 4)));
+    EXPECT_EQ(ip.at("readings").size(), 25u);
+    EXPECT_TRUE(ip.at("misfit").at("weighted").get<bool>());
     // rova continuing and quitting writes the report again, byte for byte
     // up to its RMS line (whose note on the weights is rovafit's).
     run_store store;
