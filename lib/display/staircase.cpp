@@ -259,6 +259,7 @@ bool split_layer(int k, layer_model& model, held_marks& held, const plot_mapping
     const int layer = k + 1;  // the layer split; layer + 1 is its lower half
     for (int i = nl; i >= layer; --i) {
         split.r[static_cast<std::size_t>(i + 1)] = model.r[static_cast<std::size_t>(i)];
+        split.m[static_cast<std::size_t>(i + 1)] = model.m[static_cast<std::size_t>(i)];  // both halves keep it
         split_held.r[static_cast<std::size_t>(i + 1)] = held.r[static_cast<std::size_t>(i)];
     }
     for (int j = nl - 1; j >= layer; --j) {
@@ -284,12 +285,15 @@ bool merge_interface(int k, layer_model& model, held_marks& held, const plot_map
     held_marks merged_held = held;
     merged.nl = nl - 1;
     merged.r[static_cast<std::size_t>(upper)] = model.r[static_cast<std::size_t>(kept)];
+    merged.m[static_cast<std::size_t>(upper)] = model.m[static_cast<std::size_t>(kept)];
     merged_held.r[static_cast<std::size_t>(upper)] = held.r[static_cast<std::size_t>(kept)];
     for (int i = lower; i < nl; ++i) {
         merged.r[static_cast<std::size_t>(i)] = model.r[static_cast<std::size_t>(i + 1)];
+        merged.m[static_cast<std::size_t>(i)] = model.m[static_cast<std::size_t>(i + 1)];
         merged_held.r[static_cast<std::size_t>(i)] = held.r[static_cast<std::size_t>(i + 1)];
     }
     merged.r[static_cast<std::size_t>(nl)] = 0;
+    merged.m[static_cast<std::size_t>(nl)] = 0;
     merged_held.r[static_cast<std::size_t>(nl)] = false;
     for (int j = upper; j < nl - 1; ++j) {
         merged.d[static_cast<std::size_t>(j)] = model.d[static_cast<std::size_t>(j + 1)];

@@ -7,7 +7,10 @@
 #include <exception>
 #include <thread>
 
+#include "apparent_chargeability.h"
+#include "chargeability_fit.h"
 #include "fit_engine.h"
+#include "ip_misfit.h"
 #include "global_fit.h"
 #include "fortran_write.h"
 #include "kit.h"
@@ -38,6 +41,37 @@ sounding readings_in_use(const sounding& all)
         if (!m.masked) used.m[static_cast<std::size_t>(++used.n)] = m;
     }
     return used;
+}
+
+// The chargeabilities of model fitted to the readings' (none held, no
+// ranges), from the model's own when it has them; the console line gives
+// them and the IP misfit. A sounding without chargeabilities is left alone.
+void fit_chargeabilities(const run_store& run, layer_model& model, std::ostream* messages)
+{
+    if (!has_chargeability(run.snd)) return;
+    chargeability_request r;
+    r.array_type = run.set.array_type;
+    r.snd = run.snd;
+    for (int i = 1; i <= r.snd.n; ++i)
+        if (r.snd.m[static_cast<std::size_t>(i)].has_ma) {
+            r.unit = r.snd.m[static_cast<std::size_t>(i)].ma_unit;
+            break;
+        }
+    r.model = model;
+    r.model.has_m = model.has_m && model.m_unit == r.unit;
+    r.equivalence = 0;
+    if (const std::string problem = chargeability_problem(r); !problem.empty()) {
+        if (messages) *messages << "rova: the chargeabilities were not fitted: " << problem << std::endl;
+        return;
+    }
+    const chargeability_result f = fit_chargeability(r);
+    model.has_m = true;
+    model.m_unit = r.unit;
+    model.m = f.model.m;
+    if (!messages) return;
+    *messages << "rova: fitted chargeabilities (" << ip_unit_name(r.unit) << "):";
+    for (int i = 1; i <= model.nl; ++i) *messages << ' ' << free_number(model.m[static_cast<std::size_t>(i)]);
+    *messages << "; " << ip_misfit_words(f.ip) << std::endl;
 }
 
 }  // namespace
@@ -110,11 +144,12 @@ bool fit_key(run_store& run, loop_state& st)
         show_note(st, "THE FIT FAILED", "(SEE CONSOLE)");
         return true;
     }
-    // The layers keep their chargeabilities: the fit moves the resistivities
-    // and depths alone.
+    // The layers keep their chargeabilities; with readings that have them,
+    // they are fitted for the new model and the console names their misfit.
     out.result.model.has_m = run.model.has_m;
     out.result.model.m_unit = run.model.m_unit;
     out.result.model.m = run.model.m;
+    fit_chargeabilities(run, out.result.model, st.messages);
     // A model whose report could not be read back is not taken.
     sounding values = run.snd;
     float report_rms = 0;
@@ -131,6 +166,9 @@ bool fit_key(run_store& run, loop_state& st)
     }
     hide_crosshair();
     edit_to_model(run.model, out.result.model, st.map, st.held);
+    run.model.has_m = out.result.model.has_m;  // the staircase edits move r and d alone
+    run.model.m_unit = out.result.model.m_unit;
+    run.model.m = out.result.model.m;
     // The parts the fit left at a bound of the plot ranges are marked.
     std::array<bool, max_layers + 1> bound_r{}, bound_d{};
     const int nl = run.model.nl;

@@ -173,9 +173,13 @@ void undo(run_store& run, loop_state& st)
     }
     hide_crosshair();
     const model_change& back = st.history.back();
-    if (back.model.nl == run.model.nl)
+    if (back.model.nl == run.model.nl) {
         edit_to_model(run.model, back.model, st.map, st.held);
-    else
+        // The chargeabilities go back with the model (F fits them too).
+        run.model.has_m = back.model.has_m;
+        run.model.m_unit = back.model.m_unit;
+        run.model.m = back.model.m;
+    } else
         replace_staircase(run.model, st.held, back.model, back.held, st.map);
     const std::string what = back.what;
     st.history.pop_back();
