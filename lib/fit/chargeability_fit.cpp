@@ -108,46 +108,35 @@ double solve(const chargeability_request& r, const ip_readings& rd, const twin_m
     return std::sqrt(2.0 * summary.final_cost / static_cast<double>(rd.index.size()));
 }
 
-// The end of the range of chargeability k on the side dir (+1 or -1).
-void profile_side(const chargeability_request& r, const ip_readings& rd, const twin_model& tm,
-                  const std::vector<double>& best, int k, int dir, double threshold, double& end,
-                  bool& at_bound)
+}  // namespace
+
+double chargeability_upper(ip_unit unit) { return 0.999 * chargeability_full_scale(unit); }
+
+double profile_end(double best, double upper, double full, int dir, double threshold,
+                   const std::function<double(double)>& misfit_at, bool& at_bound)
 {
-    const double bound = dir > 0 ? chargeability_upper(r.unit) : 0.0;
-    const double full = chargeability_full_scale(r.unit);
-    auto misfit_at = [&](double v) {
-        std::vector<double> values = best;
-        values[at(k)] = v;
-        return solve(r, rd, tm, values, k);
-    };
-    double inside = best[at(k)];
+    const double bound = dir > 0 ? upper : 0.0;
+    double inside = best;
     double step = 0.002 * full;
     at_bound = false;
     for (;;) {
         const double next = dir > 0 ? std::min(bound, inside + step) : std::max(bound, inside - step);
         if (misfit_at(next) > threshold) {
-            // Narrow the crossing to 1.5 % of the way from the fitted value.
             double outside = next;
-            while (std::fabs(outside - inside) > std::max(0.015 * std::fabs(outside - best[at(k)]), 1e-4 * full)) {
+            while (std::fabs(outside - inside) > std::max(0.015 * std::fabs(outside - best), 1e-4 * full)) {
                 const double mid = 0.5 * (inside + outside);
                 (misfit_at(mid) > threshold ? outside : inside) = mid;
             }
-            end = 0.5 * (inside + outside);
-            return;
+            return 0.5 * (inside + outside);
         }
         inside = next;
         if (next == bound) {
-            end = bound;
             at_bound = true;
-            return;
+            return bound;
         }
         step *= 2.0;
     }
 }
-
-}  // namespace
-
-double chargeability_upper(ip_unit unit) { return 0.999 * chargeability_full_scale(unit); }
 
 std::string chargeability_problem(const chargeability_request& r)
 {
@@ -205,8 +194,14 @@ chargeability_result fit_chargeability(const chargeability_request& r)
         if (r.held[at(k)]) continue;
         chargeability_range& g = out.ranges[at(k)];
         g.computed = true;
-        profile_side(r, rd, tm, values, k, -1, out.threshold, g.low, g.low_at_bound);
-        profile_side(r, rd, tm, values, k, +1, out.threshold, g.high, g.high_at_bound);
+        auto misfit_at = [&](double v) {
+            std::vector<double> held = values;
+            held[at(k)] = v;
+            return solve(r, rd, tm, held, k);
+        };
+        const double full = chargeability_full_scale(r.unit);
+        g.low = profile_end(values[at(k)], upper, full, -1, out.threshold, misfit_at, g.low_at_bound);
+        g.high = profile_end(values[at(k)], upper, full, +1, out.threshold, misfit_at, g.high_at_bound);
     }
     return out;
 }

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -59,3 +60,12 @@ double chargeability_upper(ip_unit unit);
 
 // Fits the request. Precondition: chargeability_problem(request) is "".
 chargeability_result fit_chargeability(const chargeability_request& request);
+
+// One side (dir +1 or -1) of the profile of a chargeability fitted at best
+// (unit), within 0 and upper: misfit_at(v) is the misfit with the
+// chargeability held at v and the rest refitted. Steps of 0.2 % of the full
+// scale, doubling, until the misfit passes threshold (the crossing then
+// narrowed by bisection to 1.5 % of its distance from best) or the bound is
+// reached (at_bound). Returns the end.
+double profile_end(double best, double upper, double full, int dir, double threshold,
+                   const std::function<double(double)>& misfit_at, bool& at_bound);

@@ -168,3 +168,13 @@ nlohmann::json ip_document(const chargeability_request& r, const chargeability_r
               {"readings_used", f.ip.used}}},
             {"readings", readings}};
 }
+
+std::string joint_lines(const joint_result& j)
+{
+    return "joint fit: resistivity misfit " + fixed(j.resistivity_rms, "%.2f") + " % (the resistivity fit alone " +
+           fixed(100.0 * j.scale_resistivity, "%.2f") + " %), " + std::to_string(j.iterations) +
+           " iterations\n"
+           "joint fit: the report holds the joint model; the factors and ranges of the resistivities\n"
+           "and depths above are those of the resistivity fit alone, the chargeabilities' ranges those\n"
+           "of the joint fit\n";
+}

@@ -12,6 +12,7 @@
 
 #include "chargeability_fit.h"
 #include "fit_engine.h"
+#include "joint_fit.h"
 
 // How --ip fits: not at all, after the resistivity fit, or jointly with it.
 enum class ip_mode { none, after, joint };
@@ -54,3 +55,7 @@ std::string ip_table_text(const chargeability_request& r, const chargeability_re
 // with a chargeability: "reading", "observed", "error" (null when none),
 // "calculated", "masked").
 nlohmann::json ip_document(const chargeability_request& r, const chargeability_result& f, bool joint);
+
+// The lines after the chargeabilities of a joint fit: its resistivity misfit
+// and what the table above it shows of it.
+std::string joint_lines(const joint_result& j);

@@ -194,7 +194,7 @@ void check_ip_request(const fit_options& o, const sounding& snd, const ip_held& 
     for (bool h : fixed.held) any_held = any_held || h;
     if (any_held && o.ip == 0) throw run_error{"--fix " + o.fix + ": a chargeability is held only with --ip"};
     if (o.ip == 0) return;
-    if (o.ip == 2) throw run_error{"--ip joint: the joint fit is not available in this version; use --ip"};
+    if (o.ip == 2 && o.shift_segments) throw run_error{"--ip joint does not go with --segments shift"};
     for (int i = 1; i <= snd.n; ++i)
         if (snd.m[static_cast<std::size_t>(i)].has_ma) return;
     throw run_error{"--ip: no reading of " + o.data + " has an apparent chargeability (ma=)"};
@@ -364,6 +364,7 @@ int rovafit_run(const fit_options& o, std::ostream& out, std::ostream& err,
         // 4b the chargeabilities, with --ip
         chargeability_request ip_request;
         chargeability_result ip_fit;
+        std::string joint_note;
         if (o.ip != 0 && !fit.cancelled) {
             if (!o.quiet) console << "fitting the chargeabilities...\n" << std::flush;
             if (const std::string p = ip_request_of(request.set.array_type, request.snd, fit.model, request.start,
@@ -371,6 +372,14 @@ int rovafit_run(const fit_options& o, std::ostream& out, std::ostream& err,
                 !p.empty())
                 throw run_error{"--ip: " + p};
             ip_fit = fit_chargeability(ip_request);
+            if (o.ip == 2) {
+                if (!o.quiet) console << "fitting resistivities and chargeabilities jointly...\n" << std::flush;
+                if (const std::string p = joint_problem(request, ip_request); !p.empty())
+                    throw run_error{"--ip joint: " + p};
+                const joint_result joint = joint_fit(request, fit, ip_request, ip_fit);
+                ip_fit = joint.ip;
+                joint_note = joint_lines(joint);
+            }
             stage_done("chargeabilities");
         }
 
@@ -482,7 +491,7 @@ int rovafit_run(const fit_options& o, std::ostream& out, std::ostream& err,
         }
         console << console_table(summary) << guidance_lines({&summary, request.shift_segments})
                 << std::flush;
-        if (o.ip != 0 && !stopped_in_fit) console << ip_console_lines(ip_request, ip_fit) << std::flush;
+        if (o.ip != 0 && !stopped_in_fit) console << ip_console_lines(ip_request, ip_fit) << joint_note << std::flush;
         if (stopped_in_fit) {
             err << "rovafit: stopped during the fit after " << fit.iterations
                 << " iterations; the report holds the best model reached and the ranges are "

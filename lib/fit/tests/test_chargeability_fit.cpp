@@ -12,6 +12,9 @@
 
 #include "apparent_chargeability.h"
 #include "chargeability_fit.h"
+#include "fit_engine.h"
+#include "global_fit.h"
+#include "joint_fit.h"
 #include "synthetic.h"
 
 namespace {
@@ -104,6 +107,55 @@ TEST(chargeability_fit, held_values_and_problems)
     r.model.m[3] = 25;
     r.unit = ip_unit::percent;
     EXPECT_NE(chargeability_problem(r), "");  // readings in mV/V
+}
+
+}  // namespace
+
+namespace {
+
+// The joint fit, with the resistivities fitted to resistances with 2 %
+// noise: the chargeabilities' ranges of the joint problem take in the
+// resistivity model's uncertainty, so every true chargeability lies within
+// its range, where the ranges for the fitted resistivity model alone may
+// miss it; its misfit is never above the separate fits'.
+TEST(joint_fit, true_chargeabilities_within_their_joint_ranges)
+{
+    const ip_case cases[] = {
+        {3, synthetic_model({100, 20, 300}, {4, 15}), {5, 80, 10}, 0},
+        {1, synthetic_model({100, 20, 300, 50}, {3, 10, 25}), {10, 60, 5, 30}, 0},
+        {2, synthetic_model({50, 200, 10, 100}, {2, 6, 12}), {2, 5, 120, 10}, 0},
+    };
+    for (const ip_case& c : cases) {
+        layer_model truth = c.truth;
+        truth.has_m = true;
+        for (std::size_t i = 0; i < c.m.size(); ++i) truth.m[i + 1] = c.m[i];
+        fit_request fr;
+        fr.set = synthetic_settings(c.array, truth.nl);
+        fr.snd = synthetic_sounding(c.array, 25, truth, 0.02, 11, 300.0f);
+        add_chargeabilities(fr.snd, fr.set.array_type, truth, 0.5, 5);
+        for (int i = 1; i <= fr.snd.n; ++i) fr.snd.m[static_cast<std::size_t>(i)].error = 0.02f;
+        fr.start = truth;
+        for (int i = 1; i <= truth.nl; ++i) fr.start.r[static_cast<std::size_t>(i)] *= 1.3f;
+        fr.bounds = physical_bounds(fr.set, fr.snd, fr.start, fr.held);
+        ASSERT_EQ(fit_problem(fr), "");
+        const fit_result rf = fit_model(fr);
+        chargeability_request r;
+        r.array_type = fr.set.array_type;
+        r.snd = fr.snd;
+        r.model = rf.model;
+        ASSERT_EQ(joint_problem(fr, r), "");
+        const chargeability_result after = fit_chargeability(r);
+        const joint_result j = joint_fit(fr, rf, r, after);
+        EXPECT_LE(j.misfit, 1.0 + 1e-6) << "array " << c.array;
+        for (int i = 1; i <= truth.nl; ++i) {
+            const chargeability_range& g = j.ip.ranges[static_cast<std::size_t>(i)];
+            const double t = truth.m[static_cast<std::size_t>(i)];
+            ASSERT_TRUE(g.computed);
+            const double slack = 0.015 * (g.high - g.low) + 0.01;
+            EXPECT_GE(t, g.low - slack) << "array " << c.array << " layer " << i;
+            EXPECT_LE(t, g.high + slack) << "array " << c.array << " layer " << i;
+        }
+    }
 }
 
 }  // namespace

@@ -146,6 +146,34 @@ TEST(rovafit_ip_run, chargeabilities_in_report_table_and_through_rova)
     EXPECT_EQ(annotations(read_file(again.report)), given);
 }
 
+// --ip joint: the joint model in the report, its chargeabilities' ranges
+// wider than those for the resistivity model alone (they take in its
+// uncertainty) and still around the earth's 45 mV/V of the clay.
+TEST(rovafit_ip_run, joint_fit)
+{
+    temp_folder dir;
+    fit_options o = options(dir);
+    o.ip = 2;
+    o.json = dir.file("fit.json");
+    const run_output r = run(o);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("joint fit: resistivity misfit "), std::string::npos) << r.out;
+    const nlohmann::json joint = nlohmann::json::parse(read_file(o.json)).at("ip");
+    EXPECT_EQ(joint.at("mode"), "joint");
+    o.ip = 1;
+    o.report = dir.file("after.crd");
+    o.json = dir.file("after.json");
+    ASSERT_EQ(run(o).status, 0);
+    const nlohmann::json after = nlohmann::json::parse(read_file(o.json)).at("ip");
+    const nlohmann::json& j2 = joint.at("layers")[1];
+    const nlohmann::json& a2 = after.at("layers")[1];
+    EXPECT_GT(j2.at("high").get<double>() - j2.at("low").get<double>(),
+              a2.at("high").get<double>() - a2.at("low").get<double>());
+    EXPECT_LT(j2.at("low").get<double>(), 45.0);
+    EXPECT_GT(j2.at("high").get<double>(), 45.0);
+    EXPECT_NE(read_file(dir.file("fit.crd")), read_file(o.report));  // the joint model differs
+}
+
 TEST(rovafit_ip_run, held_chargeability)
 {
     temp_folder dir;
@@ -172,6 +200,7 @@ TEST(rovafit_ip_run, refusals_write_nothing)
         {"schlumberger_ip.crd", "m2=x", 1, "the chargeability should be a number"},
         {"schlumberger_ip.crd", "m2", 1, "the start model has no chargeabilities"},
         {"schlumberger_ip.crd", "m2=2000", 1, "outside 0 to"},
+        {"schlumberger_ip.crd", "", 2, "--ip joint does not go with --segments shift"},
     };
     for (const row& w : rows) {
         temp_folder dir;
@@ -179,6 +208,7 @@ TEST(rovafit_ip_run, refusals_write_nothing)
         o.data = examples + w.data;
         o.fix = w.fix;
         o.ip = w.ip;
+        o.shift_segments = w.ip == 2;
         const run_output r = run(o);
         EXPECT_EQ(r.status, 1) << w.said;
         EXPECT_NE(r.err.find(w.said), std::string::npos) << r.err;
