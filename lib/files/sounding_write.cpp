@@ -101,6 +101,12 @@ std::string sounding_text(const sounding_data& d)
         measurement marks;
         if (k < d.errors.size()) marks.error = d.errors[k];
         if (k < d.masked.size()) marks.masked = d.masked[k];
+        if (k < d.has_ma.size() && d.has_ma[k]) {
+            marks.has_ma = true;
+            marks.ma = k < d.ma.size() ? d.ma[k] : 0.0f;
+            marks.ma_error = k < d.ma_errors.size() ? d.ma_errors[k] : 0.0f;
+            marks.ma_unit = d.ma_unit;
+        }
         line(row + measurement_annotation(marks));
     }
     return text;

@@ -29,6 +29,11 @@ struct sounding_data {
     // mask, row by row; either may be shorter than rows (no marks beyond).
     std::vector<float> errors;
     std::vector<bool> masked;
+    // The apparent chargeability of each reading that has one (has_ma), its
+    // error (0: none) and the sounding's unit; may be shorter than rows.
+    std::vector<bool> has_ma;
+    std::vector<float> ma, ma_errors;
+    ip_unit ma_unit = ip_unit::mv_per_v;
 };
 
 // The file's text. Title and notes are cut to fit (the title to 39 columns,

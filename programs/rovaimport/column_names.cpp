@@ -73,6 +73,10 @@ const name_entry names[] = {
     {"vesno", column_role::station},
     {"soundingno", column_role::station},
     {"date", column_role::date},
+    {"ma", column_role::chargeability},
+    {"ip", column_role::chargeability},
+    {"chargeability", column_role::chargeability},
+    {"pfe", column_role::chargeability},
 };
 
 // A repeat of a value: a value name, or m (a reading), with digits after it.
@@ -93,7 +97,7 @@ column_role repeat_role(const std::string& n)
 bool is_repeatable(column_role r)
 {
     return r == column_role::rhoa || r == column_role::resistance || r == column_role::voltage ||
-           r == column_role::current;
+           r == column_role::current || r == column_role::chargeability;
 }
 
 column_role role_of_name(std::string_view name)
@@ -127,6 +131,7 @@ std::string role_label(column_role r)
     case column_role::current: return "I";
     case column_role::station: return "station";
     case column_role::date: return "date";
+    case column_role::chargeability: return "IP";
     }
     return "-";
 }

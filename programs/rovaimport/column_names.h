@@ -30,6 +30,7 @@ enum class column_role {
     current,     // I
     station,     // the station or sounding a row belongs to
     date,        // the day the row was read
+    chargeability,  // the apparent chargeability (IP) of the reading (chargeability_column.h)
 };
 
 // Whether a role may be named by several columns: the repeated readings of

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 
+#include "chargeability_column.h"
 #include "column_units.h"
 #include "file_error.h"
 #include "fortran_write.h"
@@ -18,7 +19,7 @@
 
 namespace {
 
-constexpr std::size_t role_count = static_cast<std::size_t>(column_role::date) + 1;
+constexpr std::size_t role_count = static_cast<std::size_t>(column_role::chargeability) + 1;
 
 // Which column of the table gives each role, and how messages name it.
 struct column_map {
@@ -29,6 +30,8 @@ struct column_map {
     std::vector<std::string> units;     // the units applied, for the summary
     std::vector<std::string> converted_units;  // those that changed a value, for the file's notes
     std::vector<std::pair<std::string, std::vector<std::string>>> unit_roles;  // each unit and its columns
+    std::vector<ip_unit> ip_units;      // by chargeability column: its header's unit
+    std::vector<bool> ip_given;         // whether the header names it
     column_map() { index.fill(-1); }
     void add(column_role r, int column)
     {
@@ -39,6 +42,18 @@ struct column_map {
     int& at(column_role r) { return index[static_cast<std::size_t>(r)]; }
     int of(column_role r) const { return index[static_cast<std::size_t>(r)]; }
 };
+
+// A chargeability column: its header and its unit (chargeability_header).
+bool take_chargeability_column(const std::string& header, int column, column_map& m)
+{
+    ip_unit unit{};
+    bool given = false;
+    if (!chargeability_header(header, unit, given)) return false;
+    m.add(column_role::chargeability, column);
+    m.ip_units.push_back(unit);
+    m.ip_given.push_back(given);
+    return true;
+}
 
 std::string joined(const std::vector<std::string>& items)
 {
@@ -132,6 +147,7 @@ column_map columns_from_header(const std::string& file, const csv_table& t, char
             const csv_field& f = row.fields[i];
             m.labels.push_back(f.text.empty() ? "column " + std::to_string(i + 1) : shown_name(f.text));
             m.factor.push_back(1.0);
+            if (take_chargeability_column(f.text, static_cast<int>(i), m)) continue;
             column_role r = role_of_name(f.text);
             if (r == column_role::none) continue;
             std::string unit = unit_of_name(f.text);
@@ -319,6 +335,7 @@ struct pending_reading {
     sounding_row geometry{};  // the numbers before the value
     std::size_t value_index = 0;
     std::vector<float> values;
+    std::vector<float> ma_values;  // its chargeabilities (repeats)
     int line = 0;
 };
 
@@ -340,6 +357,32 @@ struct left_out_values {
         out.warnings.push_back(where + ": left out: " + why);
     }
 };
+
+// The chargeabilities of a row, one per chargeability column that is not
+// empty; a cell that is not a number, or beyond the unit's full scale, is
+// left out with a warning.
+void row_chargeabilities(const csv_row& row, const column_map& m, char decimal, ip_unit unit,
+                         std::vector<float>& out, left_out_values& bad)
+{
+    for (int c : m.repeats[static_cast<std::size_t>(column_role::chargeability)]) {
+        if (static_cast<std::size_t>(c) >= row.fields.size()) continue;
+        const std::string& text = row.fields[static_cast<std::size_t>(c)].text;
+        if (text.empty()) continue;
+        double v = 0;
+        std::string problem;
+        const std::string& label = m.labels[static_cast<std::size_t>(c)];
+        if (!read_number(text, decimal, v, problem)) {
+            bad.leave_out(row.line, c, label, text, problem);
+            continue;
+        }
+        if (std::fabs(v) > chargeability_full_scale(unit)) {
+            bad.leave_out(row.line, c, label, text,
+                          quoted_text(text) + " is beyond the full scale of a chargeability in " + ip_unit_name(unit));
+            continue;
+        }
+        out.push_back(static_cast<float>(v));
+    }
+}
 
 // One value of a row: the column of a reading (an apparent resistivity, a
 // resistance or a voltage) and the column of the current it is divided by
@@ -467,10 +510,12 @@ std::vector<pending_reading> merged_by_geometry(std::vector<pending_reading> row
             continue;
         }
         same->values.insert(same->values.end(), p.values.begin(), p.values.end());
+        same->ma_values.insert(same->ma_values.end(), p.ma_values.begin(), p.ma_values.end());
         ++merged;
     }
     return out;
 }
+
 
 // The title row above the header: its fields that are not blank, one blank between.
 std::string title_of_row(const csv_row& row)
@@ -717,6 +762,11 @@ import_result import_table(const std::string& name, const csv_table& t, const im
                    : out.array == import_array::four_pole     ? array_kind::four_pole
                                                               : array_kind::symmetric;
     out.values = values_text(d.input_type, divided);
+    if (m.has(column_role::chargeability))
+        if (std::string p = chargeability_unit(m.ip_units, m.ip_given, req.ip_unit_given, req.ip_unit_asked,
+                                               d.ma_unit);
+            !p.empty())
+            throw_file_error(name, p);
 
     // 3 the readings, in the order of the file: the geometry must read, a
     // value that cannot be used is left out
@@ -748,6 +798,7 @@ import_result import_table(const std::string& name, const csv_table& t, const im
             throw_at_columns(name, row.line, geometry, m, why);
         int warned = out.left_out;
         row_values(row, m, pairs, d, decimal, p, bad);
+        row_chargeabilities(row, m, decimal, d.ma_unit, p.ma_values, bad);
         if (p.values.empty()) {
             ++out.rows_left_out;
             // A row whose values were each named needs no second warning.
@@ -773,6 +824,13 @@ import_result import_table(const std::string& name, const csv_table& t, const im
         out.most_repeats = std::max(out.most_repeats, static_cast<int>(p.values.size()));
         d.rows.push_back(r);
         d.errors.push_back(error);
+        if (m.has(column_role::chargeability)) {
+            float ma = 0, ma_error = 0;
+            if (!p.ma_values.empty()) combine_chargeabilities(p.ma_values, ma, ma_error);
+            d.has_ma.push_back(!p.ma_values.empty());
+            d.ma.push_back(ma);
+            d.ma_errors.push_back(ma_error);
+        }
         if (out.first_line == 0) out.first_line = p.line;
         out.last_line = std::max(out.last_line, p.line);
     }
@@ -788,6 +846,7 @@ import_result import_table(const std::string& name, const csv_table& t, const im
     if (out.most_repeats > 1)
         what += std::string(", ") + (req.median ? "median" : "mean") + " of repeats, spread as error";
     if (out.array == import_array::wenner) what += "; a as AB/2 = 1.5 a, MN/2 = 0.5 a";
+    if (m.has(column_role::chargeability)) what += std::string("; chargeability in ") + ip_unit_name(d.ma_unit);
     if (!m.converted_units.empty()) what += "; units: " + joined(m.converted_units);
     d.notes.push_back(what);
     if (out.left_out || out.rows_left_out)

@@ -26,6 +26,8 @@ struct import_request {
     bool strict = false;         // the first reading that cannot be used refuses the file
     std::string title;           // the sounding's title; "" for the file's own or its name
     std::string station;         // --station NAME: the rows of this station alone ("" every row)
+    bool ip_unit_given = false;  // --ip-unit: the unit of the chargeability columns
+    ip_unit ip_unit_asked = ip_unit::mv_per_v;
 };
 
 struct import_result {

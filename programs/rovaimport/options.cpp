@@ -3,6 +3,7 @@
 
 #include <cfloat>
 
+#include "chargeability_column.h"
 #include "option_reader.h"
 #include "gis_layers.h"
 #include "workbook_read.h"
@@ -52,6 +53,11 @@ const char* const import_help =
     "                    station column names several (a sheet of several\n"
     "                    stations is refused without --station or --profile; a\n"
     "                    blank station cell belongs to the station above it)\n"
+    "  --ip-unit UNIT    the unit of the chargeability columns (M, Ma, IP,\n"
+    "                    chargeability, PFE): mV/V, ms or %, where the header\n"
+    "                    names none (default mV/V, % for PFE); each reading's\n"
+    "                    chargeability goes to its line as ! ma=... (repeats:\n"
+    "                    their mean, the spread of the mean as ma_err=)\n"
     "  -h, --help        show this help and exit\n"
     "  -V, --version     show the version and exit\n"
     "  --                end of the options: a file name after it may start with '-'\n"
@@ -115,6 +121,7 @@ const option_entry option_table[] = {
     {"sheet", option_takes::value, 'k'},
     {"sheets", option_takes::value, 'K'},
     {"crs", option_takes::value, 'R'},
+    {"ip-unit", option_takes::value, 'u'},
 };
 
 std::string option_value(const option_word& w, import_options& out)
@@ -151,6 +158,10 @@ std::string option_value(const option_word& w, import_options& out)
     case 'r':
         if (v != "mean" && v != "median") return option_needs(w, "mean or median");
         out.request.median = v == "median";
+        return "";
+    case 'u':
+        if (!parse_ip_unit(v, out.request.ip_unit_asked)) return option_needs(w, "mV/V, ms or %");
+        out.request.ip_unit_given = true;
         return "";
     case 'M': out.request.merge_repeats = true; return "";
     case 'S': out.request.strict = true; return "";
