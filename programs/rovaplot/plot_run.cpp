@@ -7,6 +7,7 @@
 #include "figure_data.h"
 #include "figure_draw.h"
 #include "figure_layout.h"
+#include "ip_panel.h"
 #include "failure_message.h"
 #include "file_error.h"
 #include "file_tags.h"
@@ -123,7 +124,11 @@ int rovaplot_run(int argc, char** argv, std::ostream& out, std::ostream& err)
         // smaller body (down to 7 pt), which leaves its plot more room.
         const double points_w = size.width / size.units_per_point, points_h = size.height / size.units_per_point;
         const double body = o.font_size_given ? o.font_size : body_size_for(points_w, points_h, o.font_size);
-        figure_layout layout = layout_figure(f, size.width, size.height, size.units_per_point, body);
+        // With chargeabilities the panel of them takes the bottom of the picture.
+        const bool ip = report_has_ip(report);
+        const int figure_height = ip ? static_cast<int>(std::lround(size.height * (1.0 - ip_panel_share))) : size.height;
+        const ip_panel_data ip_data = ip ? make_ip_panel_data(report) : ip_panel_data{};
+        figure_layout layout = layout_figure(f, size.width, figure_height, size.units_per_point, body);
         if (layout.title_cut)
             err << "rovaplot: warning: the title is too long for the picture and is cut to \""
                 << layout.title_text << "\"\n";
@@ -134,7 +139,10 @@ int rovaplot_run(int argc, char** argv, std::ostream& out, std::ostream& err)
             err << "rovaplot: warning: the figure's text at " << body
                 << " pt does not fit a picture of this size; a larger --size or a smaller"
                    " --font-size gives room\n";
-        auto draw = [&](cairo_t* cr) { draw_figure(cr, f, layout); };
+        auto draw = [&](cairo_t* cr) {
+            draw_figure(cr, f, layout);
+            if (ip) draw_ip_panel(cr, layout, ip_data, figure_height, size.height);
+        };
         const bool saved =
             write_picture(o.output, to_output, out, format, size.width, size.height, draw, problem);
         release_font_caches();
