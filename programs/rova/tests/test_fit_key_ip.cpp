@@ -12,6 +12,7 @@
 #include "fitting_loop.h"
 #include "kit.h"
 #include "loop_test_util.h"
+#include "report_values.h"
 #include "report_write.h"
 #include "synthetic.h"
 
