@@ -19,6 +19,7 @@ constexpr std::size_t old_field_count = 14;
 constexpr const char* header =
     "station\tposition\televation\tlayer\ttop\tbottom\tresistivity\tresistivity_low\t"
     "resistivity_high\tbottom_low\tbottom_high\tat_bound\trms\treport\tweighted_misfit\tlayers";
+constexpr const char* ip_columns = "\tchargeability\tchargeability_low\tchargeability_high\tip_unit\tip_rms";
 
 std::string number(double v)
 {
@@ -57,7 +58,9 @@ double read_number(const text_line& line, const std::string& text, const char* w
 
 std::string profile_table_text(const std::vector<table_station>& stations)
 {
-    std::string out = std::string(header) + '\n';
+    bool ip = false;
+    for (const table_station& s : stations) ip = ip || s.has_ip;
+    std::string out = std::string(header) + (ip ? ip_columns : "") + '\n';
     for (const table_station& s : stations) {
         for (std::size_t i = 0; i < s.layers.size(); ++i) {
             const table_layer& l = s.layers[i];
@@ -74,7 +77,14 @@ std::string profile_table_text(const std::vector<table_station>& stations)
             }
             out += l.at_bound + '\t' + number(s.rms) + '\t' + s.report + '\t' +
                    (s.weighted ? number(s.weighted_misfit) : "") + '\t' +
-                   std::to_string(s.layers.size()) + '\n';
+                   std::to_string(s.layers.size());
+            if (ip) {
+                out += '\t' + (l.has_chargeability ? number(l.chargeability) : "") + '\t';
+                out += l.has_chargeability_range ? number(l.chargeability_low) + '\t' + number(l.chargeability_high)
+                                                 : std::string("\t");
+                out += '\t' + (s.has_ip ? s.ip_unit + '\t' + number(s.ip_rms) : std::string("\t"));
+            }
+            out += '\n';
         }
     }
     return out;
@@ -84,11 +94,14 @@ std::vector<table_station> read_profile_table(const std::string& name)
 {
     text_file f = open_text_file(name);
     text_line line = require_line(f, "the header");
-    if (trim_blanks(line.text) != header && trim_blanks(line.text) != old_header)
+    const std::string with_ip = std::string(header) + ip_columns;
+    const bool ip = trim_blanks(line.text) == with_ip;
+    if (trim_blanks(line.text) != header && trim_blanks(line.text) != old_header && !ip)
         throw_line_error(name, line.number,
                          "this is not a profile table (the header should read: " + std::string(header) + ")");
     // The older table ends at report, without the misfit and the count.
-    const std::size_t field_count = trim_blanks(line.text) == header ? old_field_count + 2 : old_field_count;
+    const std::size_t field_count =
+        ip ? old_field_count + 7 : trim_blanks(line.text) == header ? old_field_count + 2 : old_field_count;
     std::vector<table_station> out;
     bool open = false;  // the last station's half-space not yet read
     while (read_line(f, line)) {
@@ -117,6 +130,11 @@ std::vector<table_station> read_profile_table(const std::string& name)
             if (field_count > old_field_count) {
                 s.weighted = !c[14].empty();
                 if (s.weighted) s.weighted_misfit = read_number(line, c[14], "weighted_misfit");
+            }
+            if (ip && !c[19].empty()) {
+                s.has_ip = true;
+                s.ip_unit = c[19];
+                s.ip_rms = read_number(line, c[20], "ip_rms");
             }
             out.push_back(s);
             open = true;
@@ -147,6 +165,15 @@ std::vector<table_station> read_profile_table(const std::string& name)
             }
         }
         l.at_bound = c[11];
+        if (ip) {
+            l.has_chargeability = !c[16].empty();
+            if (l.has_chargeability) l.chargeability = read_number(line, c[16], "chargeability");
+            l.has_chargeability_range = !c[17].empty();
+            if (l.has_chargeability_range) {
+                l.chargeability_low = read_number(line, c[17], "chargeability_low");
+                l.chargeability_high = read_number(line, c[18], "chargeability_high");
+            }
+        }
         s.layers.push_back(l);
         if (half_space) open = false;
     }

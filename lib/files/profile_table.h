@@ -13,7 +13,11 @@
 // report, relative to the table's folder; weighted_misfit the chi-square
 // per reading of a fit weighted by the readings' errors (empty when it was
 // not weighted); layers the station's layer count. The reader also reads
-// the older table that ends at report.
+// the older table that ends at report. A profile fitted with chargeabilities
+// has five columns more after layers: chargeability, chargeability_low,
+// chargeability_high (the layer's, and its range; empty when not computed),
+// ip_unit and ip_rms (the station's IP misfit in that unit), all empty at a
+// station without chargeabilities; a table without them is as before.
 #pragma once
 
 #include <string>
@@ -26,6 +30,10 @@ struct table_layer {
     double resistivity_low = 0, resistivity_high = 0;
     double bottom_low = 0, bottom_high = 0;  // has_range and not the half-space
     std::string at_bound = "no";
+    bool has_chargeability = false;
+    double chargeability = 0;
+    bool has_chargeability_range = false;
+    double chargeability_low = 0, chargeability_high = 0;
 };
 
 struct table_station {
@@ -37,6 +45,9 @@ struct table_station {
     std::string report;
     bool weighted = false;       // the fit was weighted by the readings' errors
     double weighted_misfit = 0;  // then its chi-square per reading
+    bool has_ip = false;         // the layers have chargeabilities
+    std::string ip_unit;         // "mV/V", "ms" or "%"
+    double ip_rms = 0;           // the station's IP misfit in that unit
     std::vector<table_layer> layers;  // from the top; the last is the half-space
 };
 

@@ -14,7 +14,7 @@ enum option_code { opt_form = 1000, opt_lateral, opt_neighbour, opt_equivalence,
                    opt_layers_each, opt_no_equivalence, opt_max_iterations, opt_threads, opt_quiet,
                    opt_input_type, opt_gis, opt_gis_append, opt_error_floor, opt_no_weights,
                    opt_json, opt_plot_bounds,
-                   opt_smooth, opt_smooth_layers, opt_smooth_depth };
+                   opt_smooth, opt_smooth_layers, opt_smooth_depth, opt_ip };
 
 const option_entry option_table[] = {
     {"form", option_takes::value, opt_form},
@@ -37,6 +37,7 @@ const option_entry option_table[] = {
     {"smooth", option_takes::nothing, opt_smooth},
     {"smooth-layers", option_takes::value, opt_smooth_layers},
     {"smooth-depth", option_takes::value, opt_smooth_depth},
+    {"ip", option_takes::nothing, opt_ip},
 };
 
 // Takes one option's word into o; "" or why it cannot be.
@@ -74,6 +75,7 @@ std::string take_option(const option_word& w, profile_options& o)
         break;
     case opt_quiet: o.quiet = true; break;
     case opt_smooth: o.smooth = true; break;
+    case opt_ip: o.ip = true; break;
     case opt_smooth_layers:
         if (!parse_whole(w.value, least_smooth_layers, most_smooth_layers, o.smooth_layers))
             return option_needs(w, "a whole number from " + std::to_string(least_smooth_layers) + " to " +
@@ -180,7 +182,7 @@ void write_profile_usage(std::ostream& out)
            "                   [--plot-bounds]\n"
            "                   [--threads N] [--quiet] [--input-type ohm|ohm-m]\n"
            "                   [--gis FILE.gpkg|FILE.csv [--gis-append]]\n"
-           "                   [--smooth [--smooth-layers N] [--smooth-depth D]]\n";
+           "                   [--smooth [--smooth-layers N] [--smooth-depth D]] [--ip]\n";
 }
 
 void write_profile_help(std::ostream& out)
@@ -244,6 +246,11 @@ void write_profile_help(std::ostream& out)
            "  --smooth-layers N       thin layers, 5-60 (default 8 a decade of depth)\n"
            "  --smooth-depth D        the deepest interface in m (default 3 times the\n"
            "                          longest spacing)\n"
+           "  --ip                    each station's layer chargeabilities fitted as well, to\n"
+           "                          its readings' apparent chargeabilities, after its\n"
+           "                          resistivity fit and apart from the other stations (as\n"
+           "                          rovafit --ip), with their ranges; in the reports and in\n"
+           "                          the profile table's chargeability columns\n"
            "  --help                  show this help and exit\n"
            "  --version               show the version and exit\n"
            "  --                      end of the options\n"

@@ -27,6 +27,7 @@ struct profile_options {
     std::string json;                 // --json FILE: the profile's JSON document ("" none)
     bool plot_bounds = false;         // --plot-bounds: the form files' ranges as the fits' bounds
     bool smooth = false;              // --smooth: smooth models instead of layered ones
+    bool ip = false;                  // --ip: each station's chargeabilities fitted too
     int smooth_layers = 0;            // --smooth-layers N (0: from the spacings)
     double smooth_depth = 0;          // --smooth-depth D, m (0: 3 times the longest spacing)
 };

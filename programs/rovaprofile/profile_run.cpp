@@ -14,12 +14,15 @@
 #include <map>
 #include <mutex>
 #include <sstream>
+#include <stdexcept>
 
 #include "failure_message.h"
 #include "file_error.h"
 #include "file_save.h"
 #include "fit_engine.h"
 #include "gis_output.h"
+#include "apparent_chargeability.h"
+#include "chargeability_fit.h"
 #include "folder_lock.h"
 #include "global_fit.h"
 #include "initial_model.h"
@@ -64,6 +67,9 @@ struct station_work {
     bool stopped = false;       // left unfitted by a stop signal
     bool ranges_stopped = false;  // its report was written without ranges after a stop
     layer_count_result counts;  // with --layers LOW-HIGH: every count's fit
+    bool has_ip = false;        // with --ip, at a station whose readings have chargeabilities
+    chargeability_request ip_request;
+    chargeability_result ip;
 };
 
 bool stop_asked(const std::atomic<bool>* stop) { return stop && stop->load(); }
@@ -131,12 +137,39 @@ void fit_one(const profile_options& o, station_work& w, bool local)
     w.stopped = w.fit.cancelled;
 }
 
+// With --ip, the station's chargeabilities for its fitted model, into model
+// (as rovafit --ip fits them); a station without them is left as it is.
+void fit_station_chargeabilities(const profile_options& o, station_work& w, layer_model& model)
+{
+    const sounding& snd = w.input.request.snd;
+    if (!has_chargeability(snd)) return;
+    chargeability_request& r = w.ip_request;
+    r.array_type = w.input.request.set.array_type;
+    r.snd = snd;
+    for (int i = 1; i <= snd.n; ++i)
+        if (snd.m[at(i)].has_ma) {
+            r.unit = snd.m[at(i)].ma_unit;
+            break;
+        }
+    r.model = model;
+    r.model.has_m = model.has_m && model.m_unit == r.unit;
+    r.equivalence = o.no_equivalence ? 0.0 : o.equivalence;
+    if (const std::string problem = chargeability_problem(r); !problem.empty())
+        throw std::runtime_error("the chargeabilities cannot be fitted: " + problem);
+    w.ip = fit_chargeability(r);
+    model.has_m = true;
+    model.m_unit = r.unit;
+    model.m = w.ip.model.m;
+    w.has_ip = true;
+}
+
 // Ranges, report and the station's line.
 void finish_one(run_state& s, station_work& w)
 {
     const profile_options& o = *s.options;
     fit_request& r = w.input.request;
-    const layer_model model = stored_model(r.set.array_type, w.fit.model, r.snd);
+    layer_model model = stored_model(r.set.array_type, w.fit.model, r.snd);
+    if (o.ip) fit_station_chargeabilities(o, w, model);
     if (!o.no_equivalence) {
         fit_request around = r;
         around.start = w.fit.model;  // held values are the same as in the station's start
@@ -360,7 +393,20 @@ table_station table_row(const station_work& w)
             }
             if (!bound.empty()) layer.at_bound = bound;
         }
+        if (w.has_ip) {
+            const chargeability_range& g = w.ip.ranges[at(l)];
+            layer.has_chargeability = true;
+            layer.chargeability = m.m[at(l)];
+            layer.has_chargeability_range = g.computed;
+            layer.chargeability_low = std::min(layer.chargeability, g.low);
+            layer.chargeability_high = std::max(layer.chargeability, g.high);
+        }
         t.layers.push_back(layer);
+    }
+    if (w.has_ip) {
+        t.has_ip = true;
+        t.ip_unit = ip_unit_name(w.ip_request.unit);
+        t.ip_rms = w.ip.ip.rms;
     }
     return t;
 }
@@ -493,6 +539,10 @@ std::string station_report_name(const std::string& station) { return station + "
 int rovaprofile_run(const profile_options& o, std::ostream& out, std::ostream& err,
                     const std::atomic<bool>* stop_signal)
 {
+    if (o.smooth && o.ip) {
+        err << "rovaprofile: --ip does not go with --smooth (the smooth models have no chargeabilities)\n";
+        return 1;
+    }
     if (o.smooth) return smooth_profile_run(o, out, err);
     try {
         // 1 the profile, the output folder (this run's alone), each station's files
