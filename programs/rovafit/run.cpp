@@ -489,7 +489,7 @@ int rovafit_run(const fit_options& o, std::ostream& out, std::ostream& err,
                 status = 1;
             }
         }
-        console << console_table(summary) << guidance_lines({&summary, request.shift_segments})
+        console << console_table(summary) << guidance_lines({&summary, request.shift_segments, &request})
                 << std::flush;
         if (o.ip != 0 && !stopped_in_fit) console << ip_console_lines(ip_request, ip_fit) << joint_note << std::flush;
         if (stopped_in_fit) {

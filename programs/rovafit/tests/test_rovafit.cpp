@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,6 +16,10 @@
 #include <nlohmann/json.hpp>
 
 #include "fit_parameters.h"
+#include "global_fit.h"
+#include "guidance.h"
+#include "arrays.h"
+#include "resistivity_transform.h"
 #include "options.h"
 #include "report_steps.h"
 #include "run.h"
@@ -352,11 +357,11 @@ TEST(rovafit_run, shifted_report_by_default)
     EXPECT_EQ(report.find("shifted="), std::string::npos);
 }
 
-// The guide lines after the fit: on the bundled Schlumberger example, whose
-// MN/2 segments disagree where they overlap, one line with --segments shift
-// (none once shifted); a reading spoiled by half its value, --mask with its
-// number; the clean Wenner example, none; the dipole-dipole example's near
-// tie of three and four layers, both counts.
+// The guide lines after the fit: none on the bundled Schlumberger example
+// (its segments join within what the noise explains) nor once its segments
+// are shifted; a reading spoiled by half its value, --mask with its number;
+// the clean Wenner example, none; the dipole-dipole example's near tie of
+// three and four layers, both counts.
 TEST(rovafit_run, guide_lines_where_they_should_be_and_nowhere_else)
 {
     temp_folder dir;
@@ -364,13 +369,12 @@ TEST(rovafit_run, guide_lines_where_they_should_be_and_nowhere_else)
     o.layers_low = o.layers_high = 4;
     run_output r = run(o);
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("guide: the MN/2 segments 5.0 and 25.0 disagree by "), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("fit them with --segments shift\n"), std::string::npos) << r.out;
-    EXPECT_EQ(r.out.find("--mask"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("guide:"), std::string::npos) << r.out;
 
     o.shift_segments = true;
     r = run(o);
     EXPECT_EQ(r.out.find("guide:"), std::string::npos) << r.out;
+    o.shift_segments = false;
 
     std::string text = read_file(data);
     const std::size_t row = text.find("     6.00     0.50");
@@ -379,8 +383,8 @@ TEST(rovafit_run, guide_lines_where_they_should_be_and_nowhere_else)
     o.data = dir.file("spoiled.crd");
     write_file(o.data, text);
     r = run(o);
-    EXPECT_NE(r.out.find("guide: reading 8 is beyond 3 times the RMS off the curve; if the field notes "
-                         "doubt it, fit again with --mask 8\n"),
+    EXPECT_NE(r.out.find("guide: reading 8 is beyond 5 times the RMS of the others off the curve; if the "
+                         "field notes doubt it, fit again with --mask 8\n"),
               std::string::npos)
         << r.out;
 
@@ -401,6 +405,68 @@ TEST(rovafit_run, guide_lines_where_they_should_be_and_nowhere_else)
     EXPECT_NE(r.out.find("guide: 3 and 4 layers fit nearly alike (a near tie); look at both with --layers N\n"),
               std::string::npos)
         << r.out;
+}
+
+// Messy synthetic Schlumberger soundings (2 % noise): three MN/2 segments
+// that overlap at two spacings each. A second segment 10 % high gets the
+// --segments shift line (five noise draws); segments that agree get none
+// over twenty draws; a spoiled reading gets --mask.
+TEST(rovafit_guide, segments_and_outliers_on_noisy_soundings)
+{
+    layer_model truth;
+    truth.nl = 3;
+    truth.r[1] = 100;
+    truth.r[2] = 15;
+    truth.r[3] = 300;
+    truth.d[1] = 4;
+    truth.d[2] = 15;
+    const forward_model fm = make_forward_model(truth);
+    auto sounding_of = [&](double offset, unsigned seed) {
+        std::mt19937 gen(seed);
+        std::normal_distribution<double> gauss(0.0, 0.02);
+        sounding snd;
+        const float ab2[] = {1, 1.5f, 2, 3, 4, 6, 8, 10, 8, 10, 15, 20, 30, 40, 60, 80, 60, 80, 100, 150, 200, 300};
+        for (int i = 0; i < 22; ++i) {
+            measurement& m = snd.m[static_cast<std::size_t>(++snd.n)];
+            m.spacing = ab2[i];
+            m.inner = i < 8 ? 0.5f : (i < 16 ? 5.0f : 25.0f);
+            const double shift = i >= 8 && i < 16 ? offset : 1.0;
+            m.observed = static_cast<float>(calculated_rho(fm, array_kind::symmetric, m) * shift *
+                                            std::exp(gauss(gen)));
+        }
+        return snd;
+    };
+    auto guide_of = [&](const sounding& snd) {
+        fit_request r;
+        r.set.array_type = array_kind::symmetric;
+        r.set.rms_method = 1;
+        r.set.xmin = 1;
+        r.set.xmax = 1000;
+        r.set.ymin = 1;
+        r.set.ymax = 10000;
+        r.set.nlayer = 3;
+        r.snd = snd;
+        r.start = data_start(r.set, r.snd, 3);
+        r.bounds = physical_bounds(r.set, r.snd, r.start, r.held);
+        const global_fit_result g = global_fit(r);
+        fit_summary s;
+        s.model = g.best.model;
+        s.fit = &g.best;
+        s.snd = &r.snd;
+        s.array_type = array_kind::symmetric;
+        s.rms_method = 1;
+        return guidance_lines({&s, false, &r});
+    };
+    for (unsigned seed = 1; seed <= 5; ++seed)
+        EXPECT_NE(guide_of(sounding_of(1.10, seed)).find("fit them with --segments shift"), std::string::npos)
+            << seed;
+    int false_alarms = 0;
+    for (unsigned seed = 1; seed <= 20; ++seed) false_alarms += !guide_of(sounding_of(1.0, seed)).empty();
+    EXPECT_EQ(false_alarms, 0);
+    sounding spoiled = sounding_of(1.0, 4);
+    spoiled.m[5].observed *= 1.4f;
+    EXPECT_EQ(guide_of(spoiled), "guide: reading 5 is beyond 5 times the RMS of the others off the curve; if "
+                                 "the field notes doubt it, fit again with --mask 5\n");
 }
 
 // A sounding whose far end reads 1.3e5 ohm-m, too wide for the report's F8.2
