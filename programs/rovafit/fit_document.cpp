@@ -123,6 +123,22 @@ json counts_part(const layer_count_result& counts)
     return rows;
 }
 
+// The guide lines, one string each, without "guide: ".
+json guidance_part(const std::string& lines)
+{
+    json out = json::array();
+    std::size_t start = 0;
+    while (start < lines.size()) {
+        std::size_t end = lines.find('\n', start);
+        if (end == std::string::npos) end = lines.size();
+        std::string line = lines.substr(start, end - start);
+        if (line.rfind("guide: ", 0) == 0) line = line.substr(7);
+        if (!line.empty()) out.push_back(line);
+        start = end + 1;
+    }
+    return out;
+}
+
 json summary_part(const fit_summary& s)
 {
     const fit_result& f = *s.fit;
@@ -168,6 +184,7 @@ json fit_document(const fit_run_results& r)
     doc["readings"] = readings_part(s);
     doc["segments"] = segments_part(s);
     doc["summary"] = summary_part(s);
+    doc["guidance"] = guidance_part(r.guidance);
     if (r.smooth) doc["smooth"] = smooth_table_json(*r.smooth);
     return doc;
 }

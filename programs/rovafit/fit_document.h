@@ -18,6 +18,7 @@ struct fit_run_results {
     const fit_summary* summary = nullptr;
     std::string data, report, form;
     const smooth_table* smooth = nullptr;  // --smooth: the smooth model, under "smooth"
+    std::string guidance;                  // the guide lines (guidance.h), "" none
 };
 
 nlohmann::json fit_document(const fit_run_results& r);

@@ -473,6 +473,7 @@ int rovafit_run(const fit_options& o, std::ostream& out, std::ostream& err,
 
         summary.seconds = seconds_since(started);
         // 7 the document, the console table, and what a stop left out
+        const std::string guide = guidance_lines({&summary, request.shift_segments, &request});
         if (!o.json.empty()) {
             fit_run_results results;
             results.summary = &summary;
@@ -480,6 +481,7 @@ int rovafit_run(const fit_options& o, std::ostream& out, std::ostream& err,
             results.report = o.report;
             results.form = o.form;
             if (smooth) results.smooth = &*smooth;
+            results.guidance = guide;
             nlohmann::json document = fit_document(results);
             if (o.ip != 0 && !stopped_in_fit) document["ip"] = ip_document(ip_request, ip_fit, o.ip == 2);
             if (!output_save(fit_document_text(document), o.json, "the JSON document",
@@ -489,8 +491,7 @@ int rovafit_run(const fit_options& o, std::ostream& out, std::ostream& err,
                 status = 1;
             }
         }
-        console << console_table(summary) << guidance_lines({&summary, request.shift_segments, &request})
-                << std::flush;
+        console << console_table(summary) << guide << std::flush;
         if (o.ip != 0 && !stopped_in_fit) console << ip_console_lines(ip_request, ip_fit) << joint_note << std::flush;
         if (stopped_in_fit) {
             err << "rovafit: stopped during the fit after " << fit.iterations

@@ -80,7 +80,8 @@ TEST(rovafit_json, the_document_agrees_with_the_table_residuals_and_report)
                       {"files", json::value_t::object}, {"array_type", integer},
                       {"model", json::value_t::object}, {"parameters", json::value_t::array},
                       {"ranges", json::value_t::object}, {"readings", json::value_t::array},
-                      {"segments", json::value_t::array}, {"summary", json::value_t::object}},
+                      {"segments", json::value_t::array}, {"summary", json::value_t::object},
+                      {"guidance", json::value_t::array}},
                 "the document");
     EXPECT_EQ(doc["format"], "rovafit");
     EXPECT_EQ(doc["files"]["report"], o.report);
@@ -173,6 +174,9 @@ TEST(rovafit_json, the_document_agrees_with_the_table_residuals_and_report)
                         {"starts_at_best", integer}, {"at_bound", json::value_t::array}},
                     "count");
     EXPECT_GE(s["counts"][0]["rms"].get<double>(), s["counts"][1]["rms"].get<double>());
+    // The guide lines are the console's, without "guide: ".
+    for (const json& line : doc["guidance"])
+        EXPECT_NE(out.str().find("guide: " + line.get<std::string>() + "\n"), std::string::npos) << line;
 }
 
 }  // namespace
