@@ -18,18 +18,32 @@ std::size_t at(int i) { return static_cast<std::size_t>(i); }
 
 constexpr double unusable = -std::numeric_limits<double>::infinity();
 
-// What a cold chain gathers of the earths it visits after the burn-in.
-struct chain_tally {
+// What a cold chain gathers of the earths it visits in one block of its
+// steps: the blocks of the burn-in are left out at the end, so that a stop
+// leaves out the first part of what was sampled, not all of it.
+struct block_tally {
     std::array<long, max_layers + 1> counts{};
-    std::vector<long> rho_bins;        // cells x bins
-    std::vector<long> interfaces;      // per cell
+    std::vector<std::uint32_t> rho_bins;  // cells x bins
+    std::vector<long> interfaces;         // per cell
     std::array<std::array<double, 2 * max_layers + 1>, max_layers + 1> sums{};  // per count
+    double noise_sum = 0;
+};
+
+// The rest of what a cold chain gathers, at every step (the burn-in left
+// out by step number at the end): the best earth of each count, the earths
+// kept and the traces of the misfit and the count.
+struct chain_tally {
+    std::vector<block_tally> blocks;
     std::array<kept_earth, max_layers + 1> best{};   // per count, least -log likelihood
     std::array<double, max_layers + 1> best_log_like{};
-    double noise_sum = 0;
-    std::vector<kept_earth> kept;
+    std::vector<kept_earth> kept;   // every `thinning` steps, the spacing doubled as they grow
+    long thinning = 1;
+    std::vector<long> trace_steps;  // every trace_every steps, the spacing doubled as for kept
     std::vector<double> misfit_trace, count_trace;
+    long trace_every = 1;
 };
+
+constexpr int tally_blocks = 16;
 
 struct chain {
     earth_state earth;
@@ -65,16 +79,22 @@ struct run {
     const sampler_settings* settings;
     grid g;
     long steps = 0;       // per chain
+    long block = 1;       // steps of a block of the tallies
     long burn_in = 0;
-    int thinning = 1;
-    int trace_every = 1;
+    std::size_t kept_per_chain = 1;
     long round_end = 0;   // the step each chain runs to in this round
     std::vector<chain> chains;
 };
 
 void tally_earth(run& w, chain& c)
 {
-    chain_tally& t = c.tally;
+    const std::size_t b = static_cast<std::size_t>((c.step - 1) / w.block);
+    while (c.tally.blocks.size() <= b) {
+        c.tally.blocks.emplace_back();
+        c.tally.blocks.back().rho_bins.assign(at(w.g.cells * w.g.bins), 0);
+        c.tally.blocks.back().interfaces.assign(at(w.g.cells), 0);
+    }
+    block_tally& t = c.tally.blocks[b];
     const earth_state& e = c.earth;
     ++t.counts[at(e.nl)];
     // the resistivity at the middle of each cell
@@ -106,6 +126,49 @@ void note_best(chain& c, int index)
     }
 }
 
+// The earths kept: every thinning steps, and when they pass four times
+// the share of the chain, every other one dropped and the spacing doubled;
+// so whenever the sampling ends, at least twice the share lies evenly
+// spread over the chain (the burn-in left out and the rest thinned at the
+// end).
+void keep(run& w, chain& c, int index)
+{
+    chain_tally& t = c.tally;
+    if (c.step % t.thinning != 0) return;
+    t.kept.push_back({c.earth, c.misfit, index, c.step});
+    if (t.kept.size() <= 4 * w.kept_per_chain) return;
+    std::size_t n = 0;
+    for (const kept_earth& k : t.kept)
+        if (k.step % (2 * t.thinning) == 0) t.kept[n++] = k;
+    t.kept.resize(n);
+    t.thinning *= 2;
+}
+
+// The traces of the misfit and the count for the convergence measures, at
+// most about trace_length values and at least half that many.
+constexpr std::size_t trace_length = 8000;
+
+void trace(chain& c)
+{
+    chain_tally& t = c.tally;
+    if (c.step % t.trace_every != 0) return;
+    t.trace_steps.push_back(c.step);
+    t.misfit_trace.push_back(c.misfit);
+    t.count_trace.push_back(c.earth.nl);
+    if (t.trace_steps.size() <= trace_length) return;
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < t.trace_steps.size(); ++i) {
+        if (t.trace_steps[i] % (2 * t.trace_every) != 0) continue;
+        t.trace_steps[n] = t.trace_steps[i];
+        t.misfit_trace[n] = t.misfit_trace[i];
+        t.count_trace[n++] = t.count_trace[i];
+    }
+    t.trace_steps.resize(n);
+    t.misfit_trace.resize(n);
+    t.count_trace.resize(n);
+    t.trace_every *= 2;
+}
+
 // One step of a chain: propose, accept or reject, and tally the earth it
 // stands on.
 void chain_step(run& w, chain& c, int index)
@@ -128,14 +191,9 @@ void chain_step(run& w, chain& c, int index)
     ++c.step;
     if (!c.cold) return;
     note_best(c, index);
-    if (c.step <= w.burn_in) return;
     tally_earth(w, c);
-    const long after = c.step - w.burn_in;
-    if (after % w.thinning == 0) c.tally.kept.push_back({c.earth, c.misfit, index, c.step});
-    if (after % w.trace_every == 0) {
-        c.tally.misfit_trace.push_back(c.misfit);
-        c.tally.count_trace.push_back(c.earth.nl);
-    }
+    keep(w, c, index);
+    trace(c);
 }
 
 void run_chain(void* context, int i)
@@ -190,33 +248,54 @@ double histogram_quantile(const long* bins, int n, double low, double width, dou
 
 void gather(run& w, posterior_result& out)
 {
-    const sampler_settings& s = *w.settings;
-    chain_tally all;
-    all.rho_bins.assign(at(w.g.cells * w.g.bins), 0);
+    // the burn-in: its share of the blocks done (all of them when the
+    // sampling ran its course)
+    const long done = w.chains.empty() ? 0 : w.chains[0].step;
+    const long blocks_done = (done + w.block - 1) / w.block;
+    const long burn_blocks = static_cast<long>(w.settings->burn_in * static_cast<double>(blocks_done));
+    w.burn_in = std::min(done, burn_blocks * w.block);
+    block_tally all;
+    std::vector<long> all_bins(at(w.g.cells * w.g.bins), 0);
     all.interfaces.assign(at(w.g.cells), 0);
+    std::array<kept_earth, max_layers + 1> best{};
+    std::array<double, max_layers + 1> best_log_like{};
     std::vector<std::vector<double>> misfit_traces, count_traces;
     std::array<long, 5> proposed{}, accepted{};
     for (chain& c : w.chains) {
         out.evaluations += c.evaluations;
         out.visited += c.step;
         if (!c.cold) continue;
-        chain_tally& t = c.tally;
-        for (int nl = 0; nl <= max_layers; ++nl) {
-            all.counts[at(nl)] += t.counts[at(nl)];
-            for (std::size_t j = 0; j < all.sums[0].size(); ++j)
-                all.sums[at(nl)][j] += t.sums[at(nl)][j];
-            if (t.best[at(nl)].earth.nl > 0 &&
-                (all.best[at(nl)].earth.nl == 0 || t.best_log_like[at(nl)] > all.best_log_like[at(nl)])) {
-                all.best[at(nl)] = t.best[at(nl)];
-                all.best_log_like[at(nl)] = t.best_log_like[at(nl)];
+        const chain_tally& ct = c.tally;
+        for (std::size_t b = static_cast<std::size_t>(burn_blocks); b < ct.blocks.size(); ++b) {
+            const block_tally& t = ct.blocks[b];
+            for (int nl = 0; nl <= max_layers; ++nl) {
+                all.counts[at(nl)] += t.counts[at(nl)];
+                for (std::size_t j = 0; j < all.sums[0].size(); ++j)
+                    all.sums[at(nl)][j] += t.sums[at(nl)][j];
             }
+            for (std::size_t j = 0; j < all_bins.size(); ++j) all_bins[j] += t.rho_bins[j];
+            for (std::size_t j = 0; j < all.interfaces.size(); ++j) all.interfaces[j] += t.interfaces[j];
+            all.noise_sum += t.noise_sum;
         }
-        for (std::size_t j = 0; j < all.rho_bins.size(); ++j) all.rho_bins[j] += t.rho_bins[j];
-        for (std::size_t j = 0; j < all.interfaces.size(); ++j) all.interfaces[j] += t.interfaces[j];
-        all.noise_sum += t.noise_sum;
-        out.kept.insert(out.kept.end(), t.kept.begin(), t.kept.end());
-        misfit_traces.push_back(t.misfit_trace);
-        count_traces.push_back(t.count_trace);
+        for (int nl = 0; nl <= max_layers; ++nl)
+            if (ct.best[at(nl)].earth.nl > 0 &&
+                (best[at(nl)].earth.nl == 0 || ct.best_log_like[at(nl)] > best_log_like[at(nl)])) {
+                best[at(nl)] = ct.best[at(nl)];
+                best_log_like[at(nl)] = ct.best_log_like[at(nl)];
+            }
+        std::vector<kept_earth> after;
+        for (const kept_earth& k : ct.kept)
+            if (k.step > w.burn_in) after.push_back(k);
+        const std::size_t n = std::min(after.size(), w.kept_per_chain);
+        for (std::size_t i = 0; i < n; ++i) out.kept.push_back(after[i * after.size() / n]);
+        if (n > 0) out.thinning = std::max(1L, (done - w.burn_in) / static_cast<long>(n));
+        misfit_traces.emplace_back();
+        count_traces.emplace_back();
+        for (std::size_t i = 0; i < ct.trace_steps.size(); ++i) {
+            if (ct.trace_steps[i] <= w.burn_in) continue;
+            misfit_traces.back().push_back(ct.misfit_trace[i]);
+            count_traces.back().push_back(ct.count_trace[i]);
+        }
         for (std::size_t k = 0; k < 5; ++k) {
             proposed[k] += c.proposed[k];
             accepted[k] += c.accepted[k];
@@ -228,7 +307,6 @@ void gather(run& w, posterior_result& out)
     for (long n : all.counts) samples += n;
     out.cold_samples = samples;
     out.burn_in = w.burn_in;
-    out.thinning = w.thinning;
     // the most probable count; without samples the best earth's
     int most = 0;
     for (int nl = 0; nl <= max_layers; ++nl) {
@@ -238,11 +316,10 @@ void gather(run& w, posterior_result& out)
     }
     if (samples == 0)
         for (int nl = 0; nl <= max_layers; ++nl)
-            if (all.best[at(nl)].earth.nl > 0 &&
-                (most == 0 || all.best_log_like[at(nl)] > all.best_log_like[at(most)]))
+            if (best[at(nl)].earth.nl > 0 && (most == 0 || best_log_like[at(nl)] > best_log_like[at(most)]))
                 most = nl;
     out.most_probable = most;
-    out.best = all.best[at(most)];
+    out.best = best[at(most)];
     out.mean = out.best.earth;
     if (all.counts[at(most)] > 0) {
         const double n = static_cast<double>(all.counts[at(most)]);
@@ -256,7 +333,7 @@ void gather(run& w, posterior_result& out)
         depth_cell d;
         d.top = std::exp(w.g.log_depth_low + cell * w.g.cell_width);
         d.bottom = std::exp(w.g.log_depth_low + (cell + 1) * w.g.cell_width);
-        const long* bins = &all.rho_bins[at(cell * w.g.bins)];
+        const long* bins = &all_bins[at(cell * w.g.bins)];
         auto q = [&](double p) {
             return std::exp(histogram_quantile(bins, w.g.bins, w.g.log_rho_low, w.g.bin_width, p));
         };
@@ -270,7 +347,6 @@ void gather(run& w, posterior_result& out)
     out.scale_reduction_count = split_scale_reduction(count_traces);
     out.effective_misfit = effective_sample_size(misfit_traces);
     out.effective_count = effective_sample_size(count_traces);
-    (void)s;
 }
 
 }  // namespace
@@ -350,7 +426,7 @@ posterior_result sample_posterior(const earth_prior& prior, const misfit_fn& mis
     auto seconds = [&] {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     };
-    run w{&prior, &misfit, used_readings, &s, {}, 0, 0, 1, 1, 0, {}};
+    run w{&prior, &misfit, used_readings, &s, {}, 0, 1, 0, 1, 0, {}};
     w.g.cells = s.cells;
     w.g.bins = s.rho_bins;
     w.g.log_depth_low = std::log(prior.depth_low);
@@ -358,10 +434,8 @@ posterior_result sample_posterior(const earth_prior& prior, const misfit_fn& mis
     w.g.log_rho_low = std::log(prior.rho_low);
     w.g.bin_width = std::log(prior.rho_high / prior.rho_low) / s.rho_bins;
     w.steps = std::max(1L, s.total / s.chains);
-    w.burn_in = static_cast<long>(s.burn_in * static_cast<double>(w.steps));
-    const long after = (w.steps - w.burn_in) * s.cold_chains;
-    w.thinning = static_cast<int>(std::max(1L, after / std::max(1, s.kept)));
-    w.trace_every = static_cast<int>(std::max(1L, (w.steps - w.burn_in) / 4000));
+    w.block = std::max(1L, (w.steps + tally_blocks - 1) / tally_blocks);
+    w.kept_per_chain = static_cast<std::size_t>(std::max(1, s.kept / std::max(1, s.cold_chains)));
 
     // the chains: the cold ones, then the tempered ones geometric up to the hottest
     const earth_state start = prior_start(prior);
@@ -379,23 +453,20 @@ posterior_result sample_posterior(const earth_prior& prior, const misfit_fn& mis
         c.sizes.change *= std::sqrt(temperature);
         c.sizes.move *= std::sqrt(temperature);
         c.stream = make_stream(s.seed, static_cast<std::uint64_t>(i));
-        if (c.cold) {
-            c.tally.rho_bins.assign(at(s.cells * s.rho_bins), 0);
-            c.tally.interfaces.assign(at(s.cells), 0);
-        }
         w.chains.push_back(std::move(c));
     }
     random_stream exchanges = make_stream(s.seed, static_cast<std::uint64_t>(s.chains));
 
     posterior_result out;
     long tried = 0, swapped = 0;
+    const long segment = s.segment > 0 ? s.segment : std::clamp(w.steps / 500, 25L, 200L);
     for (long done = 0; done < w.steps;) {
         if ((s.cancel && s.cancel->load()) ||
             (s.progress && !s.progress(done * s.chains, w.steps * s.chains, seconds()))) {
             out.stopped = true;
             break;
         }
-        w.round_end = std::min(w.steps, done + s.segment);
+        w.round_end = std::min(w.steps, done + segment);
         run_on_pool(s.chains, s.threads, run_chain, &w);
         done = w.round_end;
         if (hot > 0) tried += exchange(w, exchanges, swapped);

@@ -67,8 +67,11 @@ struct sampler_settings {
     int cold_chains = 4;    // of them at temperature 1 (the others tempered)
     double hottest = 10;    // the highest temperature; the tempered ones geometric up to it
     double burn_in = 0.5;   // the share of each chain left out at its start
-    int kept = 2000;        // earths kept (thinned evenly) over the cold chains
-    int segment = 25;       // steps of each chain between exchanges
+    int kept = 2000;        // earths kept (thinned evenly) over the cold chains, a share each
+    // Steps of each chain between exchanges; 0: a 500th of a chain's steps,
+    // from 25 to 200 (long segments spare the threads the waiting for each
+    // other, short ones give a short run its exchanges).
+    int segment = 0;
     std::uint64_t seed = 1;
     int threads = 0;        // as for run_on_pool
     int cells = 100;        // depth cells of the table (log spaced over the depth bounds)
@@ -103,7 +106,7 @@ struct posterior_result {
     double seconds = 0;
     bool stopped = false;    // ended by cancel or progress before the total
     long burn_in = 0;        // steps left out at each chain's start
-    int thinning = 1;        // one earth kept in every thinning steps of a cold chain
+    long thinning = 1;       // about one earth kept in thinning steps of a cold chain
     // Probability of each layer count (index nl, 0..max_layers).
     std::array<double, max_layers + 1> count_probability{};
     int most_probable = 0;

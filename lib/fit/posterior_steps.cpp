@@ -190,8 +190,9 @@ proposal propose(const earth_state& current, const earth_prior& prior, const ste
         u = (u - 2.0 / 6) / (4.0 / 6);  // the rest of the choice, again in (0, 1)
     }
     if (!jumps || u >= 0) {
-        if (prior.sample_noise && u < 0.1) p.kind = step_kind::noise;
-        else if (free_depths && u < 0.1 + 0.25) p.kind = step_kind::move;
+        const double noise_share = prior.sample_noise ? 0.1 : 0.0;
+        if (u < noise_share) p.kind = step_kind::noise;
+        else if (free_depths && u < noise_share + 0.25) p.kind = step_kind::move;
         else p.kind = step_kind::change;
     }
     switch (p.kind) {

@@ -57,8 +57,9 @@ struct proposal {
 };
 
 // Chooses a step (birth and death each with probability 1/6 when the
-// prior's counts differ, move 1/4 when there are free interfaces, the
-// noise 1/10 when sampled, the change the rest) and proposes it.
+// prior's counts differ; of the rest the noise a tenth when sampled, move a
+// quarter when there are free interfaces, change the others) and proposes
+// it.
 proposal propose(const earth_state& current, const earth_prior& prior, const step_sizes& sizes,
                  random_stream& r);
 

@@ -2,6 +2,8 @@
 #include "options.h"
 
 #include "data_unit.h"
+#include <cmath>
+
 #include "fit_parameters.h"
 #include "smooth_fit.h"
 #include "option_reader.h"
@@ -17,7 +19,9 @@ enum option_code { opt_fix = 1000, opt_equivalence, opt_no_equivalence, opt_max_
                    opt_bounds, opt_plot_bounds, opt_segments, opt_reference, opt_single_start,
                    opt_shifted_report, opt_smooth, opt_smooth_layers, opt_smooth_depth,
                    opt_smooth_table, opt_start_smooth, opt_input_type, opt_error_floor,
-                   opt_no_weights, opt_residuals, opt_json, opt_original_report, opt_ip, opt_verbose };
+                   opt_no_weights, opt_residuals, opt_json, opt_original_report, opt_ip, opt_verbose,
+                   opt_posterior, opt_posterior_samples, opt_chains, opt_seed, opt_min_thickness,
+                   opt_sample_noise, opt_posterior_table, opt_samples, opt_samples_kept };
 
 const option_entry option_table[] = {
     {"fix", option_takes::value, opt_fix},
@@ -48,6 +52,15 @@ const option_entry option_table[] = {
     {"original-report", option_takes::nothing, opt_original_report},
     {"ip", option_takes::value, opt_ip},
     {"verbose", option_takes::nothing, opt_verbose},
+    {"posterior", option_takes::nothing, opt_posterior},
+    {"posterior-samples", option_takes::value, opt_posterior_samples},
+    {"chains", option_takes::value, opt_chains},
+    {"seed", option_takes::value, opt_seed},
+    {"min-thickness", option_takes::value, opt_min_thickness},
+    {"sample-noise", option_takes::nothing, opt_sample_noise},
+    {"posterior-table", option_takes::value, opt_posterior_table},
+    {"samples", option_takes::value, opt_samples},
+    {"samples-kept", option_takes::value, opt_samples_kept},
 };
 
 // --ip takes its mode when one follows ("--ip joint", "--ip after") and is
@@ -145,6 +158,30 @@ std::string take_option(const option_word& w, fit_options& o)
         if (w.value != "after" && w.value != "joint") return option_needs(w, "after or joint");
         o.ip = w.value == "joint" ? 2 : 1;
         break;
+    case opt_posterior: o.posterior = true; break;
+    case opt_posterior_samples:
+        if (!parse_number(w.value, v) || v < 1000 || v > 1e10 || v != std::floor(v))
+            return option_needs(w, "a whole number from 1000 to 10^10");
+        o.posterior_samples = static_cast<long>(v);
+        break;
+    case opt_chains:
+        if (!parse_whole(w.value, 1, 64, o.chains)) return option_needs(w, "a whole number from 1 to 64");
+        break;
+    case opt_seed:
+        if (!parse_number(w.value, v) || v < 0 || v > 4294967295.0 || v != std::floor(v))
+            return option_needs(w, "a whole number from 0 to 4294967295");
+        o.seed = static_cast<unsigned long>(v);
+        break;
+    case opt_min_thickness:
+        if (!parse_number(w.value, v) || v < 0) return option_needs(w, "a thickness in metres, 0 or more");
+        o.min_thickness = v;
+        break;
+    case opt_sample_noise: o.sample_noise = true; break;
+    case opt_posterior_table: o.posterior_table = w.value; break;
+    case opt_samples: o.samples = w.value; break;
+    case opt_samples_kept:
+        if (!parse_whole(w.value, 1, 1000000, o.kept)) return option_needs(w, "a whole number from 1 to 1000000");
+        break;
     }
     return "";
 }
@@ -227,7 +264,10 @@ void write_usage(std::ostream& out)
            "               [--single-start] [--smooth [--smooth-layers N] [--smooth-depth D]\n"
            "               [--smooth-table FILE] [--start-smooth]]\n"
            "               [--input-type ohm|ohm-m] [--error-floor P | --no-weights]\n"
-           "               [--ip [joint]]\n";
+           "               [--ip [joint]]\n"
+           "       rovafit DATA REPORT FORM --posterior [--layers A-B] [--posterior-samples N]\n"
+           "               [--chains N] [--seed N] [--min-thickness M] [--sample-noise]\n"
+           "               [--posterior-table FILE] [--samples FILE [--samples-kept N]]\n";
 }
 
 void write_help(std::ostream& out)
@@ -297,6 +337,24 @@ void write_help(std::ostream& out)
            "                      apparent chargeabilities (ma=), after the resistivity\n"
            "                      fit, or with joint together with it; --fix mK=V holds\n"
            "                      layer K's chargeability at V (mK: at its start value)\n"
+           "\n"
+           "  --posterior         sample the posterior of layered earths (the number of\n"
+           "                      layers free within --layers A-B, by default 2-10) by\n"
+           "                      reversible-jump chains with parallel tempering; the\n"
+           "                      report is the earth of highest posterior at the most\n"
+           "                      probable count\n"
+           "  --posterior-samples N  earths visited over all chains, the first half of\n"
+           "                      each chain left out as burn-in (default 1000000)\n"
+           "  --chains N          chains (default 8: half at temperature 1, half tempered)\n"
+           "  --seed N            the random seed (default 1); the same seed gives the\n"
+           "                      same earths on any number of threads\n"
+           "  --min-thickness M   the least thickness of a layer in m (default: the least\n"
+           "                      depth bound)\n"
+           "  --sample-noise      sample a factor on the readings' errors too\n"
+           "  --posterior-table FILE  per depth cell the 5/50/95 % resistivity and the\n"
+           "                      probability of an interface, then the layer counts\n"
+           "  --samples FILE      the earths kept, one a line (--samples-kept N, default\n"
+           "                      2000, thinned evenly)\n"
         << standard_options_help(22)
         << "\n"
            "More in the manual pages: man rovafit, man rova-files\n";

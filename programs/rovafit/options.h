@@ -37,6 +37,16 @@ struct fit_options {
     double error_floor = 3.0;        // --error-floor P, percent: the least error of a reading
     bool no_weights = false;         // --no-weights: every reading alike, whatever its error
     int ip = 0;                      // --ip [joint]: 1 after the resistivity fit, 2 jointly (0 none)
+    // --posterior: the posterior of layered earths sampled instead of a fit
+    bool posterior = false;
+    long posterior_samples = 1000000;  // --posterior-samples N: earths over all chains
+    int chains = 8;                  // --chains N (half of them tempered)
+    unsigned long seed = 1;          // --seed N
+    double min_thickness = -1;       // --min-thickness M (below 0: the least depth bound)
+    bool sample_noise = false;       // --sample-noise
+    std::string posterior_table;     // --posterior-table FILE ("" none)
+    std::string samples;             // --samples FILE ("" none)
+    int kept = 2000;                 // --samples-kept N
 };
 
 // Marks the readings of a list such as "3,7-9" (numbers 1..n) as masked in

@@ -14,6 +14,7 @@
 #include "layer_count.h"
 #include "fit_document.h"
 #include "guidance.h"
+#include "posterior_run.h"
 #include "fit_table.h"
 #include "file_save.h"
 #include "form_file.h"
@@ -267,7 +268,7 @@ int rovafit_run(const fit_options& o, std::ostream& out, std::ostream& err,
             if (!masked.empty()) throw run_error{masked};
         }
         const bool count_range = o.layers_low > 0 && o.layers_high > o.layers_low;
-        if (count_range && !o.fix.empty())
+        if (count_range && !o.fix.empty() && !o.posterior)
             throw run_error{"--fix and a range of --layers do not go together: a held value "
                             "belongs to one layer count"};
         if (o.layers_low > 0 && !count_range && o.layers_low != request.set.nlayer) {
@@ -312,6 +313,7 @@ int rovafit_run(const fit_options& o, std::ostream& out, std::ostream& err,
         // 3 the files to write, before the work
         check_outputs(o, from_report);
         stage_done("files read and checked");
+        if (o.posterior) return posterior_run(o, request, console, err, stop);
 
         // 4 the fit (of each layer count asked for); a stop signal ends it
         // with the best model reached

@@ -10,6 +10,7 @@
 
 #include "model_curve.h"
 #include "plot_options.h"
+#include "posterior_view.h"
 #include "ranges_table.h"
 #include "report_read.h"
 #include "smooth_table.h"
@@ -63,6 +64,8 @@ struct figure_data {
     // The segments, ascending MN/2, when any reading of the report is shifted;
     // empty otherwise.
     std::vector<shift_segment> segments;
+    bool has_posterior = false;  // --posterior: the earths of rovafit --posterior drawn
+    posterior_view posterior;
 };
 
 // The marker shape of reading m (its segment's; 0 without shifts).

@@ -10,6 +10,7 @@
 
 #include "figure_parts.h"
 #include "figure_smooth.h"
+#include "posterior_draw.h"
 
 using namespace figure_parts;
 
@@ -267,12 +268,16 @@ void draw_plot(cairo_t* cr, const figure_data& f, const figure_layout& l)
     for (const auto& piece : f.curve) curve_path(cr, l, piece);
     cairo_stroke(cr);
 
-    cairo_set_source_rgb(cr, model.r, model.g, model.b);
-    cairo_set_line_width(cr, model_width * s);
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
-    staircase_path(cr, f, l);
-    cairo_stroke(cr);
-    draw_bound_marks(cr, f, l);
+    if (f.has_posterior) {
+        draw_posterior(cr, f, l);
+    } else {
+        cairo_set_source_rgb(cr, model.r, model.g, model.b);
+        cairo_set_line_width(cr, model_width * s);
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
+        staircase_path(cr, f, l);
+        cairo_stroke(cr);
+        draw_bound_marks(cr, f, l);
+    }
     draw_smooth_model(cr, f, l);
 
     // Error bars are cut at the frame.
@@ -309,6 +314,7 @@ void draw_plot(cairo_t* cr, const figure_data& f, const figure_layout& l)
         if (m.masked) masked_marker(cr, l, map_x(l, x), map_y(l, m.observed));
         else observed_marker(cr, l, map_x(l, x), map_y(l, m.observed), marker_shape(f, m));
     }
+    draw_count_inset(cr, f, l);
 }
 
 // The title over the plot or beside it, as the layout fitted it.

@@ -87,6 +87,42 @@ void each_legend_entry(const figure_data& f, F entry)
         cairo_line_to(cr, x1, cy);
         cairo_stroke(cr);
     });
+    if (f.has_posterior) {
+        entry("posterior density of resistivity (grey)", [](cairo_t* cr, const figure_layout& l, double x0, double x1, double cy) {
+            cairo_pattern_t* p = cairo_pattern_create_linear(x0, 0, x1, 0);
+            cairo_pattern_add_color_stop_rgba(p, 0, 0.15, 0.15, 0.15, 0.05);
+            cairo_pattern_add_color_stop_rgba(p, 1, 0.15, 0.15, 0.15, 0.85);
+            cairo_set_source(cr, p);
+            cairo_rectangle(cr, x0, cy - 0.45 * l.em, x1 - x0, 0.9 * l.em);
+            cairo_fill(cr);
+            cairo_pattern_destroy(p);
+        });
+        entry("5\u201395 % of the earths", [](cairo_t* cr, const figure_layout& l, double x0, double x1, double cy) {
+            cairo_set_source_rgb(cr, model.r, model.g, model.b);
+            cairo_set_line_width(cr, 0.9 * l.scale);
+            const double dash[] = {3 * l.scale, 1.8 * l.scale};
+            cairo_set_dash(cr, dash, 2, 0);
+            cairo_move_to(cr, x0, cy);
+            cairo_line_to(cr, x1, cy);
+            cairo_stroke(cr);
+            cairo_set_dash(cr, nullptr, 0, 0);
+        });
+        entry("interface probability", [](cairo_t* cr, const figure_layout& l, double x0, double x1, double cy) {
+            cairo_set_source_rgba(cr, model.r, model.g, model.b, 0.55);
+            const double w = (x1 - x0) / 5;
+            for (int k = 0; k < 4; ++k) {
+                const double h = (0.3 + 0.2 * (k % 3)) * l.em;
+                cairo_rectangle(cr, x0 + (k + 0.5) * w, cy + 0.45 * l.em - h, 0.8 * w, h);
+            }
+            cairo_fill(cr);
+        });
+        entry("calculated, 5\u201395 % of the earths", [](cairo_t* cr, const figure_layout& l, double x0, double x1, double cy) {
+            cairo_set_source_rgba(cr, 0.85, 0.45, 0.10, 0.35);
+            cairo_rectangle(cr, x0, cy - 0.45 * l.em, x1 - x0, 0.9 * l.em);
+            cairo_fill(cr);
+        });
+    }
+    if (!f.has_posterior)
     entry("layer model", [](cairo_t* cr, const figure_layout& l, double x0, double x1, double cy) {
         double mid = (x0 + x1) / 2, h = 0.35 * l.em;
         cairo_set_source_rgb(cr, model.r, model.g, model.b);

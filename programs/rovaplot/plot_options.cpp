@@ -21,6 +21,7 @@ const option_entry option_table[] = {
     {"ranges", option_takes::value, 'r'},
     {"section", option_takes::nothing, 'P'},
     {"misfit", option_takes::nothing, 'M'},
+    {"median", option_takes::nothing, 'E'},
     {"dpi", option_takes::value, 'd'},
     {"font-size", option_takes::value, 'f'},
     {"x-axis", option_takes::value, 'a'},
@@ -30,6 +31,7 @@ const option_entry option_table[] = {
     {"depth-max", option_takes::value, 'D'},
     {"depth-scale", option_takes::value, 'L'},
     {"values", option_takes::nothing, 'V'},
+    {"posterior", option_takes::value, 'p'},
 };
 
 // A positive decimal number, the whole text (locale-independent).
@@ -150,12 +152,16 @@ std::string take_option(const option_word& w, plot_options& o)
         else return option_needs(w, "log or linear");
         return "";
     case 'V': o.values = true; return "";
+    case 'E': o.median = true; return "";
     case 'r':
         o.ranges_file = w.value;
         return o.ranges_file.empty() ? w.name + " needs a file name" : "";
     case 'm':
         o.smooth_file = w.value;
         return o.smooth_file.empty() ? w.name + " needs a file name" : "";
+    case 'p':
+        o.posterior_file = w.value;
+        return o.posterior_file.empty() ? w.name + " needs a file name" : "";
     }
     return "";
 }
@@ -196,7 +202,8 @@ const char* plot_usage()
            "                [--smooth SMOOTH_TABLE]\n"
            "       rovaplot --section PROFILE_TABLE OUTPUT [--size WxH[UNIT]] [--dpi N]\n"
            "                [--font-size PT] [--title TEXT] [--misfit] [--values]\n"
-           "                [--colour-range MIN-MAX] [--depth-max M] [--depth-scale log|linear]\n";
+           "                [--colour-range MIN-MAX] [--depth-max M] [--depth-scale log|linear]\n"
+           "                [--median]\n";
 }
 
 const char* plot_help()
@@ -232,6 +239,11 @@ const char* plot_help()
            "                       beside the layer model, with its own curve; the veil\n"
            "                       below its depth of investigation (where its index\n"
            "                       passes 0.1) instead of the fixed fraction of the spread\n"
+           "  --posterior FILE     the earths rovafit --posterior kept (its --samples file):\n"
+           "                       their density of resistivity against depth in grey in\n"
+           "                       the staircase's place, the 5-95 % band, the interface\n"
+           "                       probability on the depth axis, the layer counts in an\n"
+           "                       inset and the band of their calculated values\n"
            "  --section            draw the profile table of rovaprofile (with the reports\n"
            "                       it names) as a geoelectric section: the stations' layer\n"
            "                       models side by side, coloured by resistivity, below\n"
@@ -246,6 +258,11 @@ const char* plot_help()
            "                       depth below each station then, not elevations)\n"
            "  --values             with --section: each block's resistivity written in it\n"
            "                       where it fits\n"
+           "  --median             with --section: each station's posterior of rovaprofile\n"
+           "                       --posterior (STATION.posterior.tsv beside its report):\n"
+           "                       the median resistivity of each depth, veiled white by\n"
+           "                       the width of its 5-95 % band (clear: none, 85 %: two\n"
+           "                       decades or more), interfaces darker where more likely\n"
            "  -h, --help           show this help and exit\n"
            "  -V, --version        show the version and exit\n"
            "  --                   end of the options: a file name after it may start with '-'\n"
@@ -275,5 +292,8 @@ options_result read_plot_options(int argc, char** argv)
     else
         o.report = files[0], o.output = files[1];
     if (error.empty() && o.misfit && !o.section) error = "--misfit goes with --section";
+    if (error.empty() && o.median && !o.section) error = "--median goes with --section";
+    if (error.empty() && !o.posterior_file.empty() && o.section)
+        error = "--posterior draws one report; with --section give --median";
     return result;
 }

@@ -31,12 +31,14 @@ struct plot_options {
     std::string title;
     std::string ranges_file;  // "" without --ranges
     std::string smooth_file;  // "" without --smooth: rovafit's smooth table
+    std::string posterior_file;  // "" without --posterior: the samples of rovafit --posterior
     bool section = false;     // --section: REPORT is a profile table
     bool misfit = false;      // --misfit: the section's panel of the misfits
     axis_range colour_range;  // --colour-range MIN-MAX: the section's colour scale, ohm-m
     double depth_max = 0;     // --depth-max M: the section's depth, m (0: its own)
     enum class depth_scale { automatic, log, linear } depth_scale = depth_scale::automatic;
     bool values = false;      // --values: each block's resistivity written in it
+    bool median = false;      // --median: the section of the stations' posterior medians
     bool help = false, version = false;
 };
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "plot_run.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "file_tags.h"
 #include "picture_file.h"
 #include "plot_options.h"
+#include "posterior_view.h"
 #include "ranges_table.h"
 #include "same_file.h"
 #include "section_run.h"
@@ -39,6 +41,18 @@ report_contents read_report(const std::string& name)
     report_contents report;
     if (!report_read_alone(f, report)) throw stop{text_type_error};
     return report;
+}
+
+// The posterior of the earths over the figure's axes.
+void add_posterior(figure_data& f, const std::vector<layer_model>& earths)
+{
+    std::vector<double> plotted(static_cast<std::size_t>(f.snd.n) + 1, 0.0);
+    for (int i = 1; i <= f.snd.n; ++i)
+        plotted[static_cast<std::size_t>(i)] = plotted_x(f, f.snd.m[static_cast<std::size_t>(i)]);
+    f.posterior = make_posterior_view(earths, std::log10(f.x.min), std::log10(f.x.max),
+                                      std::log10(f.y.min), std::log10(f.y.max), f.array_type, f.snd,
+                                      plotted);
+    f.has_posterior = true;
 }
 
 }  // namespace
@@ -90,6 +104,10 @@ int rovaplot_run(int argc, char** argv, std::ostream& out, std::ostream& err)
         if (!to_output && !o.sounding_file.empty() && same_place(o.output, o.sounding_file))
             throw stop{"the picture " + o.output + " is the sounding " + o.sounding_file +
                        "; writing it would replace the sounding"};
+        if (is_standard_stream(o.posterior_file)) throw stop{standard_stream_refused("the samples")};
+        if (!to_output && !o.posterior_file.empty() && same_place(o.output, o.posterior_file))
+            throw stop{"the picture " + o.output + " is the samples " + o.posterior_file +
+                       "; writing it would replace them"};
         if (is_standard_stream(o.sounding_file))
             throw stop{standard_stream_refused("the sounding data file")};
         picture_size size;
@@ -120,6 +138,7 @@ int rovaplot_run(int argc, char** argv, std::ostream& out, std::ostream& err)
         figure_data f = make_figure_data(report, o, o.ranges_file.empty() ? nullptr : &ranges,
                                          o.sounding_file.empty() ? nullptr : &caption,
                                          o.smooth_file.empty() ? nullptr : &smooth);
+        if (!o.posterior_file.empty()) add_posterior(f, read_posterior_samples(o.posterior_file));
         // Without --font-size, a figure smaller than the default size takes a
         // smaller body (down to 7 pt), which leaves its plot more room.
         const double points_w = size.width / size.units_per_point, points_h = size.height / size.units_per_point;

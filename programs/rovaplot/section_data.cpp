@@ -30,7 +30,7 @@ report_contents read_report(const std::string& name)
 
 }  // namespace
 
-section_data read_section_data(const std::string& name, const section_scale& scale)
+section_data read_section_data(const std::string& name, const section_scale& scale, bool median)
 {
     const std::vector<table_station> table = read_profile_table(name);
     const std::filesystem::path folder = std::filesystem::path(name).parent_path();
@@ -51,6 +51,7 @@ section_data read_section_data(const std::string& name, const section_scale& sca
             s.readings.push_back({plotting_distance(r.array_type, m), m.observed, m.calculated, m.masked});
         }
         s.investigation = investigation_fraction * investigation_depth(r.array_type, r.snd);
+        if (median) s.posterior = read_posterior_table(posterior_table_beside(report));
         stations.push_back(s);
     }
     return make_section_data(stations, scale);

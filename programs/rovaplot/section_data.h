@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "posterior_section.h"
 #include "profile_table.h"
 
 struct section_reading {
@@ -20,6 +21,7 @@ struct section_station {
     table_station table;
     std::vector<section_reading> readings;
     double investigation = 0;  // depth of investigation below the station, m
+    std::vector<posterior_cell> posterior;  // with --median: its posterior's cells (else empty)
 };
 
 // How the section is to be scaled, from the command line.
@@ -50,9 +52,11 @@ struct section_data {
 // (investigation_depth) below which the section is shaded: 1.
 constexpr double investigation_fraction = 1.0;
 
-// Reads the table name and the reports it names (relative to its folder).
-// Throws file_error naming the file (and line) that cannot be used.
-section_data read_section_data(const std::string& name, const section_scale& scale = {});
+// Reads the table name and the reports it names (relative to its folder),
+// with median the posterior table beside each report too. Throws
+// file_error naming the file (and line) that cannot be used.
+section_data read_section_data(const std::string& name, const section_scale& scale = {},
+                               bool median = false);
 
 // The section of stations already read (the readings may be empty): the
 // axes and the colour scale made to hold them, or as scale fixes them (a

@@ -136,7 +136,12 @@ void draw_columns(cairo_t* cr, const section_data& d, const section_layout& l)
     const double thin = std::max(0.06 * l.em, 1.0);  // never below a pixel of a PNG
     for (const section_station& s : d.stations) {
         const double x = section_x(l, d, s.table.position);
-        for (std::size_t i = 0; i < s.table.layers.size(); ++i) {
+        if (!s.posterior.empty())
+            draw_posterior_column(
+                cr, s.posterior, x, half, l.section_bottom, thin,
+                [&](double depth) { return section_y(l, d, s, depth); },
+                [&](double rho) { set_colour(cr, d, rho); });
+        for (std::size_t i = 0; i < s.table.layers.size() && s.posterior.empty(); ++i) {
             const table_layer& layer = s.table.layers[i];
             const double y0 = section_y(l, d, s, layer.top);
             const double y1 = bottom_of(l, d, s, layer, i + 1 == s.table.layers.size());
@@ -167,7 +172,7 @@ void draw_columns(cairo_t* cr, const section_data& d, const section_layout& l)
         const double top = section_y(l, d, s, 0);
         cairo_rectangle(cr, x - half, top, 2 * half, l.section_bottom - top);
         cairo_stroke(cr);
-        for (std::size_t i = 0; i + 1 < s.table.layers.size(); ++i) {
+        for (std::size_t i = 0; i + 1 < s.table.layers.size() && s.posterior.empty(); ++i) {
             const double y = section_y(l, d, s, s.table.layers[i].bottom);
             if (y < l.section_bottom) line(cr, x - half, y, x + half, y);
         }
@@ -181,6 +186,7 @@ void draw_columns(cairo_t* cr, const section_data& d, const section_layout& l)
         // Only between stations of one number of layers: the k-th interface
         // of a station of another count is another boundary.
         if (a.table.layers.size() != b.table.layers.size()) continue;
+        if (!a.posterior.empty() || !b.posterior.empty()) continue;  // cells, not layers
         const std::size_t n = a.table.layers.size();
         for (std::size_t k = 0; k + 1 < n; ++k) {
             line(cr, section_x(l, d, a.table.position) + half, section_y(l, d, a, a.table.layers[k].bottom),

@@ -73,7 +73,7 @@ int section_run(const plot_options& o, std::ostream& out, std::ostream& err)
             if (!saved) throw stop{problem};
             return 0;
         }
-        const section_data d = read_section_data(o.report, scale);
+        const section_data d = read_section_data(o.report, scale, o.median);
         for (const section_station& s : d.stations)
             if (!to_output && same_place(o.output, (std::filesystem::path(o.report).parent_path() / s.table.report).string()))
                 throw stop{"the picture " + o.output + " is the report of station " + s.table.name +

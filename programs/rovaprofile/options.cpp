@@ -3,6 +3,8 @@
 
 #include "data_unit.h"
 #include "gis_layers.h"
+#include <cmath>
+
 #include "option_reader.h"
 #include "smooth_fit.h"
 #include "standard_options.h"
@@ -14,7 +16,8 @@ enum option_code { opt_form = 1000, opt_lateral, opt_neighbour, opt_equivalence,
                    opt_layers_each, opt_no_equivalence, opt_max_iterations, opt_threads, opt_quiet,
                    opt_input_type, opt_gis, opt_gis_append, opt_error_floor, opt_no_weights,
                    opt_json, opt_plot_bounds,
-                   opt_smooth, opt_smooth_layers, opt_smooth_depth, opt_ip };
+                   opt_smooth, opt_smooth_layers, opt_smooth_depth, opt_ip, opt_posterior,
+                   opt_posterior_samples, opt_seed };
 
 const option_entry option_table[] = {
     {"form", option_takes::value, opt_form},
@@ -38,6 +41,9 @@ const option_entry option_table[] = {
     {"smooth-layers", option_takes::value, opt_smooth_layers},
     {"smooth-depth", option_takes::value, opt_smooth_depth},
     {"ip", option_takes::nothing, opt_ip},
+    {"posterior", option_takes::nothing, opt_posterior},
+    {"posterior-samples", option_takes::value, opt_posterior_samples},
+    {"seed", option_takes::value, opt_seed},
 };
 
 // Takes one option's word into o; "" or why it cannot be.
@@ -106,6 +112,17 @@ std::string take_option(const option_word& w, profile_options& o)
         o.input_type = parse_input_type(w.value);
         if (o.input_type == 0) return option_needs(w, "ohm (resistances) or ohm-m (apparent resistivities)");
         break;
+    case opt_posterior: o.posterior = true; break;
+    case opt_posterior_samples:
+        if (!parse_number(w.value, v) || v < 1000 || v > 1e10 || v != std::floor(v))
+            return option_needs(w, "a whole number from 1000 to 10^10");
+        o.posterior_samples = static_cast<long>(v);
+        break;
+    case opt_seed:
+        if (!parse_number(w.value, v) || v < 0 || v > 4294967295.0 || v != std::floor(v))
+            return option_needs(w, "a whole number from 0 to 4294967295");
+        o.seed = static_cast<unsigned long>(v);
+        break;
     }
     return "";
 }
@@ -130,6 +147,11 @@ profile_command parse_profile_options(const std::vector<std::string>& args, prof
     }
     if (o.layers_each && !(o.layers_low < o.layers_high)) {
         problem = "--layers-each lets each station choose its count from a range; give --layers LOW-HIGH";
+        return profile_command::bad;
+    }
+    if (o.posterior && (o.lateral > 0 || o.start_from_neighbour || o.layers_each)) {
+        problem = "--posterior samples each station apart; --lateral, --start-from-neighbour and "
+                  "--layers-each do not go with it";
         return profile_command::bad;
     }
     if (o.layers_each && o.lateral > 0) {
@@ -182,7 +204,8 @@ void write_profile_usage(std::ostream& out)
            "                   [--plot-bounds]\n"
            "                   [--threads N] [--quiet] [--input-type ohm|ohm-m]\n"
            "                   [--gis FILE.gpkg|FILE.csv [--gis-append]]\n"
-           "                   [--smooth [--smooth-layers N] [--smooth-depth D]] [--ip]\n";
+           "                   [--smooth [--smooth-layers N] [--smooth-depth D]] [--ip]\n"
+           "                   [--posterior [--posterior-samples N] [--seed N]]\n";
 }
 
 void write_profile_help(std::ostream& out)
@@ -251,6 +274,14 @@ void write_profile_help(std::ostream& out)
            "                          resistivity fit and apart from the other stations (as\n"
            "                          rovafit --ip), with their ranges; in the reports and in\n"
            "                          the profile table's chargeability columns\n"
+           "  --posterior             sample each station's posterior of layered earths apart\n"
+           "                          (as rovafit --posterior, --layers LOW-HIGH the counts,\n"
+           "                          by default 2-10): its report is the earth of highest\n"
+           "                          posterior at the most probable count, and\n"
+           "                          STATION.posterior.tsv beside it its posterior table\n"
+           "                          (for rovaplot --section --median)\n"
+           "  --posterior-samples N   earths visited a station (default 1000000)\n"
+           "  --seed N                the random seed (default 1)\n"
            "  --help                  show this help and exit\n"
            "  --version               show the version and exit\n"
            "  --                      end of the options\n"

@@ -30,6 +30,9 @@ struct profile_options {
     bool ip = false;                  // --ip: each station's chargeabilities fitted too
     int smooth_layers = 0;            // --smooth-layers N (0: from the spacings)
     double smooth_depth = 0;          // --smooth-depth D, m (0: 3 times the longest spacing)
+    bool posterior = false;           // --posterior: each station's posterior sampled apart
+    long posterior_samples = 1000000; // --posterior-samples N: earths a station
+    unsigned long seed = 1;           // --seed N
 };
 
 enum class profile_command { run, help, version, bad };

@@ -39,6 +39,7 @@
 #include "same_file.h"
 #include "smooth_profile.h"
 #include "station_input.h"
+#include "station_posterior.h"
 #include "text_lines.h"
 #include "worker_pool.h"
 
@@ -131,7 +132,8 @@ void fit_one(const profile_options& o, station_work& w, bool local)
     fit_request& r = w.input.request;
     r.max_iterations = o.max_iterations;
     r.threads = o.threads;  // the pool's threads it shares with the other stations
-    w.fit = local ? fit_model(r) : global_fit(r).best;
+    w.fit = o.posterior ? sample_station(o, r, w.report) : local ? fit_model(r) : global_fit(r).best;
+    if (o.posterior) r.set.nlayer = w.fit.model.nl;  // the count of the earth sampled
     // A fit a stop signal cut short is not the station's fit.
     w.fitted = !w.fit.cancelled;
     w.stopped = w.fit.cancelled;
@@ -170,7 +172,7 @@ void finish_one(run_state& s, station_work& w)
     fit_request& r = w.input.request;
     layer_model model = stored_model(r.set.array_type, w.fit.model, r.snd);
     if (o.ip) fit_station_chargeabilities(o, w, model);
-    if (!o.no_equivalence) {
+    if (!o.no_equivalence && !o.posterior) {
         fit_request around = r;
         around.start = w.fit.model;  // held values are the same as in the station's start
         around.threads = o.threads;
@@ -583,7 +585,7 @@ int rovaprofile_run(const profile_options& o, std::ostream& out, std::ostream& e
         s.stop = stop_signal;
         const int threads = o.threads > 0 ? o.threads : default_pool_threads();
         bool together_failed = false;
-        const bool count_range = o.layers_low < o.layers_high;
+        const bool count_range = o.layers_low < o.layers_high && !o.posterior;
         int profile_count = 0;
         if (count_range) {
             const int count = fit_layer_counts(o, work, threads, err);

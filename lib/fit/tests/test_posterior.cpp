@@ -255,7 +255,7 @@ TEST(posterior_toy, cancel_keeps_what_was_sampled)
     s.progress = [&](long, long, double) { return ++calls < 3; };
     const posterior_result r = sample_posterior(wide_prior(2, 4), [](const earth_state&) { return 0.0; }, 0, s);
     EXPECT_TRUE(r.stopped);
-    EXPECT_EQ(r.visited, 2 * 2 * s.segment);
+    EXPECT_EQ(r.visited, 2 * 2 * 100);  // two rounds of 50000 / 500 steps in each of two chains
     s.progress = {};
     s.cancel = &stop;
     stop = true;

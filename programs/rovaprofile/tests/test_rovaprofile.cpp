@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <filesystem>
 #include <sstream>
 
@@ -664,6 +665,51 @@ TEST(profile_table, layer_fields_that_are_no_layer_number)
     }
 }
 
+// Each station's posterior sampled apart: its report (the earth of highest
+// posterior, whose count the table gives), its posterior table beside it,
+// the shallow interface among the likeliest of its cells; the same seed
+// gives the same files on another number of threads.
+TEST(rovaprofile, posterior_of_each_station)
+{
+    temp_folder tmp;
+    write_file(tmp.file("line.txt"), write_profile(tmp, 3));
+    profile_options o;
+    o.profile = tmp.file("line.txt");
+    o.outdir = tmp.file("out");
+    o.posterior = true;
+    o.posterior_samples = 12000;
+    o.layers_low = 2;
+    o.layers_high = 5;
+    const run_output r = run(o);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<table_station> table = read_profile_table(tmp.file("out/profile.tsv"));
+    ASSERT_EQ(table.size(), 3u);
+    std::vector<std::string> tables;
+    for (const table_station& s : table) {
+        EXPECT_GE(s.layers.size(), 2u);
+        EXPECT_LE(s.layers.size(), 5u);
+        ASSERT_TRUE(tmp.has("out/" + s.name + ".posterior.tsv")) << s.name;
+        tables.push_back(read_file(tmp.file("out/" + s.name + ".posterior.tsv")));
+        // the cell of the most probable interface above 8 m lies at 5 m within a factor 1.5
+        std::istringstream in(tables.back());
+        std::string line;
+        std::getline(in, line);
+        double best = -1, where = 0;
+        while (std::getline(in, line) && !line.empty()) {
+            std::istringstream row(line);
+            double top, bottom, p5, p50, p95, p;
+            row >> top >> bottom >> p5 >> p50 >> p95 >> p;
+            if (bottom < 8 && p > best) best = p, where = std::sqrt(top * bottom);
+        }
+        EXPECT_NEAR(std::log(where / 5.0), 0.0, std::log(1.5)) << s.name << " " << where;
+    }
+    o.threads = 1;
+    std::ostringstream out, err;
+    ASSERT_EQ(rovaprofile_run(o, out, err), 0) << err.str();
+    for (std::size_t i = 0; i < table.size(); ++i)
+        EXPECT_EQ(read_file(tmp.file("out/" + table[i].name + ".posterior.tsv")), tables[i]);
+}
+
 TEST(rovaprofile_options, lines)
 {
     struct line_case {
@@ -685,6 +731,11 @@ TEST(rovaprofile_options, lines)
         {{"p.txt", "out", "--layers", "2-4", "--layers-each", "--lateral", "0.3"}, profile_command::bad,
          "--layers-each gives the stations counts of their own"},
         {{"p.txt", "out", "--bogus"}, profile_command::bad, "unknown option '--bogus'"},
+        {{"p.txt", "out", "--posterior", "--posterior-samples", "5000", "--seed", "3"}, profile_command::run, ""},
+        {{"p.txt", "out", "--posterior", "--lateral", "0.3"}, profile_command::bad,
+         "--posterior samples each station apart"},
+        {{"p.txt", "out", "--posterior-samples", "10"}, profile_command::bad,
+         "--posterior-samples needs a whole number from 1000"},
         {{"--bogus", "--help"}, profile_command::help, ""},
         {{"--", "--version", "out"}, profile_command::run, ""},
         {{"-", "out"}, profile_command::bad, "'-' (standard input or output) cannot be the profile file"},
