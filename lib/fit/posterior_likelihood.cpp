@@ -6,21 +6,21 @@
 #include <limits>
 
 #include "arrays.h"
-#include "fit_parameters.h"
 #include "resistivity_transform.h"
 
 std::string make_sounding_likelihood(const settings& set, const sounding& snd,
-                                     double assumed_error, sounding_likelihood& out)
+                                     const reading_weights& weights, sounding_likelihood& out)
 {
     out = {};
     out.array_type = set.array_type;
     out.rms_method = set.rms_method;
     parameter_map map;
-    if (std::string problem = add_readings(map, set, snd, false, 0); !problem.empty())
+    if (std::string problem = add_readings(map, set, snd, false, 0, weights); !problem.empty())
         return problem;
     out.from_errors = map.weighted;
-    const double assumed_sd =
-        set.rms_method == 1 ? std::log10(1.0 + assumed_error) : assumed_error;
+    const double assumed = weights.floor > 0 ? weights.floor : default_error_floor;
+    out.error_floor = map.weighted ? map.error_floor : assumed;
+    const double assumed_sd = set.rms_method == 1 ? std::log10(1.0 + assumed) : assumed;
     for (int i = 1; i <= snd.n; ++i) {
         const std::size_t j = static_cast<std::size_t>(i);
         if (!(map.weight[j] > 0)) continue;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "fit_parameters.h"
 #include "posterior.h"
 #include "types.h"
 
@@ -17,15 +18,17 @@ struct sounding_likelihood {
     int rms_method = 1;
     std::vector<measurement> readings;  // the readings used
     std::vector<double> inverse_sd;     // 1 / the standard deviation of each residual
-    bool from_errors = false;           // the readings' own errors (else assumed_error)
+    bool from_errors = false;           // the readings' own errors (else each the floor)
+    double error_floor = 0;             // the least relative error, or the one of every reading
 };
 
-// The readings of snd as the layered fit weights them (the readings' errors,
-// those without one taking the median of those given, each at least the
-// fit's least error); when no reading has an error, every reading has
-// assumed_error (relative). "" or why not (every reading masked).
+// The readings of snd as the layered fit weights them (add_readings: the
+// readings' errors, those without one taking the median of those given,
+// each at least weights.floor); when no reading has an error or weights.use
+// is false, every reading has the error weights.floor (the default floor
+// when that is 0). "" or why not (every reading masked).
 std::string make_sounding_likelihood(const settings& set, const sounding& snd,
-                                     double assumed_error, sounding_likelihood& out);
+                                     const reading_weights& weights, sounding_likelihood& out);
 
 // The sum over the readings used of (residual / its standard deviation)^2
 // for the earth e; infinite when a calculated value cannot be used.

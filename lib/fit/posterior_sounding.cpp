@@ -33,7 +33,7 @@ std::string posterior_setup(const fit_request& request, const posterior_choice& 
             prior.held_rho[static_cast<std::size_t>(i)] = start.r[static_cast<std::size_t>(i)];
         }
     if (std::string problem = prior_problem(prior); !problem.empty()) return problem;
-    return make_sounding_likelihood(request.set, request.snd, choice.assumed_error, likelihood);
+    return make_sounding_likelihood(request.set, request.snd, request.weights, likelihood);
 }
 
 posterior_result sample_sounding_posterior(const earth_prior& prior,

@@ -14,12 +14,12 @@ struct posterior_choice {
     int fewest = min_layers, most = max_layers;  // layer counts
     double min_thickness = -1;   // m; below 0: the least depth bound
     bool sample_noise = false;
-    double assumed_error = 0.03; // relative, for readings without errors
 };
 
 // The prior of request (its bounds, or the form's ranges where they give
 // none; its held depths as interfaces of every earth; held resistivities
-// with one count) and the likelihood of its readings. "" or why not: held
+// with one count) and the likelihood of its readings, weighted as
+// request.weights asks. "" or why not: held
 // thicknesses, shifted segments, a held value the prior cannot keep.
 std::string posterior_setup(const fit_request& request, const posterior_choice& choice,
                             earth_prior& prior, sounding_likelihood& likelihood);

@@ -24,7 +24,7 @@
 
 #include <cstdint>
 
-#include "posterior.h"
+#include "posterior_earth.h"
 
 // xoshiro256** seeded by splitmix64: a stream per chain, the same on every
 // platform.

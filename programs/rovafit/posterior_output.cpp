@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "misfit_words.h"
+
 namespace {
 
 std::size_t at(int i) { return static_cast<std::size_t>(i); }
@@ -65,7 +67,7 @@ std::string posterior_summary(const posterior_result& r, const posterior_context
     s += "  RMS " + format("%.2f", c.best_rms) + " %, weighted misfit " + format("%.2f", per_reading) +
          " (chi-square per reading, error floor " + format("%g", c.error_floor) + " %)\n";
     if (!c.from_errors)
-        s += "  (the readings give no errors: each is taken as " + format("%g", c.error_floor) + " %)\n";
+        s += "  (no error of the readings weights the misfit: each is taken as " + format("%g", c.error_floor) + " %)\n";
     s += "mean earth of " + std::to_string(r.mean.nl) + " layers (means of the logs):\n" +
          earth_lines(r.mean);
     if (c.prior->sample_noise) s += "mean noise factor " + format("%.3f", r.noise_mean) + "\n";
@@ -150,4 +152,27 @@ std::string sampling_progress_line(long done, long total, double seconds)
                     " of " + std::to_string(total) + " earths";
     if (share > 0.02 && share < 1) s += "  " + format("%.0f", seconds * (1 - share) / share) + " s left";
     return s;
+}
+
+nlohmann::json posterior_document(const std::string& data, const std::string& report,
+                                  const std::string& form, array_kind array_type,
+                                  const layer_model& model, const nlohmann::json& posterior)
+{
+    auto number = [](float v) { return std::stod(shortest_text(v)); };
+    nlohmann::json resistivity = nlohmann::json::array(), depth = nlohmann::json::array(),
+                   thickness = nlohmann::json::array();
+    for (int i = 1; i <= model.nl; ++i) resistivity.push_back(number(model.r[at(i)]));
+    for (int k = 1; k < model.nl; ++k) {
+        depth.push_back(number(model.d[at(k)]));
+        thickness.push_back(number(model.d[at(k)] - (k > 1 ? model.d[at(k - 1)] : 0.0f)));
+    }
+    nlohmann::json doc;
+    doc["format"] = "rovafit";
+    doc["version"] = 1;
+    doc["files"] = {{"data", data}, {"report", report}, {"form", form}};
+    doc["array_type"] = array_digit(array_type);
+    doc["model"] = {{"layers", model.nl}, {"resistivity", resistivity}, {"depth", depth},
+                    {"thickness", thickness}};
+    doc["posterior"] = posterior;
+    return doc;
 }

@@ -29,5 +29,13 @@ std::string posterior_summary(const posterior_result& r, const posterior_context
 // The "posterior" part of the JSON document.
 nlohmann::json posterior_json(const posterior_result& r, const posterior_context& c);
 
+// The JSON document of rovafit --json with --posterior: format, version,
+// files and array_type as a fit's document has them, model the report's
+// (the earth of highest posterior as the report stores it), and the
+// posterior part under "posterior".
+nlohmann::json posterior_document(const std::string& data, const std::string& report,
+                                  const std::string& form, array_kind array_type,
+                                  const layer_model& model, const nlohmann::json& posterior);
+
 // "sampling  42 %  420000 of 1000000 earths  3 s left"
 std::string sampling_progress_line(long done, long total, double seconds);

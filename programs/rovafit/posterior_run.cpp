@@ -5,6 +5,7 @@
 #include <string>
 
 #include "file_save.h"
+#include "fit_document.h"
 #include "posterior_output.h"
 #include "posterior_sounding.h"
 #include "report_read.h"
@@ -16,10 +17,6 @@
 #include "worker_pool.h"
 
 namespace {
-
-// The least relative error the fit allows a reading (percent), which the
-// likelihood keeps too.
-constexpr double least_error_percent = 0.5;
 
 // The files of the posterior must be creatable and replace none of the files
 // read or written; "" or why not.
@@ -36,7 +33,7 @@ std::string check_posterior_outputs(const fit_options& o)
         if (is_standard_stream(out.name))
             return std::string(out.what) + " cannot go to standard output; give it a file name";
         if (!output_can_be_created(out.name, out.what, problem)) return problem;
-        for (const std::string* other : {&o.form, &o.data, &o.report, &o.table, &o.start})
+        for (const std::string* other : {&o.form, &o.data, &o.report, &o.table, &o.start, &o.json})
             if (!other->empty() && same_place(out.name, *other))
                 return std::string(out.what) + " " + out.name +
                        " is a file the run reads or writes; give it another name";
@@ -136,9 +133,17 @@ int posterior_run(const fit_options& o, const fit_request& request, std::ostream
     c.settings = &s;
     c.readings = static_cast<int>(likelihood.readings.size());
     c.from_errors = likelihood.from_errors;
-    c.error_floor = likelihood.from_errors ? least_error_percent : 100 * choice.assumed_error;
+    c.error_floor = 100 * likelihood.error_floor;
     c.best_rms = rms;
     c.threads = std::min(default_pool_threads(), s.chains);
+    if (!o.json.empty() &&
+        !output_save(fit_document_text(posterior_document(o.data, o.report, o.form,
+                                                          request.set.array_type, best,
+                                                          posterior_json(r, c))),
+                     o.json, "the JSON document", problem)) {
+        err << "rovafit: the JSON document " << o.json << " was not written (" << problem << ")\n";
+        status = 1;
+    }
     console << posterior_summary(r, c) << std::flush;
     if (r.stopped) {
         err << "rovafit: stopped after " << r.visited << " of " << s.total

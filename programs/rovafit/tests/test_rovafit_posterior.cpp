@@ -209,6 +209,24 @@ TEST(rovafit_posterior, a_stop_keeps_what_was_sampled)
     EXPECT_FALSE(std::filesystem::exists(o2.report));
 }
 
+// --json with --posterior: the model is the report's, the posterior part
+// under "posterior" with its counts, cells and samples.
+TEST(rovafit_posterior, json_document)
+{
+    temp_folder dir;
+    fit_options o = posterior_options(dir);
+    o.json = dir.file("post.json");
+    ASSERT_EQ(run(o).status, 0);
+    const nlohmann::json doc = nlohmann::json::parse(read_file(o.json));
+    EXPECT_EQ(doc["format"], "rovafit");
+    EXPECT_EQ(doc["array_type"], 3);
+    EXPECT_EQ(doc["files"]["report"], o.report);
+    ASSERT_TRUE(doc.contains("posterior"));
+    EXPECT_EQ(doc["posterior"]["cells"].size(), 100u);
+    EXPECT_EQ(doc["posterior"]["best"]["layers"], doc["model"]["layers"]);
+    EXPECT_EQ(doc["posterior"]["samples"].size(), lines_of(read_file(o.samples)).size() - 1);
+}
+
 // The JSON part holds what the files hold: the counts, the cells, the best
 // earth and the samples.
 TEST(rovafit_posterior, json_part)
