@@ -438,21 +438,23 @@ posterior_result sample_posterior(const earth_prior& prior, const misfit_fn& mis
     w.kept_per_chain = static_cast<std::size_t>(std::max(1, s.kept / std::max(1, s.cold_chains)));
 
     // the chains: the cold ones, then the tempered ones geometric up to the hottest
-    const earth_state start = prior_start(prior);
-    const double start_misfit = misfit(start);
+    // each from an earth of the prior drawn from its own stream, so that the
+    // scale reduction compares chains that started apart
+    const earth_state fallback = prior_start(prior);
     const int hot = s.chains - s.cold_chains;
     for (int i = 0; i < s.chains; ++i) {
         chain c;
-        c.earth = start;
-        c.misfit = start_misfit;
-        c.log_like = log_likelihood(start_misfit, start.log_noise, used_readings);
+        c.stream = make_stream(s.seed, static_cast<std::uint64_t>(i));
+        c.earth = draw_from_prior(prior, c.stream, fallback);
+        c.misfit = misfit(c.earth);
+        ++c.evaluations;
+        c.log_like = log_likelihood(c.misfit, c.earth.log_noise, used_readings);
         c.cold = i < s.cold_chains;
         const int level = i - s.cold_chains + 1;
         const double temperature = c.cold ? 1.0 : std::pow(s.hottest, static_cast<double>(level) / hot);
         c.beta = 1.0 / temperature;
         c.sizes.change *= std::sqrt(temperature);
         c.sizes.move *= std::sqrt(temperature);
-        c.stream = make_stream(s.seed, static_cast<std::uint64_t>(i));
         w.chains.push_back(std::move(c));
     }
     random_stream exchanges = make_stream(s.seed, static_cast<std::uint64_t>(s.chains));

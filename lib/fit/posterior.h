@@ -117,7 +117,8 @@ posterior_result sample_posterior(const earth_prior& prior, const misfit_fn& mis
 // The layer model (single precision) of an earth.
 layer_model layer_model_of(const earth_state& e);
 
-// An earth of the prior to start from: the fewest layers, the held
-// interfaces, free ones evenly in log depth, resistivities the geometric
-// mean of the bounds (held ones as held).
+// An earth of the prior to start from when none can be drawn: the fewest
+// layers, the held interfaces, free ones evenly in log depth, resistivities
+// the geometric mean of the bounds (held ones as held). Each chain starts
+// from an earth drawn from the prior with its own stream.
 earth_state prior_start(const earth_prior& prior);

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "posterior_steps.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -207,4 +210,32 @@ proposal propose(const earth_state& current, const earth_prior& prior, const ste
     }
     if (p.ok) p.ok = in_support(p.earth, prior);
     return p;
+}
+
+earth_state draw_from_prior(const earth_prior& prior, random_stream& r, const earth_state& fallback)
+{
+    const double log_depths = std::log(prior.depth_high / prior.depth_low);
+    const double log_rho_low = std::log(prior.rho_low), width = std::log(prior.rho_high / prior.rho_low);
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        earth_state e;
+        e.nl = prior.fewest + uniform_index(r, prior.most - prior.fewest + 1);
+        const int free = e.nl - 1 - static_cast<int>(prior.held_depths.size());
+        if (free < 0) continue;
+        std::vector<std::pair<double, bool>> interfaces;
+        for (double d : prior.held_depths) interfaces.push_back({d, true});
+        for (int k = 0; k < free; ++k)
+            interfaces.push_back({prior.depth_low * std::exp(uniform01(r) * log_depths), false});
+        std::sort(interfaces.begin(), interfaces.end());
+        for (std::size_t k = 0; k < interfaces.size(); ++k) {
+            e.depth[k + 1] = interfaces[k].first;
+            e.held[k + 1] = interfaces[k].second;
+        }
+        for (int i = 1; i <= e.nl; ++i)
+            e.log_rho[at(i)] = prior.held_rho[at(i)] > 0 ? std::log(prior.held_rho[at(i)])
+                                                         : log_rho_low + uniform01(r) * width;
+        if (prior.sample_noise)
+            e.log_noise = std::log(prior.noise_low) + uniform01(r) * std::log(prior.noise_high / prior.noise_low);
+        if (in_support(e, prior)) return e;
+    }
+    return fallback;
 }

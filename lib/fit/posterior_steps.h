@@ -67,3 +67,8 @@ proposal propose(const earth_state& current, const earth_prior& prior, const ste
 // least thickness between interfaces (the surface included), held
 // interfaces and resistivities in place.
 bool in_support(const earth_state& e, const earth_prior& prior);
+
+// An earth drawn from the prior (the count, the free depths and the free
+// resistivities; the earths that break the least thickness drawn again), or
+// fallback when a thousand draws keep none.
+earth_state draw_from_prior(const earth_prior& prior, random_stream& r, const earth_state& fallback);

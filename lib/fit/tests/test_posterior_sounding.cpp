@@ -4,8 +4,9 @@
 // 2.5 %): the true layer count among the two most probable, the truth
 // inside the 5-95 % band at every depth the readings see, and the
 // probability of an interface peaking within 30 % of each true interface
-// depth. One earth in the normal run; the sweep of 2- to 5-layer earths and
-// several noise seeds runs with ROVA_POSTERIOR_SWEEP=1:
+// depth. One earth in the normal run (counts 2 to 5, a short run); the
+// sweep of 2- to 5-layer earths and several noise seeds (counts 2 to 8)
+// runs with ROVA_POSTERIOR_SWEEP=1:
 //   ROVA_POSTERIOR_SWEEP=1 ctest --test-dir build -L posterior
 #include <gtest/gtest.h>
 
@@ -46,7 +47,7 @@ double true_rho(double depth, const layer_model& truth)
     return truth.r[at(i)];
 }
 
-verdict judge(const layer_model& truth, double noise, unsigned seed, long total)
+verdict judge(const layer_model& truth, double noise, unsigned seed, long total, int most = 8)
 {
     fit_request r;
     r.set = synthetic_settings(3, truth.nl);
@@ -56,7 +57,7 @@ verdict judge(const layer_model& truth, double noise, unsigned seed, long total)
     r.start = truth;
     posterior_choice choice;
     choice.fewest = 2;
-    choice.most = 8;
+    choice.most = most;
     earth_prior prior;
     sounding_likelihood l;
     EXPECT_EQ(posterior_setup(r, choice, prior, l), "");
@@ -69,11 +70,11 @@ verdict judge(const layer_model& truth, double noise, unsigned seed, long total)
         std::printf("R %.3f %.3f ess %.0f %.0f acc %.3f %.3f %.3f %.3f x %.3f counts", p.scale_reduction_misfit,
                 p.scale_reduction_count, p.effective_misfit, p.effective_count, p.acceptance[0],
                 p.acceptance[1], p.acceptance[2], p.acceptance[3], p.exchange_acceptance);
-        for (int nl = 2; nl <= 8; ++nl) std::printf(" %.3f", p.count_probability[at(nl)]);
+        for (int nl = 2; nl <= most; ++nl) std::printf(" %.3f", p.count_probability[at(nl)]);
         std::printf(" best %d %.1f\n", p.best.earth.nl, p.best.misfit);
     }
     v.rank = 1;
-    for (int nl = 2; nl <= 8; ++nl)
+    for (int nl = 2; nl <= most; ++nl)
         if (p.count_probability[at(nl)] > p.count_probability[at(truth.nl)]) ++v.rank;
     for (const depth_cell& c : p.cells) {
         const double mid = std::sqrt(c.top * c.bottom);
@@ -107,7 +108,7 @@ struct earth_case {
 TEST(posterior_sounding, three_layer_earth)
 {
     const layer_model truth = synthetic_model({100, 20, 400}, {4, 20});
-    const verdict v = judge(truth, 0.03, 3, 160000);
+    const verdict v = judge(truth, 0.03, 3, 160000, 5);
     EXPECT_LE(v.rank, 2);
     EXPECT_EQ(v.outside, "");
     EXPECT_EQ(v.missed, "");

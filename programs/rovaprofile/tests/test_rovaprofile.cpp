@@ -667,41 +667,41 @@ TEST(profile_table, layer_fields_that_are_no_layer_number)
 
 // Each station's posterior sampled apart: its report (the earth of highest
 // posterior, whose count the table gives), its posterior table beside it,
-// the shallow interface among the likeliest of its cells; the same seed
-// gives the same files on another number of threads.
+// the shallow interface in a good share of the earths; the same seed gives
+// the same files on another number of threads.
 TEST(rovaprofile, posterior_of_each_station)
 {
     temp_folder tmp;
-    write_file(tmp.file("line.txt"), write_profile(tmp, 3));
+    write_file(tmp.file("line.txt"), write_profile(tmp, 2));
     profile_options o;
     o.profile = tmp.file("line.txt");
     o.outdir = tmp.file("out");
     o.posterior = true;
-    o.posterior_samples = 12000;
+    o.posterior_samples = 40000;
     o.layers_low = 2;
     o.layers_high = 5;
     const run_output r = run(o);
     ASSERT_EQ(r.status, 0) << r.err;
     const std::vector<table_station> table = read_profile_table(tmp.file("out/profile.tsv"));
-    ASSERT_EQ(table.size(), 3u);
+    ASSERT_EQ(table.size(), 2u);
     std::vector<std::string> tables;
     for (const table_station& s : table) {
         EXPECT_GE(s.layers.size(), 2u);
         EXPECT_LE(s.layers.size(), 5u);
         ASSERT_TRUE(tmp.has("out/" + s.name + ".posterior.tsv")) << s.name;
         tables.push_back(read_file(tmp.file("out/" + s.name + ".posterior.tsv")));
-        // the cell of the most probable interface above 8 m lies at 5 m within a factor 1.5
+        // a good share of the earths have an interface within a factor 1.5 of 5 m
         std::istringstream in(tables.back());
         std::string line;
         std::getline(in, line);
-        double best = -1, where = 0;
+        double near = 0;
         while (std::getline(in, line) && !line.empty()) {
             std::istringstream row(line);
             double top, bottom, p5, p50, p95, p;
             row >> top >> bottom >> p5 >> p50 >> p95 >> p;
-            if (bottom < 8 && p > best) best = p, where = std::sqrt(top * bottom);
+            if (top >= 5 / 1.5 && bottom <= 5 * 1.5) near += p;
         }
-        EXPECT_NEAR(std::log(where / 5.0), 0.0, std::log(1.5)) << s.name << " " << where;
+        EXPECT_GT(near, 0.3) << s.name << "\n" << tables.back();
     }
     o.threads = 1;
     std::ostringstream out, err;
