@@ -130,9 +130,24 @@ void draw_count_inset(cairo_t* cr, const figure_data& f, const figure_layout& l)
             last = std::max(last, nl);
         }
     if (first > last) return;
-    const double em = l.em, bar = 1.3 * em, gap = 0.35 * em;
+    const double em = l.em, bar = 0.9 * em, gap = 0.25 * em;
     const double width = (last - first + 1) * (bar + gap) + gap, height = 5.5 * em;
-    const double x0 = l.right - width - 0.6 * em, y0 = l.top + 0.6 * em;
+    // the first corner of the plot the legend does not take: upper right,
+    // upper left, lower left, lower right
+    const double pad = 0.6 * em;
+    const double corners[4][2] = {{l.right - width - pad, l.top + pad},
+                                  {l.left + pad, l.top + pad},
+                                  {l.left + pad, l.bottom - height - pad},
+                                  {l.right - width - pad, l.bottom - height - pad}};
+    double x0 = corners[0][0], y0 = corners[0][1];
+    for (const auto& c : corners) {
+        const bool covered = l.legend_inside && c[0] < l.legend_right && c[0] + width > l.legend_left &&
+                             c[1] < l.legend_bottom && c[1] + height > l.legend_top;
+        if (covered) continue;
+        x0 = c[0];
+        y0 = c[1];
+        break;
+    }
     cairo_save(cr);
     set(cr, white);
     cairo_rectangle(cr, x0, y0, width, height);

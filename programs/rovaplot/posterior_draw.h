@@ -15,5 +15,6 @@
 // Under the readings' markers, within the plot's clip.
 void draw_posterior(cairo_t* cr, const figure_data& f, const figure_layout& l);
 
-// The inset of the layer counts, over everything, in the plot's upper right.
+// The inset of the layer counts, over everything, in a corner of the plot
+// the legend leaves free (the upper right first).
 void draw_count_inset(cairo_t* cr, const figure_data& f, const figure_layout& l);
