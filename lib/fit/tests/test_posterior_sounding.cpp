@@ -107,6 +107,9 @@ struct earth_case {
 
 TEST(posterior_sounding, three_layer_earth)
 {
+#ifdef ROVA_SANITIZED
+    GTEST_SKIP() << "the sanitizer build leaves this earth to the other builds";
+#endif
     const layer_model truth = synthetic_model({100, 20, 400}, {4, 20});
     const verdict v = judge(truth, 0.03, 3, 160000, 5);
     EXPECT_LE(v.rank, 2);

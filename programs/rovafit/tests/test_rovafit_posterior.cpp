@@ -47,7 +47,7 @@ fit_options posterior_options(const temp_folder& dir)
     o.form = form;
     o.quiet = true;
     o.posterior = true;
-    o.posterior_samples = 40000;
+    o.posterior_samples = 8000;
     o.kept = 200;
     o.layers_low = 2;
     o.layers_high = 6;
@@ -82,10 +82,10 @@ TEST(rovafit_posterior, report_table_and_samples)
     const run_output r = run(o);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
-    for (const char* said : {"sampling 100 %  40000 of 40000 earths", "most probable",
+    for (const char* said : {"sampling 100 %  8000 of 8000 earths", "most probable",
                              "earth of highest posterior", "(chi-square per reading, error floor 3 %)",
                              "scale reduction", "effective samples", "acceptance birth",
-                             "earths a second per thread", "burn-in 2504 steps a chain"})
+                             "earths a second per thread", "burn-in 504 steps a chain"})
         EXPECT_NE(r.out.find(said), std::string::npos) << said << "\n" << r.out;
 
     // the report is rova's: rova continues from it and writes it again

@@ -677,7 +677,13 @@ TEST(rovaprofile, posterior_of_each_station)
     o.profile = tmp.file("line.txt");
     o.outdir = tmp.file("out");
     o.posterior = true;
+#ifdef ROVA_SANITIZED
+    o.posterior_samples = 4000;
+    const bool check_depth = false;
+#else
     o.posterior_samples = 40000;
+    const bool check_depth = true;
+#endif
     o.layers_low = 2;
     o.layers_high = 5;
     const run_output r = run(o);
@@ -701,7 +707,9 @@ TEST(rovaprofile, posterior_of_each_station)
             row >> top >> bottom >> p5 >> p50 >> p95 >> p;
             if (top >= 5 / 1.5 && bottom <= 5 * 1.5) near += p;
         }
-        EXPECT_GT(near, 0.3) << s.name << "\n" << tables.back();
+        if (check_depth) {
+            EXPECT_GT(near, 0.3) << s.name << "\n" << tables.back();
+        }
     }
     o.threads = 1;
     std::ostringstream out, err;
