@@ -37,12 +37,17 @@ fit_result sample_station(const profile_options& o, const fit_request& request,
     s.total = o.posterior_samples;
     s.seed = o.seed;
     s.threads = 1;
+    s.cancel = request.cancel;
     const posterior_result r = sample_sounding_posterior(prior, likelihood, s);
+    fit_result f;
+    if (r.stopped) {  // a station a stop cut short is not sampled, like a fit cut short
+        f.cancelled = true;
+        return f;
+    }
     const std::string table = posterior_table_name(report);
     std::string problem;
     if (!output_save(posterior_table_text(r), table, "the posterior table", problem))
         throw std::runtime_error("the posterior table " + table + " was not written (" + problem + ")");
-    fit_result f;
     f.model = layer_model_of(r.best.earth);
     f.used = static_cast<int>(likelihood.readings.size());
     f.chi_square = r.best.misfit;

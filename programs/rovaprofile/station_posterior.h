@@ -15,7 +15,9 @@
 std::string posterior_table_name(const std::string& report);
 
 // Samples request's posterior and writes its table beside report; the
-// result holds the earth as its model, its RMS and the readings used.
+// result holds the earth as its model and the readings used. When
+// request.cancel stops the sampling, nothing is written and the result is
+// cancelled (the station left unfitted, as a fit cut short).
 // Throws std::runtime_error with the reason when the station cannot be
 // sampled or the table not written.
 fit_result sample_station(const profile_options& o, const fit_request& request,
