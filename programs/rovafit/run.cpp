@@ -473,9 +473,12 @@ int rovafit_run(const fit_options& o, std::ostream& out, std::ostream& err,
             stage_done("ranges");
         }
 
-        summary.seconds = seconds_since(started);
-        // 7 the document, the console table, and what a stop left out
+        // 7 the guide lines (a trial fit of segment factors among them), then the
+        // document, the console table, and what a stop left out; the time
+        // printed includes the guide's fit
         const std::string guide = guidance_lines({&summary, request.shift_segments, &request});
+        stage_done("guidance");
+        summary.seconds = seconds_since(started);
         if (!o.json.empty()) {
             fit_run_results results;
             results.summary = &summary;

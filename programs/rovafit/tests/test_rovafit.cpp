@@ -231,7 +231,7 @@ TEST(rovafit_run, times_of_the_run_and_of_its_stages)
             stages += std::stod(line.substr(number + 1, end - number - 1));
             names.push_back(line.substr(6, number - 6));
         }
-    EXPECT_EQ(names, (std::vector<std::string>{"files read and checked", "fit", "report written", "ranges"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"files read and checked", "fit", "report written", "ranges", "guidance"}));
     const std::size_t iterations = r.out.rfind(" iterations, ");
     ASSERT_NE(iterations, std::string::npos) << r.out;
     const double whole = std::stod(r.out.substr(iterations + 13));
