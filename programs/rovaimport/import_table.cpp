@@ -599,6 +599,179 @@ std::string chosen_station(const std::string& file, const column_map& m, const s
     return found.empty() ? "" : found[0];
 }
 
+// The columns of a table and where its readings begin.
+struct table_columns {
+    column_map m;
+    std::size_t first = 0;   // the first row after the header
+    std::string file_title;  // the title row above the header, "" when none
+};
+
+// The columns: from the header, or from --columns (a header then skipped).
+// Columns beyond the header or the list are not used, but are named in
+// messages.
+table_columns read_columns(const std::string& name, const csv_table& t, const import_request& req, char decimal)
+{
+    table_columns c;
+    if (req.have_columns) {
+        c.m = columns_from_list(req.columns);
+        if (is_header_row(t.rows[0], c.m, decimal)) c.first = 1;
+    } else {
+        std::size_t header = 0;
+        c.m = columns_from_header(name, t, decimal, header);
+        c.first = header + 1;
+        if (header > 0) c.file_title = title_of_row(t.rows[0]);
+    }
+    std::size_t widest = 0;
+    for (const csv_row& r : t.rows) widest = std::max(widest, r.fields.size());
+    while (c.m.labels.size() < widest) {
+        c.m.labels.push_back("column " + std::to_string(c.m.labels.size() + 1));
+        c.m.factor.push_back(1.0);
+    }
+    return c;
+}
+
+// What each row is read as: the columns of the geometry and the values.
+struct reading_columns {
+    std::vector<column_role> geometry;
+    std::vector<value_pair> pairs;
+};
+
+// The array and the columns it needs, the values and the chargeabilities'
+// unit, set in out.
+reading_columns choose_readings(const std::string& name, const column_map& m, const import_request& req,
+                                import_result& out)
+{
+    out.units = m.units;
+    out.array = choose_array(name, m, req.array);
+    reading_columns kind;
+    kind.geometry = geometry_roles(out.array, m);
+    require_columns(name, out.array, kind.geometry, m);
+    std::vector<column_role> value = value_roles(name, m);
+    bool divided = value.size() == 2;
+    kind.pairs = value_pairs(name, m, value);
+    out.pairs = pair_labels(m, kind.pairs);
+    sounding_data& d = out.data;
+    d.input_type = value[0] == column_role::rhoa ? 2 : 1;
+    d.array_type = out.array == import_array::pole_pole       ? array_kind::pole_pole
+                   : out.array == import_array::dipole_dipole ? array_kind::dipole_dipole
+                   : out.array == import_array::four_pole     ? array_kind::four_pole
+                                                              : array_kind::symmetric;
+    out.values = values_text(d.input_type, divided);
+    if (m.has(column_role::chargeability))
+        if (std::string p = chargeability_unit(m.ip_units, m.ip_given, req.ip_unit_given, req.ip_unit_asked,
+                                               d.ma_unit);
+            !p.empty())
+            throw_file_error(name, p);
+    return kind;
+}
+
+// The reading of one row: its geometry, which must read, and the values
+// that can be used. False, with a warning when no value of the row did,
+// for a row that gives no reading.
+bool read_row(const std::string& name, const csv_row& row, const column_map& m, const reading_columns& kind,
+              char decimal, left_out_values& bad, pending_reading& p)
+{
+    import_result& out = bad.out;
+    const sounding_data& d = out.data;
+    p.line = row.line;
+    std::size_t k = 0;
+    for (column_role g : kind.geometry) p.geometry[k++] = field_number(name, row, m.of(g), m, decimal);
+    if (out.array == import_array::wenner) {
+        float a = p.geometry[0];
+        p.geometry[0] = 1.5f * a;
+        p.geometry[1] = 0.5f * a;
+        k = 2;
+    }
+    p.value_index = k;
+    sounding_row probe = p.geometry;
+    probe[k] = 1;
+    if (std::string why = measurement_problem(d.array_type, sounding_measurement(2, d.array_type, probe.data()));
+        !why.empty())
+        throw_at_columns(name, row.line, kind.geometry, m, why);
+    int warned = out.left_out;
+    row_values(row, m, kind.pairs, d, decimal, p, bad);
+    row_chargeabilities(row, m, decimal, d.ma_unit, p.ma_values, bad);
+    if (!p.values.empty()) return true;
+    ++out.rows_left_out;
+    // A row whose values were each named needs no second warning.
+    if (warned == out.left_out) {
+        out.left_out_notes.push_back("line " + std::to_string(row.line) + " no value");
+        out.warnings.push_back(name + ", line " + std::to_string(row.line) +
+                               ": the row has no reading; it is left out");
+    }
+    return false;
+}
+
+// The readings of the rows from first on (of the station asked for, when
+// one is), in the order of the file, merged by geometry when asked; a value
+// that cannot be used is left out. Throws when none is left or more than a
+// sounding holds.
+std::vector<pending_reading> read_rows(const std::string& name, const csv_table& t, const table_columns& c,
+                                       const reading_columns& kind, const std::vector<std::string>& stations,
+                                       const import_request& req, char decimal, import_result& out)
+{
+    left_out_values bad{name, req.strict, out};
+    std::vector<pending_reading> rows;
+    for (std::size_t i = c.first; i < t.rows.size(); ++i) {
+        if (!req.station.empty() && stations[i - c.first] != req.station) continue;
+        pending_reading p;
+        if (read_row(name, t.rows[i], c.m, kind, decimal, bad, p)) rows.push_back(std::move(p));
+    }
+    if (req.merge_repeats) rows = merged_by_geometry(std::move(rows), out.merged);
+    if (rows.empty()) throw_file_error(name, "no reading can be used");
+    if (rows.size() > static_cast<std::size_t>(max_measurements))
+        throw_line_error(name, rows[static_cast<std::size_t>(max_measurements)].line,
+                         "reading " + std::to_string(max_measurements + 1) + "; a sounding holds at most " +
+                             std::to_string(max_measurements));
+    return rows;
+}
+
+// Each reading made of its repeats (the value and its error) added to the
+// sounding, with its chargeability when the table has them.
+void add_readings(const std::vector<pending_reading>& rows, const column_map& m, bool median, import_result& out)
+{
+    sounding_data& d = out.data;
+    for (const pending_reading& p : rows) {
+        sounding_row r = p.geometry;
+        float error = 0;
+        combine_repeats(p.values, median, r[p.value_index], error);
+        out.most_repeats = std::max(out.most_repeats, static_cast<int>(p.values.size()));
+        d.rows.push_back(r);
+        d.errors.push_back(error);
+        if (m.has(column_role::chargeability)) {
+            float ma = 0, ma_error = 0;
+            if (!p.ma_values.empty()) combine_chargeabilities(p.ma_values, ma, ma_error);
+            d.has_ma.push_back(!p.ma_values.empty());
+            d.ma.push_back(ma);
+            d.ma_errors.push_back(ma_error);
+        }
+        if (out.first_line == 0) out.first_line = p.line;
+        out.last_line = std::max(out.last_line, p.line);
+    }
+}
+
+// The title and notes of the file: where it is from, what was done.
+void add_notes(const std::string& name, const csv_table& t, const table_columns& c,
+               const std::vector<std::string>& stations, const import_request& req, import_result& out)
+{
+    sounding_data& d = out.data;
+    d.title = !req.title.empty() ? req.title : !c.file_title.empty() ? c.file_title : base_name(name);
+    std::string from = "Imported from " + base_name(name) + ", " + line_span(out.first_line, out.last_line);
+    if (!out.station.empty()) from += ", station " + out.station;
+    if (std::string date = first_value(t, c.first, c.m.of(column_role::date), stations, req.station); !date.empty())
+        from += ", date " + date;
+    d.notes.push_back(from);
+    std::string what = array_title(out.array) + " array, " + out.values;
+    if (out.most_repeats > 1)
+        what += std::string(", ") + (req.median ? "median" : "mean") + " of repeats, spread as error";
+    if (out.array == import_array::wenner) what += "; a as AB/2 = 1.5 a, MN/2 = 0.5 a";
+    if (c.m.has(column_role::chargeability)) what += std::string("; chargeability in ") + ip_unit_name(d.ma_unit);
+    if (!c.m.converted_units.empty()) what += "; units: " + joined(c.m.converted_units);
+    d.notes.push_back(what);
+    if (out.left_out || out.rows_left_out)
+        d.notes.push_back("Left out: " + joined(out.left_out_notes));
+}
+
 }  // namespace
 
 bool read_number(std::string_view text, char decimal, float& out, std::string& problem)
@@ -721,135 +894,16 @@ char decimal_of_numbers(const std::string& name, const csv_table& t)
 import_result import_table(const std::string& name, const csv_table& t, const import_request& req)
 {
     if (t.rows.empty()) throw_file_error(name, "the file is empty (it has no line with content)");
-    char decimal = req.decimal ? req.decimal : decimal_of_numbers(name, t);
-
-    // 1 the columns: from the header, or from --columns (a header then skipped)
-    std::size_t first = 0;
-    column_map m;
-    std::string file_title;
-    if (req.have_columns) {
-        m = columns_from_list(req.columns);
-        if (is_header_row(t.rows[0], m, decimal)) first = 1;
-    } else {
-        std::size_t header = 0;
-        m = columns_from_header(name, t, decimal, header);
-        first = header + 1;
-        if (header > 0) file_title = title_of_row(t.rows[0]);
-    }
-    // Columns beyond the header or the list are not used, but are named in messages.
-    std::size_t widest = 0;
-    for (const csv_row& r : t.rows) widest = std::max(widest, r.fields.size());
-    while (m.labels.size() < widest) {
-        m.labels.push_back("column " + std::to_string(m.labels.size() + 1));
-        m.factor.push_back(1.0);
-    }
-
-    // 2 the array and the columns it needs; the values
     import_result out;
-    out.decimal = decimal;
-    out.units = m.units;
-    out.array = choose_array(name, m, req.array);
-    std::vector<column_role> geometry = geometry_roles(out.array, m);
-    require_columns(name, out.array, geometry, m);
-    std::vector<column_role> value = value_roles(name, m);
-    bool divided = value.size() == 2;
-    const std::vector<value_pair> pairs = value_pairs(name, m, value);
-    out.pairs = pair_labels(m, pairs);
-    sounding_data& d = out.data;
-    d.input_type = value[0] == column_role::rhoa ? 2 : 1;
-    d.array_type = out.array == import_array::pole_pole       ? array_kind::pole_pole
-                   : out.array == import_array::dipole_dipole ? array_kind::dipole_dipole
-                   : out.array == import_array::four_pole     ? array_kind::four_pole
-                                                              : array_kind::symmetric;
-    out.values = values_text(d.input_type, divided);
-    if (m.has(column_role::chargeability))
-        if (std::string p = chargeability_unit(m.ip_units, m.ip_given, req.ip_unit_given, req.ip_unit_asked,
-                                               d.ma_unit);
-            !p.empty())
-            throw_file_error(name, p);
-
-    // 3 the readings, in the order of the file: the geometry must read, a
-    // value that cannot be used is left out
-    if (first >= t.rows.size())
+    out.decimal = req.decimal ? req.decimal : decimal_of_numbers(name, t);
+    const table_columns columns = read_columns(name, t, req, out.decimal);
+    const reading_columns kind = choose_readings(name, columns.m, req, out);
+    if (columns.first >= t.rows.size())
         throw_file_error(name, "no readings follow the header on line " +
-                                   std::to_string(t.rows[first - 1].line));
-    const std::vector<std::string> stations = row_stations(t, first, m.of(column_role::station));
-    out.station = chosen_station(name, m, stations, req.station);
-    left_out_values bad{name, req.strict, out};
-    std::vector<pending_reading> rows;
-    for (std::size_t i = first; i < t.rows.size(); ++i) {
-        const csv_row& row = t.rows[i];
-        if (!req.station.empty() && stations[i - first] != req.station) continue;
-        pending_reading p;
-        p.line = row.line;
-        std::size_t k = 0;
-        for (column_role g : geometry) p.geometry[k++] = field_number(name, row, m.of(g), m, decimal);
-        if (out.array == import_array::wenner) {
-            float a = p.geometry[0];
-            p.geometry[0] = 1.5f * a;
-            p.geometry[1] = 0.5f * a;
-            k = 2;
-        }
-        p.value_index = k;
-        sounding_row probe = p.geometry;
-        probe[k] = 1;
-        if (std::string why = measurement_problem(d.array_type, sounding_measurement(2, d.array_type, probe.data()));
-            !why.empty())
-            throw_at_columns(name, row.line, geometry, m, why);
-        int warned = out.left_out;
-        row_values(row, m, pairs, d, decimal, p, bad);
-        row_chargeabilities(row, m, decimal, d.ma_unit, p.ma_values, bad);
-        if (p.values.empty()) {
-            ++out.rows_left_out;
-            // A row whose values were each named needs no second warning.
-            if (warned == out.left_out) {
-                out.left_out_notes.push_back("line " + std::to_string(row.line) + " no value");
-                out.warnings.push_back(name + ", line " + std::to_string(row.line) +
-                                       ": the row has no reading; it is left out");
-            }
-            continue;
-        }
-        rows.push_back(std::move(p));
-    }
-    if (req.merge_repeats) rows = merged_by_geometry(std::move(rows), out.merged);
-    if (rows.empty()) throw_file_error(name, "no reading can be used");
-    if (rows.size() > static_cast<std::size_t>(max_measurements))
-        throw_line_error(name, rows[static_cast<std::size_t>(max_measurements)].line,
-                         "reading " + std::to_string(max_measurements + 1) + "; a sounding holds at most " +
-                             std::to_string(max_measurements));
-    for (const pending_reading& p : rows) {
-        sounding_row r = p.geometry;
-        float error = 0;
-        combine_repeats(p.values, req.median, r[p.value_index], error);
-        out.most_repeats = std::max(out.most_repeats, static_cast<int>(p.values.size()));
-        d.rows.push_back(r);
-        d.errors.push_back(error);
-        if (m.has(column_role::chargeability)) {
-            float ma = 0, ma_error = 0;
-            if (!p.ma_values.empty()) combine_chargeabilities(p.ma_values, ma, ma_error);
-            d.has_ma.push_back(!p.ma_values.empty());
-            d.ma.push_back(ma);
-            d.ma_errors.push_back(ma_error);
-        }
-        if (out.first_line == 0) out.first_line = p.line;
-        out.last_line = std::max(out.last_line, p.line);
-    }
-
-    // 4 the title and notes of the file: where it is from, what was done
-    d.title = !req.title.empty() ? req.title : !file_title.empty() ? file_title : base_name(name);
-    std::string from = "Imported from " + base_name(name) + ", " + line_span(out.first_line, out.last_line);
-    if (!out.station.empty()) from += ", station " + out.station;
-    if (std::string date = first_value(t, first, m.of(column_role::date), stations, req.station); !date.empty())
-        from += ", date " + date;
-    d.notes.push_back(from);
-    std::string what = array_title(out.array) + " array, " + out.values;
-    if (out.most_repeats > 1)
-        what += std::string(", ") + (req.median ? "median" : "mean") + " of repeats, spread as error";
-    if (out.array == import_array::wenner) what += "; a as AB/2 = 1.5 a, MN/2 = 0.5 a";
-    if (m.has(column_role::chargeability)) what += std::string("; chargeability in ") + ip_unit_name(d.ma_unit);
-    if (!m.converted_units.empty()) what += "; units: " + joined(m.converted_units);
-    d.notes.push_back(what);
-    if (out.left_out || out.rows_left_out)
-        d.notes.push_back("Left out: " + joined(out.left_out_notes));
+                                   std::to_string(t.rows[columns.first - 1].line));
+    const std::vector<std::string> stations = row_stations(t, columns.first, columns.m.of(column_role::station));
+    out.station = chosen_station(name, columns.m, stations, req.station);
+    add_readings(read_rows(name, t, columns, kind, stations, req, out.decimal, out), columns.m, req.median, out);
+    add_notes(name, t, columns, stations, req, out);
     return out;
 }

@@ -101,6 +101,166 @@ void station_coordinates(const std::string& name, const csv_row& row, int x_col,
     s.y = y;
 }
 
+// Two stations whose files one folder cannot tell apart are refused.
+void check_station_names(const import_options& o, const std::vector<station_rows>& stations, const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (const station_rows& s : stations) names.push_back(s.name);
+    if (std::string a, b; names_equal_but_case(names, a, b) && folder_ignores_case(folder.string()))
+        throw file_error(o.csv + ": the stations " + a + " and " + b +
+                         " differ only in the case of their letters, which the folder " +
+                         (folder.empty() ? std::string(".") : folder.string()) +
+                         " does not tell apart: their files would be one");
+}
+
+// A file to be written: its name, its text and what it is, for messages.
+struct output {
+    std::string name, text, what;
+};
+
+// What the import of every station gives before anything is written.
+struct profile_outputs {
+    std::vector<output> files;               // the stations' files, then the form and the profile file
+    std::vector<std::string> station_lines;  // said once every file is in place
+    std::vector<profile_station> rows;       // the profile file's rows
+    settings form;                           // one form for all: the ranges of every station's
+    bool has_form = false;
+};
+
+profile_station profile_row(const station_rows& s, const std::string& file)
+{
+    profile_station p;
+    p.name = s.name;
+    p.position = s.position;
+    p.has_elevation = s.has_elevation;
+    p.elevation = s.elevation;
+    p.has_xy = s.has_xy;
+    p.x = s.x;
+    p.y = s.y;
+    p.data = file;
+    return p;
+}
+
+// The form settings of one station's readings taken into the one form:
+// the first station's, widened by each station after it, which must have
+// the same array and unit.
+void widen_form(const import_options& o, const station_rows& s, const import_result& r, profile_outputs& p)
+{
+    settings one;
+    std::string problem;
+    if (!import_form_settings(r.data, o.nlayer, one, problem))
+        throw file_error(o.csv + ": no form file written: station " + s.name + ": " + problem);
+    if (!p.has_form) {
+        p.form = one;
+        p.has_form = true;
+        return;
+    }
+    settings& form = p.form;
+    if (one.array_type != form.array_type || one.input_type != form.input_type)
+        throw file_error(o.csv + ": station " + s.name +
+                         " has another array or unit than the stations before it; one form file cannot serve them all");
+    form.xmin = std::min(form.xmin, one.xmin);
+    form.xmax = std::max(form.xmax, one.xmax);
+    form.ymin = std::min(form.ymin, one.ymin);
+    form.ymax = std::max(form.ymax, one.ymax);
+}
+
+// One station's readings: its data file, its row of the profile file, its
+// part of the form and the line that says what was written.
+void import_station(const import_options& o, const fs::path& folder, const station_rows& s, profile_outputs& p,
+                    std::ostream& err)
+{
+    import_request request = o.request;
+    if (request.title.empty()) request.title = s.name;
+    const import_result r = import_table(s.source, s.table, request);
+    for (const std::string& w : r.warnings) err << "rovaimport: warning: " << w << "\n";
+    const std::string file = s.name + ".crd";
+    for (const std::string& cut : sounding_text_cuts(r.data))
+        err << "rovaimport: warning: station " << s.name << ": " << cut << "\n";
+    p.files.push_back({(folder / file).string(), sounding_text(r.data), "the data file of station " + s.name});
+    p.rows.push_back(profile_row(s, file));
+    if (!o.form.empty()) widen_form(o, s, r, p);
+    std::ostringstream line;
+    line << (folder / file).string() << ": " << r.data.rows.size() << (r.data.rows.size() == 1 ? " reading from " : " readings from ")
+         << line_span(r.first_line, r.last_line) << " of " << s.source << ", station " << s.name
+         << " at " << s.position << " m\n";
+    p.station_lines.push_back(line.str());
+}
+
+// Every station's readings, one form for all and the profile file, each
+// file's text made before any is written.
+profile_outputs profile_files(const import_options& o, const std::vector<station_rows>& stations,
+                              const fs::path& folder, std::ostream& err)
+{
+    profile_outputs p;
+    for (const station_rows& s : stations) import_station(o, folder, s, p, err);
+    if (!o.form.empty()) {
+        const std::string form_file = fs::path(o.form).lexically_relative(folder.empty() ? "." : folder).string();
+        for (profile_station& row : p.rows) row.form = form_file.empty() ? o.form : form_file;
+        p.files.push_back({o.form, form_text(p.form), "the form file"});
+    }
+    p.files.push_back({o.data, profile_text(p.rows, o.crs), "the profile file"});
+    return p;
+}
+
+// No file is the CSV file, and no two are one.
+void check_distinct(const std::vector<output>& outputs, const std::string& csv)
+{
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        if (same_place(outputs[i].name, csv))
+            throw file_error(outputs[i].what + " " + outputs[i].name + " is the CSV file itself; it would be overwritten");
+        for (std::size_t j = 0; j < i; ++j)
+            if (same_place(outputs[i].name, outputs[j].name))
+                throw file_error(outputs[j].what + " and " + outputs[i].what + " are both " + outputs[i].name);
+    }
+}
+
+// Every file prepared before any is renamed into place, in a folder made
+// when it does not exist (taken away again when nothing could be written).
+// True when the folder was made.
+bool save_outputs(const std::vector<output>& outputs, const fs::path& folder)
+{
+    const fs::path made_top = make_profile_folder(folder);
+    const bool made = !made_top.empty();
+    for (const output& f : outputs) {
+        std::string problem;
+        if (!file_can_be_created(f.name, f.what, problem)) {
+            if (made) remove_made_folders(folder, made_top);
+            throw file_error(problem);
+        }
+    }
+    std::vector<pending_file> pending(outputs.size());
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        std::string problem;
+        if (!file_prepare(outputs[i].text, outputs[i].name, outputs[i].what, pending[i], problem)) {
+            for (std::size_t j = 0; j < i; ++j) file_discard(pending[j]);
+            if (made) remove_made_folders(folder, made_top);
+            throw file_error(outputs[i].what + " " + outputs[i].name + " was not written: " + problem);
+        }
+    }
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        std::string problem;
+        if (!file_commit(pending[i], problem)) {
+            for (std::size_t j = i + 1; j < outputs.size(); ++j) file_discard(pending[j]);
+            throw file_error(outputs[i].what + " " + outputs[i].name + " was not written: " + problem +
+                             (i > 0 ? " (the files before it were)" : ""));
+        }
+    }
+    return made;
+}
+
+void write_profile_summary(const import_options& o, const fs::path& folder, bool made, const profile_outputs& p,
+                           std::ostream& out)
+{
+    if (made) out << folder.string() << ": the folder did not exist and was made\n";
+    for (const std::string& line : p.station_lines) out << line;
+    out << o.data << ": a profile of " << p.rows.size() << " stations from " << p.rows.front().position
+        << " to " << p.rows.back().position << " m\n";
+    if (!o.form.empty())
+        out << o.form << ": distances " << p.form.xmin << " to " << p.form.xmax << " m, apparent resistivities "
+            << p.form.ymin << " to " << p.form.ymax << " ohm-m, " << o.nlayer << " layers\n";
+}
+
 }  // namespace
 
 std::vector<station_rows> split_stations(const std::string& name, const csv_table& t,
@@ -192,113 +352,10 @@ int import_profile(const import_options& o, const std::vector<station_rows>& sta
     if (same_place(o.csv, o.data))
         throw file_error("the profile file " + o.data + " is the CSV file itself; it would be overwritten");
     const fs::path folder = fs::path(o.data).parent_path();
-    std::vector<std::string> names;
-    for (const station_rows& s : stations) names.push_back(s.name);
-    if (std::string a, b; names_equal_but_case(names, a, b) && folder_ignores_case(folder.string()))
-        throw file_error(o.csv + ": the stations " + a + " and " + b +
-                         " differ only in the case of their letters, which the folder " +
-                         (folder.empty() ? std::string(".") : folder.string()) +
-                         " does not tell apart: their files would be one");
-
-    // 1 every station's readings, 2 one form for all, 3 every file prepared
-    // before any is renamed into place.
-    struct output {
-        std::string name, text, what;
-    };
-    std::vector<output> outputs;
-    std::vector<std::string> station_lines;  // said once every file is in place
-    std::vector<profile_station> rows;
-    settings form;
-    bool first = true;
-    for (const station_rows& s : stations) {
-        import_request request = o.request;
-        if (request.title.empty()) request.title = s.name;
-        const import_result r = import_table(s.source, s.table, request);
-        for (const std::string& w : r.warnings) err << "rovaimport: warning: " << w << "\n";
-        const std::string file = s.name + ".crd";
-        for (const std::string& cut : sounding_text_cuts(r.data))
-            err << "rovaimport: warning: station " << s.name << ": " << cut << "\n";
-        outputs.push_back({(folder / file).string(), sounding_text(r.data), "the data file of station " + s.name});
-        profile_station p;
-        p.name = s.name;
-        p.position = s.position;
-        p.has_elevation = s.has_elevation;
-        p.elevation = s.elevation;
-        p.has_xy = s.has_xy;
-        p.x = s.x;
-        p.y = s.y;
-        p.data = file;
-        rows.push_back(p);
-        if (!o.form.empty()) {
-            settings one;
-            std::string problem;
-            if (!import_form_settings(r.data, o.nlayer, one, problem))
-                throw file_error(o.csv + ": no form file written: station " + s.name + ": " + problem);
-            if (first) {
-                form = one;
-            } else {
-                if (one.array_type != form.array_type || one.input_type != form.input_type)
-                    throw file_error(o.csv + ": station " + s.name +
-                                     " has another array or unit than the stations before it; one form file cannot serve them all");
-                form.xmin = std::min(form.xmin, one.xmin);
-                form.xmax = std::max(form.xmax, one.xmax);
-                form.ymin = std::min(form.ymin, one.ymin);
-                form.ymax = std::max(form.ymax, one.ymax);
-            }
-            first = false;
-        }
-        std::ostringstream line;
-        line << (folder / file).string() << ": " << r.data.rows.size() << (r.data.rows.size() == 1 ? " reading from " : " readings from ")
-             << line_span(r.first_line, r.last_line) << " of " << s.source << ", station " << s.name
-             << " at " << s.position << " m\n";
-        station_lines.push_back(line.str());
-    }
-    if (!o.form.empty()) {
-        const std::string form_file = fs::path(o.form).lexically_relative(folder.empty() ? "." : folder).string();
-        for (profile_station& p : rows) p.form = form_file.empty() ? o.form : form_file;
-        outputs.push_back({o.form, form_text(form), "the form file"});
-    }
-    outputs.push_back({o.data, profile_text(rows, o.crs), "the profile file"});
-
-    for (std::size_t i = 0; i < outputs.size(); ++i) {
-        if (same_place(outputs[i].name, o.csv))
-            throw file_error(outputs[i].what + " " + outputs[i].name + " is the CSV file itself; it would be overwritten");
-        for (std::size_t j = 0; j < i; ++j)
-            if (same_place(outputs[i].name, outputs[j].name))
-                throw file_error(outputs[j].what + " and " + outputs[i].what + " are both " + outputs[i].name);
-    }
-    const fs::path made_top = make_profile_folder(folder);
-    const bool made = !made_top.empty();
-    for (const output& f : outputs) {
-        std::string problem;
-        if (!file_can_be_created(f.name, f.what, problem)) {
-            if (made) remove_made_folders(folder, made_top);
-            throw file_error(problem);
-        }
-    }
-    std::vector<pending_file> pending(outputs.size());
-    for (std::size_t i = 0; i < outputs.size(); ++i) {
-        std::string problem;
-        if (!file_prepare(outputs[i].text, outputs[i].name, outputs[i].what, pending[i], problem)) {
-            for (std::size_t j = 0; j < i; ++j) file_discard(pending[j]);
-            if (made) remove_made_folders(folder, made_top);
-            throw file_error(outputs[i].what + " " + outputs[i].name + " was not written: " + problem);
-        }
-    }
-    for (std::size_t i = 0; i < outputs.size(); ++i) {
-        std::string problem;
-        if (!file_commit(pending[i], problem)) {
-            for (std::size_t j = i + 1; j < outputs.size(); ++j) file_discard(pending[j]);
-            throw file_error(outputs[i].what + " " + outputs[i].name + " was not written: " + problem +
-                             (i > 0 ? " (the files before it were)" : ""));
-        }
-    }
-    if (made) out << folder.string() << ": the folder did not exist and was made\n";
-    for (const std::string& line : station_lines) out << line;
-    out << o.data << ": a profile of " << rows.size() << " stations from " << rows.front().position
-        << " to " << rows.back().position << " m\n";
-    if (!o.form.empty())
-        out << o.form << ": distances " << form.xmin << " to " << form.xmax << " m, apparent resistivities "
-            << form.ymin << " to " << form.ymax << " ohm-m, " << o.nlayer << " layers\n";
+    check_station_names(o, stations, folder);
+    const profile_outputs p = profile_files(o, stations, folder, err);
+    check_distinct(p.files, o.csv);
+    const bool made = save_outputs(p.files, folder);
+    write_profile_summary(o, folder, made, p, out);
     return 0;
 }

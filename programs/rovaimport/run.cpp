@@ -65,38 +65,28 @@ void save_files(const import_options& o, const std::string& data_text, const std
                          " (the data file " + o.data + " was)");
 }
 
-int import(const import_options& o, std::ostream& out, std::ostream& err)
+// The form file's settings for the readings of r, and its text; "" when
+// no form file is asked for.
+std::string form_of(const import_options& o, const std::string& csv_name, const import_result& r, settings& form)
 {
-    if (o.profile) {
-        if (same_place(o.csv, o.data))
-            throw file_error("the profile file " + o.data + " is the CSV file itself; it would be overwritten");
-        return import_profile(o, stations_of_input(o), out, err);
-    }
-    // 1 the table  2 the readings  3 the form  4 the files  5 what was written
-    check_names(o);
-    check_targets(o);
-    std::string csv_name;  // the file, and a workbook's sheet
-    csv_table table = read_input_table(o.csv, o.sheet, csv_name);
-    import_result r = import_table(csv_name, table, o.request);
-    for (const std::string& w : r.warnings) err << "rovaimport: warning: " << w << "\n";
+    if (o.form.empty()) return "";
+    std::string problem;
+    if (!import_form_settings(r.data, o.nlayer, form, problem))
+        throw file_error(csv_name + ": no form file written: " + problem);
+    return form_text(form);
+}
 
-    settings form;
-    std::string form_text_written;
-    if (!o.form.empty()) {
-        std::string problem;
-        if (!import_form_settings(r.data, o.nlayer, form, problem))
-            throw file_error(csv_name + ": no form file written: " + problem);
-        form_text_written = form_text(form);
-    }
+std::string plain(float v)
+{
+    std::ostringstream s;
+    s << v;
+    return s.str();
+}
 
-    for (const std::string& cut : sounding_text_cuts(r.data)) err << "rovaimport: warning: " << o.data << ": " << cut << "\n";
-    save_files(o, sounding_text(r.data), form_text_written);
-
-    auto plain = [](float v) {
-        std::ostringstream s;
-        s << v;
-        return s.str();
-    };
+// What was written: the readings, where they are from and what was done
+// with them.
+void write_summary(const import_options& o, const std::string& csv_name, const import_result& r, std::ostream& out)
+{
     std::size_t n = r.data.rows.size();
     out << o.data << ": " << n << (n == 1 ? " reading from " : " readings from ")
         << line_span(r.first_line, r.last_line) << " of " << csv_name << ", " << array_title(r.array)
@@ -124,11 +114,39 @@ int import(const import_options& o, std::ostream& out, std::ostream& err)
                                       (r.rows_left_out == 1 ? " row" : " rows") + " gave no reading"
                                 : "")
             << " (the warnings above name them)\n";
-    if (!o.form.empty())
-        out << o.form << ": distances " << plain(form.xmin) << " to " << plain(form.xmax)
-            << " m, apparent resistivities " << plain(form.ymin) << " to " << plain(form.ymax)
-            << " ohm-m, " << o.nlayer << " layers\n";
+}
+
+void write_form_summary(const import_options& o, const settings& form, std::ostream& out)
+{
+    out << o.form << ": distances " << plain(form.xmin) << " to " << plain(form.xmax)
+        << " m, apparent resistivities " << plain(form.ymin) << " to " << plain(form.ymax)
+        << " ohm-m, " << o.nlayer << " layers\n";
+}
+
+// One sounding: the table, its readings, the form, the files, what was written.
+int import_sounding(const import_options& o, std::ostream& out, std::ostream& err)
+{
+    check_names(o);
+    check_targets(o);
+    std::string csv_name;  // the file, and a workbook's sheet
+    const csv_table table = read_input_table(o.csv, o.sheet, csv_name);
+    const import_result r = import_table(csv_name, table, o.request);
+    for (const std::string& w : r.warnings) err << "rovaimport: warning: " << w << "\n";
+    settings form;
+    const std::string form_text_written = form_of(o, csv_name, r, form);
+    for (const std::string& cut : sounding_text_cuts(r.data)) err << "rovaimport: warning: " << o.data << ": " << cut << "\n";
+    save_files(o, sounding_text(r.data), form_text_written);
+    write_summary(o, csv_name, r, out);
+    if (!o.form.empty()) write_form_summary(o, form, out);
     return 0;
+}
+
+int import(const import_options& o, std::ostream& out, std::ostream& err)
+{
+    if (!o.profile) return import_sounding(o, out, err);
+    if (same_place(o.csv, o.data))
+        throw file_error("the profile file " + o.data + " is the CSV file itself; it would be overwritten");
+    return import_profile(o, stations_of_input(o), out, err);
 }
 
 }  // namespace
