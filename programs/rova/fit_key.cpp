@@ -91,7 +91,7 @@ bool fit_key(run_store& run, loop_state& st)
     request.set.nlayer = run.model.nl;  // the model's, after splits and merges
     request.snd = readings_in_use(run.snd);
     request.start = run.model;
-    request.held = held_of(st.held);
+    request.held = held_of(st.edits.held);
     const std::string problem = fit_problem(request);
     if (!problem.empty()) {
         if (st.messages) *st.messages << "rova: the model cannot be fitted: " << problem << std::endl;
@@ -165,7 +165,7 @@ bool fit_key(run_store& run, loop_state& st)
         return true;
     }
     hide_crosshair();
-    edit_to_model(run.model, out.result.model, st.map, st.held);
+    edit_to_model(run.model, out.result.model, st.map, st.edits.held);
     run.model.has_m = out.result.model.has_m;  // the staircase edits move r and d alone
     run.model.m_unit = out.result.model.m_unit;
     run.model.m = out.result.model.m;
@@ -178,7 +178,7 @@ bool fit_key(run_store& run, loop_state& st)
         if (i < nl) bound_r[static_cast<std::size_t>(i + 1)] = true;
         else bound_d[static_cast<std::size_t>(i - nl + 1)] = true;
     }
-    set_bound_marks(run.model, st.map, st.held, bound_r, bound_d);
+    set_bound_marks(run.model, st.map, st.edits.held, bound_r, bound_d);
     solve(run, st);
     return true;
 }

@@ -58,7 +58,7 @@ void resistivity_edit(run_store& run, loop_state& st)
     hide_crosshair();
     for (int k = 0; k <= run.model.nl - 1; ++k)
         if (layer_holds(run, k, st.pointer.depth))
-            edit_layer_resistivity(k, run.model, st.map, st.pointer, st.held);
+            edit_layer_resistivity(k, run.model, st.map, st.pointer, st.edits.held);
 }
 
 // The interface nearest to the pointer depth on the log scale moves there.
@@ -67,7 +67,7 @@ void depth_edit(run_store& run, loop_state& st)
     hide_crosshair();
     for (int k = 0; k <= run.model.nl - 2; ++k)
         if (interface_catches(run, k, st.pointer.depth))
-            edit_interface_depth(k, run.model, st.map, st.pointer, st.held);
+            edit_interface_depth(k, run.model, st.map, st.pointer, st.edits.held);
 }
 
 // H: the resistivity that a left-button rest here would edit is held or freed.
@@ -75,7 +75,7 @@ void hold_resistivity(run_store& run, loop_state& st)
 {
     for (int k = 0; k <= run.model.nl - 1; ++k)
         if (layer_holds(run, k, st.pointer.depth)) {
-            bool& held = st.held.r[static_cast<std::size_t>(k + 1)];
+            bool& held = st.edits.held.r[static_cast<std::size_t>(k + 1)];
             held = !held;
             toggle_resistivity_mark(k, run.model, st.map);
         }
@@ -86,7 +86,7 @@ void hold_depth(run_store& run, loop_state& st)
 {
     for (int k = 0; k <= run.model.nl - 2; ++k)
         if (interface_catches(run, k, st.pointer.depth)) {
-            bool& held = st.held.d[static_cast<std::size_t>(k + 1)];
+            bool& held = st.edits.held.d[static_cast<std::size_t>(k + 1)];
             held = !held;
             toggle_depth_mark(k, run.model, st.map);
         }
@@ -96,7 +96,7 @@ void hold_depth(run_store& run, loop_state& st)
 // reading in use stays in use: a misfit needs one.
 void mask_reading(run_store& run, loop_state& st, float px, float py)
 {
-    const int i = nearest_reading(run, st, px, py);
+    const int i = nearest_reading(run, st.map, px, py);
     if (i == 0) return;
     measurement& m = run.snd.m[static_cast<std::size_t>(i)];
     if (!m.masked && used_readings(run.snd) == 1) {
@@ -105,7 +105,7 @@ void mask_reading(run_store& run, loop_state& st, float px, float py)
     }
     hide_crosshair();
     m.masked = !m.masked;
-    toggle_mask_mark(run, st, i);
+    toggle_mask_mark(run, st.map, i);
     clear_rms(st);
     show_note(st, "READING" + fortran_i(i, 4) + (m.masked ? " MASKED" : " IN USE"), solve_note);
 }
@@ -130,13 +130,13 @@ void split_key(run_store& run, loop_state& st)
         show_note(st, "AT MOST 10 LAYERS", "");
         return;
     }
-    model_change before{run.model, st.held, ""};
+    model_change before{run.model, st.edits.held, ""};
     for (int k = 0; k <= run.model.nl - 1; ++k)
         if (layer_holds(run, k, st.pointer.depth)) {
             hide_crosshair();
-            if (!split_layer(k, run.model, st.held, st.map, st.pointer.depth)) return;
+            if (!split_layer(k, run.model, st.edits.held, st.map, st.pointer.depth)) return;
             before.what = "SPLIT OF " + std::to_string(k + 1);
-            st.history.push_back(before);
+            st.edits.history.push_back(before);
             clear_curve(run, st);
             show_note(st, "LAYER" + fortran_i(k + 1, 3) + " SPLIT", solve_note);
             return;
@@ -150,13 +150,13 @@ void join_key(run_store& run, loop_state& st)
         show_note(st, "AT LEAST 2 LAYERS", "");
         return;
     }
-    model_change before{run.model, st.held, ""};
+    model_change before{run.model, st.edits.held, ""};
     for (int k = 0; k <= run.model.nl - 2; ++k)
         if (interface_catches(run, k, st.pointer.depth)) {
             hide_crosshair();
-            if (!merge_interface(k, run.model, st.held, st.map)) return;
+            if (!merge_interface(k, run.model, st.edits.held, st.map)) return;
             before.what = "JOIN OF " + std::to_string(k + 1);
-            st.history.push_back(before);
+            st.edits.history.push_back(before);
             clear_curve(run, st);
             show_note(st, "INTERFACE" + fortran_i(k + 1, 2) + " MERGED", solve_note);
             return;
@@ -167,22 +167,22 @@ void join_key(run_store& run, loop_state& st)
 // of the number of layers is undone with the holds it had.
 void undo(run_store& run, loop_state& st)
 {
-    if (st.history.empty()) {
+    if (st.edits.history.empty()) {
         show_note(st, "NOTHING TO UNDO", "");
         return;
     }
     hide_crosshair();
-    const model_change& back = st.history.back();
+    const model_change& back = st.edits.history.back();
     if (back.model.nl == run.model.nl) {
-        edit_to_model(run.model, back.model, st.map, st.held);
+        edit_to_model(run.model, back.model, st.map, st.edits.held);
         // The chargeabilities go back with the model (F fits them too).
         run.model.has_m = back.model.has_m;
         run.model.m_unit = back.model.m_unit;
         run.model.m = back.model.m;
     } else
-        replace_staircase(run.model, st.held, back.model, back.held, st.map);
+        replace_staircase(run.model, st.edits.held, back.model, back.held, st.map);
     const std::string what = back.what;
-    st.history.pop_back();
+    st.edits.history.pop_back();
     clear_curve(run, st);
     show_note(st, "UNDID " + what, solve_note);
 }
@@ -192,23 +192,85 @@ void undo(run_store& run, loop_state& st)
 bool notice_waits(loop_state& st, int code)
 {
     const bool buttons = (code & (button_left | button_right)) != 0;
-    if (!st.notice.empty()) {
+    if (!st.texts.notice.empty()) {
         if (read_key() != 0 || buttons) {
             hide_notice(st);
-            st.notice_buttons = buttons;
+            st.texts.notice_buttons = buttons;
         }
         return true;
     }
-    if (st.notice_buttons && !buttons) st.notice_buttons = false;
-    return st.notice_buttons;
+    if (st.texts.notice_buttons && !buttons) st.texts.notice_buttons = false;
+    return st.texts.notice_buttons;
 }
 
 // The marks of the parts at a bound belong to the fitted model: any other
 // change of the model takes them away.
 void clear_bound_marks(const run_store& run, loop_state& st)
 {
-    if (st.held.bound_r == held_marks{}.bound_r && st.held.bound_d == held_marks{}.bound_d) return;
-    set_bound_marks(run.model, st.map, st.held, {}, {});
+    if (st.edits.held.bound_r == held_marks{}.bound_r && st.edits.held.bound_d == held_marks{}.bound_d) return;
+    set_bound_marks(run.model, st.map, st.edits.held, {}, {});
+}
+
+// The buttons: a left-button rest on the plot edits a resistivity, a
+// right-button rest a depth; the left button on SOLVE solves.
+void button_action(run_store& run, loop_state& st, float px, float py, int code)
+{
+    if (code == button_left && px < 500) {
+        take_pointer(st, px, py);
+        resistivity_edit(run, st);
+    }
+    if (code == button_right && px < 500) {
+        take_pointer(st, px, py);
+        depth_edit(run, st);
+    }
+    if (px > 550 && px < 635 && py > 150 && py < 180 && code == button_left) solve(run, st);
+}
+
+// The right button on QUIT.
+bool quit_chosen(float px, float py, int code)
+{
+    return px > 550 && px < 630 && py > 5 && py < 35 && code == button_right;
+}
+
+// Every change of the model can be undone: the model before it is kept.
+// The curve of the model before is taken off the screen until SOLVE.
+// True when the model changed.
+bool keep_edit(run_store& run, loop_state& st, const layer_model& before, const held_marks& held_before)
+{
+    if (same_model(before, run.model)) return false;
+    st.edits.history.push_back({before, held_before, edit_name(before, run.model)});
+    clear_bound_marks(run, st);
+    clear_curve(run, st);
+    return true;
+}
+
+// The keys, one a pass. H and D search as the buttons' edits do. False
+// when the window was closed or the program asked to stop during a fit.
+bool key_action(run_store& run, loop_state& st, float px, float py, bool edited)
+{
+    const int key = read_key();
+    // A key takes the note away, but for its request for SOLVE, which stays
+    // until SOLVE.
+    if (key != 0 || edited)
+        show_note(st, "", edited || st.texts.note[1] == solve_note ? solve_note : "");
+    const bool on_plot = px < 500;
+    const bool searches = key == 'H' || key == 'D' || key == 'S' || key == 'J';
+    if (on_plot && searches) take_pointer(st, px, py);
+    const layer_model before_key = run.model;
+    if (key == 'F') {
+        drop_keys('F');  // presses waiting before the fit begins ask for this one fit
+        const layer_model drawn = run.model;
+        if (!fit_key(run, st)) return false;
+        if (!same_model(drawn, run.model)) st.edits.history.push_back({drawn, st.edits.held, "FIT"});
+    }
+    if (key == 'H' && on_plot) hold_resistivity(run, st);
+    if (key == 'D' && on_plot) hold_depth(run, st);
+    if (key == 'M' && on_plot && py < 345) mask_reading(run, st, px, py);
+    if (key == 'S' && on_plot) split_key(run, st);
+    if (key == 'J' && on_plot) join_key(run, st);
+    if (key == 'U') undo(run, st);
+    if (key != 'F' && !same_model(before_key, run.model)) clear_bound_marks(run, st);
+    return true;
 }
 
 }  // namespace
@@ -229,60 +291,20 @@ bool fitting_pass(run_store& run, loop_state& st, loop_end& end)
     }
     if (notice_waits(st, code)) return true;
     const layer_model before = run.model;
-    const held_marks held_before = st.held;
-
-    if (code == button_left && px < 500) {
-        take_pointer(st, px, py);
-        resistivity_edit(run, st);
-    }
-    if (code == button_right && px < 500) {
-        take_pointer(st, px, py);
-        depth_edit(run, st);
-    }
-    if (px > 550 && px < 635 && py > 150 && py < 180 && code == button_left) solve(run, st);
-    if (px > 550 && px < 630 && py > 5 && py < 35 && code == button_right) {
+    const held_marks held_before = st.edits.held;
+    button_action(run, st, px, py, code);
+    if (quit_chosen(px, py, code)) {
         hold_stop_signals();  // before the display's own handlers are taken back
         end_graphics();
         end = loop_end::quit;
         return false;
     }
-
-    // Every change of the model can be undone: the model before it is kept.
-    // The curve of the model before is taken off the screen until SOLVE.
-    const bool edited = !same_model(before, run.model);
-    if (edited) {
-        st.history.push_back({before, held_before, edit_name(before, run.model)});
-        clear_bound_marks(run, st);
-        clear_curve(run, st);
+    const bool edited = keep_edit(run, st, before, held_before);
+    if (!key_action(run, st, px, py, edited)) {
+        end = loop_end::closed;
+        return false;
     }
-
-    // The keys, one a pass. H and D search as the buttons' edits do.
-    const int key = read_key();
-    // A key takes the note away, but for its request for SOLVE, which stays
-    // until SOLVE.
-    if (key != 0 || edited)
-        show_note(st, "", edited || st.note[1] == solve_note ? solve_note : "");
-    const bool on_plot = px < 500;
-    const bool searches = key == 'H' || key == 'D' || key == 'S' || key == 'J';
-    if (on_plot && searches) take_pointer(st, px, py);
-    const layer_model before_key = run.model;
-    if (key == 'F') {
-        drop_keys('F');  // presses waiting before the fit begins ask for this one fit
-        const layer_model drawn = run.model;
-        if (!fit_key(run, st)) {
-            end = loop_end::closed;
-            return false;
-        }
-        if (!same_model(drawn, run.model)) st.history.push_back({drawn, st.held, "FIT"});
-    }
-    if (key == 'H' && on_plot) hold_resistivity(run, st);
-    if (key == 'D' && on_plot) hold_depth(run, st);
-    if (key == 'M' && on_plot && py < 345) mask_reading(run, st, px, py);
-    if (key == 'S' && on_plot) split_key(run, st);
-    if (key == 'J' && on_plot) join_key(run, st);
-    if (key == 'U') undo(run, st);
-    if (key != 'F' && !same_model(before_key, run.model)) clear_bound_marks(run, st);
-    if (st.layers_text != fortran_i(run.model.nl, 6)) show_layer_count(st, run.model.nl);
+    if (st.texts.layers != fortran_i(run.model.nl, 6)) show_layer_count(st, run.model.nl);
     return true;
 }
 

@@ -216,10 +216,10 @@ void finish_screen(run_store& run, loop_state& st)
 
     observed_markers(run, st);
     for (int i = 1; i <= run.snd.n; ++i)
-        if (run.snd.m[static_cast<std::size_t>(i)].masked) toggle_mask_mark(run, st, i);
+        if (run.snd.m[static_cast<std::size_t>(i)].masked) toggle_mask_mark(run, st.map, i);
     draw_guide(run.guide, st.map);
     if (run.data_source == source_sounding) initial_model(s, run.model);
-    draw_staircase(run.model, st.map, st.held);
+    draw_staircase(run.model, st.map, st.edits.held);
     if (const std::array<std::string, 2> note = shift_note(run.snd); !note[0].empty())
         show_note(st, note[0], note[1]);
     else if (run.data_source == source_report)
@@ -229,9 +229,9 @@ void finish_screen(run_store& run, loop_state& st)
     cells_at(l.depth_row, l.label_column, "DEPTH:");
     cells_at(l.resi_row, l.label_column, "RESI.:");
     set_xor(1);
-    st.depth_text = st.resi_text = initial_readout;
-    cells_at(l.depth_row, l.value_column, st.depth_text);
-    cells_at(l.resi_row, l.value_column, st.resi_text);
+    st.texts.depth = st.texts.resi = initial_readout;
+    cells_at(l.depth_row, l.value_column, st.texts.depth);
+    cells_at(l.resi_row, l.value_column, st.texts.resi);
     set_xor(0);
     show_layer_count(st, run.model.nl);
 }
@@ -250,7 +250,7 @@ void solve(run_store& run, loop_state& st)
     sounding& snd = run.snd;
     const array_kind type = run.set.array_type;
     for (int i = 1; i <= snd.n; ++i)
-        st.previous[static_cast<std::size_t>(i)] = snd.m[static_cast<std::size_t>(i)].calculated;
+        st.curve.previous[static_cast<std::size_t>(i)] = snd.m[static_cast<std::size_t>(i)].calculated;
     reuse_flags reused{};
     solve_pass(make_forward_model(run.model), type, snd, reused);
     set_xor(1);
@@ -262,21 +262,21 @@ void solve(run_store& run, loop_state& st)
         const measurement& m = snd.m[at];
         const float xc = calculated_x(run, st, m);
         if (!reused[at]) calculated_marker(xc, m.calculated, st.map);
-        if (st.curve_shown && !st.curve_reused[at]) calculated_marker(xc, st.previous[at], st.map);
+        if (st.curve.shown && !st.curve.reused[at]) calculated_marker(xc, st.curve.previous[at], st.map);
     }
     set_xor(0);
-    st.curve_shown = true;
-    st.curve_reused = reused;
-    if (st.note[1] == solve_note) show_note(st, "", "");
+    st.curve.shown = true;
+    st.curve.reused = reused;
+    if (st.texts.note[1] == solve_note) show_note(st, "", "");
 
-    rms_misfit(snd, run.set.rms_method, st.rms);
+    rms_misfit(snd, run.set.rms_method, st.curve.rms);
 
     const screen_layout& l = st.layout;
     cells_at(l.rms_row, l.rms_label_column, "RMS(%):");
     set_xor(1);
-    if (!st.rms_text.empty()) cells_at(l.rms_row, l.rms_value_column, st.rms_text);
-    st.rms_text = fortran_f(st.rms, 6, 2);
-    cells_at(l.rms_row, l.rms_value_column, st.rms_text);
+    if (!st.texts.rms.empty()) cells_at(l.rms_row, l.rms_value_column, st.texts.rms);
+    st.texts.rms = fortran_f(st.curve.rms, 6, 2);
+    cells_at(l.rms_row, l.rms_value_column, st.texts.rms);
     set_xor(0);
 }
 
@@ -303,14 +303,14 @@ std::array<std::string, 2> shift_note(const sounding& snd)
     return {"SHIFTED MN/2:F", row};
 }
 
-int nearest_reading(const run_store& run, const loop_state& st, float px, float py)
+int nearest_reading(const run_store& run, const plot_mapping& map, float px, float py)
 {
     int nearest = 0;
     float best = 0;
     for (int i = 1; i <= run.snd.n; ++i) {
         const measurement& m = run.snd.m[static_cast<std::size_t>(i)];
         if (!marker_drawn(run.set, m)) continue;
-        const float dx = plot_x(st.map, m.spacing) - px, dy = plot_y(st.map, m.observed) - py;
+        const float dx = plot_x(map, m.spacing) - px, dy = plot_y(map, m.observed) - py;
         const float d2 = dx * dx + dy * dy;
         if (nearest == 0 || d2 < best) {
             nearest = i;
@@ -320,11 +320,11 @@ int nearest_reading(const run_store& run, const loop_state& st, float px, float 
     return nearest;
 }
 
-void toggle_mask_mark(const run_store& run, const loop_state& st, int i)
+void toggle_mask_mark(const run_store& run, const plot_mapping& map, int i)
 {
     const measurement& m = run.snd.m[static_cast<std::size_t>(i)];
     if (!marker_drawn(run.set, m)) return;
-    const float x = plot_x(st.map, m.spacing), y = plot_y(st.map, m.observed);
+    const float x = plot_x(map, m.spacing), y = plot_y(map, m.observed);
     set_xor(1);
     set_line_width(2);
     marker_outline(m, x, y);
@@ -342,8 +342,8 @@ void show_note(loop_state& st, const std::string& first, const std::string& seco
 {
     const screen_layout& l = st.layout;
     set_xor(1);
-    replace_cells(l.note_row, l.note_column, st.note[0], first);
-    replace_cells(l.note_row + 1, l.note_column, st.note[1], second);
+    replace_cells(l.note_row, l.note_column, st.texts.note[0], first);
+    replace_cells(l.note_row + 1, l.note_column, st.texts.note[1], second);
     set_xor(0);
 }
 
@@ -363,46 +363,46 @@ void show_notice(loop_state& st, const std::vector<std::string>& lines)
 {
     hide_notice(st);
     notice_cells(st.layout, lines);
-    st.notice = lines;
+    st.texts.notice = lines;
 }
 
 void hide_notice(loop_state& st)
 {
-    notice_cells(st.layout, st.notice);
-    st.notice.clear();
+    notice_cells(st.layout, st.texts.notice);
+    st.texts.notice.clear();
 }
 
 void clear_curve(run_store& run, loop_state& st)
 {
-    if (!st.curve_shown) return;
+    if (!st.curve.shown) return;
     sounding& snd = run.snd;
     set_xor(1);
     for (int i = 1; i <= snd.n; ++i) {
         const std::size_t at = static_cast<std::size_t>(i);
         measurement& m = snd.m[at];
-        if (!st.curve_reused[at]) calculated_marker(calculated_x(run, st, m), m.calculated, st.map);
+        if (!st.curve.reused[at]) calculated_marker(calculated_x(run, st, m), m.calculated, st.map);
         m.calculated = run.set.ymin / 10;
     }
     set_xor(0);
-    st.curve_shown = false;
+    st.curve.shown = false;
     clear_rms(st);
 }
 
 void clear_rms(loop_state& st)
 {
-    if (st.rms_text.empty()) return;
+    if (st.texts.rms.empty()) return;
     set_xor(1);
-    cells_at(st.layout.rms_row, st.layout.rms_value_column, st.rms_text);
+    cells_at(st.layout.rms_row, st.layout.rms_value_column, st.texts.rms);
     set_xor(0);
-    st.rms_text.clear();
+    st.texts.rms.clear();
 }
 
 void show_layer_count(loop_state& st, int nl)
 {
     const screen_layout& l = st.layout;
-    if (st.layers_text.empty()) cells_at(l.layers_row, l.rms_label_column, "LAYERS:");
+    if (st.texts.layers.empty()) cells_at(l.layers_row, l.rms_label_column, "LAYERS:");
     set_xor(1);
-    replace_cells(l.layers_row, l.rms_value_column, st.layers_text, fortran_i(nl, 6));
+    replace_cells(l.layers_row, l.rms_value_column, st.texts.layers, fortran_i(nl, 6));
     set_xor(0);
 }
 
@@ -410,8 +410,8 @@ void update_readouts(loop_state& st)
 {
     const screen_layout& l = st.layout;
     set_xor(1);
-    replace_cells(l.depth_row, l.value_column, st.depth_text, fortran_f(st.pointer.depth, 14, 4));
-    replace_cells(l.resi_row, l.value_column, st.resi_text,
+    replace_cells(l.depth_row, l.value_column, st.texts.depth, fortran_f(st.pointer.depth, 14, 4));
+    replace_cells(l.resi_row, l.value_column, st.texts.resi,
                   fortran_f(st.pointer.resistivity, 14, 4));
     set_xor(0);
 }

@@ -45,28 +45,45 @@ struct model_change {
 // no RMS of its own.
 inline const char* const solve_note = "SOLVE FOR THE RMS";
 
-// What the loop keeps from pass to pass besides the run's stores.
-struct loop_state {
-    screen_layout layout{};
-    plot_mapping map;
-    pointer_state pointer;
+// The texts in the character cells of the screen, each kept as it is drawn:
+// drawing it again by exclusive-or takes it away.
+struct screen_texts {
+    std::string depth, resi;              // the readout values
+    std::string rms;                      // the RMS value, empty before SOLVE
+    std::string layers;                   // the number of layers
+    std::array<std::string, 2> note;      // the two rows of the note beside the plot
+    std::vector<std::string> notice;      // the rows of the notice over the plot, until acknowledged
+    bool notice_buttons = false;          // the buttons that acknowledged it are still down
+};
+
+// The calculated curve on the screen, from the last SOLVE.
+struct shown_curve {
     std::array<float, max_measurements + 1> previous{};  // calculated values of the SOLVE before
-    std::string depth_text, resi_text;  // the readout values on the screen
-    std::string rms_text;               // the RMS value on the screen, empty before SOLVE
     float rms = 0;
     // Whether the calculated markers on the screen (those of the readings not
-    // taking over their predecessor's value, curve_reused) are the curve of
-    // the model drawn; false before SOLVE and after any change of the model.
-    bool curve_shown = false;
-    std::array<bool, max_measurements + 1> curve_reused{};
-    std::string layers_text;            // the number of layers on the screen
-    recovery_state recovery;  // the recovery file kept during the loop
-    held_marks held;          // the parts a fit holds, marked on the staircase
+    // taking over their predecessor's value, reused) are the curve of the
+    // model drawn; false before SOLVE and after any change of the model.
+    bool shown = false;
+    std::array<bool, max_measurements + 1> reused{};
+};
+
+// What the operator's changes of the model keep: the holds for a fit and
+// the models U goes back to.
+struct model_edits {
+    held_marks held;                    // the parts a fit holds, marked on the staircase
     std::vector<model_change> history;  // the model before each change, oldest first
-    std::array<std::string, 2> note;    // the two rows of the note on the screen
-    std::vector<std::string> notice;    // the rows of the notice on the screen, until acknowledged
-    bool notice_buttons = false;        // the buttons that acknowledged it are still down
-    std::ostream* messages = nullptr;   // where a refused fit says why (none: not said)
+};
+
+// What the loop keeps from pass to pass besides the run's stores.
+struct loop_state {
+    screen_layout layout{};            // where the texts and buttons stand
+    plot_mapping map;                  // the plot's world mapping
+    pointer_state pointer;             // the last pointer position on the plot
+    screen_texts texts;
+    shown_curve curve;
+    model_edits edits;
+    recovery_state recovery;           // the recovery file kept during the loop
+    std::ostream* messages = nullptr;  // where a refused fit says why (none: not said)
 };
 
 // The screen up to the buttons: world window, frame, axes and their numbers,
@@ -116,12 +133,12 @@ void hide_notice(loop_state& st);
 
 // The reading whose observed marker (one of those drawn, inside both ranges)
 // is the nearest to the world point (px, py); 0 when none is drawn.
-int nearest_reading(const run_store& run, const loop_state& st, float px, float py);
+int nearest_reading(const run_store& run, const plot_mapping& map, float px, float py);
 
 // The mark of a masked reading, drawn by exclusive-or over its observed
 // marker: the marker's outline drawn again, which takes it away but for its
 // fill, and a square around it. Drawn again, it is removed.
-void toggle_mask_mark(const run_store& run, const loop_state& st, int i);
+void toggle_mask_mark(const run_store& run, const plot_mapping& map, int i);
 
 // The note rows replaced by exclusive-or ("" leaves a row empty).
 void show_note(loop_state& st, const std::string& first, const std::string& second);

@@ -130,17 +130,17 @@ TEST(fitting_keys, hold_searches_as_the_button_edits)
         const std::vector<std::uint8_t> before = kit_framebuffer();
         ASSERT_TRUE(pass(run, st));
         for (int i = 1; i <= 5; ++i)
-            EXPECT_EQ(st.held.r[static_cast<std::size_t>(i)], i == r.layer) << r.px << " r" << i;
+            EXPECT_EQ(st.edits.held.r[static_cast<std::size_t>(i)], i == r.layer) << r.px << " r" << i;
         for (int k = 1; k <= 4; ++k)
-            EXPECT_EQ(st.held.d[static_cast<std::size_t>(k)], k == r.interface) << r.px << " d" << k;
+            EXPECT_EQ(st.edits.held.d[static_cast<std::size_t>(k)], k == r.interface) << r.px << " d" << k;
         if (r.layer || r.interface) {
             EXPECT_NE(kit_framebuffer(), before) << r.px << ": the mark is not drawn";
         }
         ASSERT_TRUE(pass(run, st));
         EXPECT_EQ(framebuffer_difference(kit_framebuffer(), before), "") << r.px;
-        EXPECT_TRUE(st.held.r == held_marks{}.r && st.held.d == held_marks{}.d) << r.px;
+        EXPECT_TRUE(st.edits.held.r == held_marks{}.r && st.edits.held.d == held_marks{}.d) << r.px;
         EXPECT_TRUE(same_model(run.model, hand_model()));
-        EXPECT_TRUE(st.history.empty());
+        EXPECT_TRUE(st.edits.history.empty());
         end_graphics();
     }
 }
@@ -212,12 +212,12 @@ TEST(fitting_keys, session_leaves_a_fresh_drawing)
         EXPECT_NE(fitted.r[1], drawn.r[1]);  // free
         EXPECT_NE(fitted.d[1], drawn.d[1]);
         EXPECT_NE(fitted.d[3], drawn.d[3]);
-        EXPECT_FALSE(st.rms_text.empty());
+        EXPECT_FALSE(st.texts.rms.empty());
         float rms_drawn = 0;
         sounding values = run.snd;
         report_values(run.set, drawn, values, rms_drawn);
-        EXPECT_LT(st.rms, rms_drawn);
-        const held_marks fit_held = st.held;
+        EXPECT_LT(st.curve.rms, rms_drawn);
+        const held_marks fit_held = st.edits.held;
         const std::vector<std::uint8_t> after_fit = kit_framebuffer();
 
         ASSERT_TRUE(pass(run, st));  // U
@@ -227,11 +227,11 @@ TEST(fitting_keys, session_leaves_a_fresh_drawing)
 
         for (int i = 0; i < 4; ++i) ASSERT_TRUE(pass(run, st));
         EXPECT_EQ(run.model.r[4], resistivity_at(map, 120));  // the hand wins
-        EXPECT_TRUE(st.held.r[4]);
-        EXPECT_TRUE(st.held.r[5]);
-        EXPECT_TRUE(st.held.d[2]);
+        EXPECT_TRUE(st.edits.held.r[4]);
+        EXPECT_TRUE(st.edits.held.r[5]);
+        EXPECT_TRUE(st.edits.held.d[2]);
         const layer_model result = run.model;
-        const held_marks held = st.held;
+        const held_marks held = st.edits.held;
         const std::vector<std::uint8_t> session = kit_framebuffer();
         EXPECT_FALSE(pass(run, st));
         end_graphics();
@@ -270,7 +270,7 @@ TEST(fitting_keys, undo_goes_back_to_the_first_model)
         if (!same_model(run.model, models.back())) models.push_back(run.model);
     }
     ASSERT_EQ(models.size(), 4u);
-    ASSERT_EQ(st.history.size(), 3u);
+    ASSERT_EQ(st.edits.history.size(), 3u);
     for (int back = 1; back <= 4; ++back) {
         ASSERT_TRUE(pass(run, st));
         const std::size_t expect = back <= 3 ? models.size() - 1 - static_cast<std::size_t>(back) : 0;
@@ -279,7 +279,7 @@ TEST(fitting_keys, undo_goes_back_to_the_first_model)
     ASSERT_TRUE(pass(run, st));
     ASSERT_TRUE(pass(run, st));
     EXPECT_TRUE(same_model(run.model, models[0]));
-    EXPECT_TRUE(st.history.empty());
+    EXPECT_TRUE(st.edits.history.empty());
     hide_crosshair();
     int differ = 0;
     for (int r = 0; r < kit_height(); ++r)
@@ -338,7 +338,7 @@ TEST(fitting_keys, fit_recovers_the_earth)
         EXPECT_NEAR(run.model.r[static_cast<std::size_t>(i)] / earth.r[static_cast<std::size_t>(i)], 1, 0.05) << "r" << i;
     for (int i = 1; i < earth.nl; ++i)
         EXPECT_NEAR(run.model.d[static_cast<std::size_t>(i)] / earth.d[static_cast<std::size_t>(i)], 1, 0.05) << "d" << i;
-    EXPECT_LT(st.rms, 0.5f * start_rms);
+    EXPECT_LT(st.curve.rms, 0.5f * start_rms);
 }
 
 // A model the engine cannot fit stays as it is and the loop says why: an RMS
@@ -392,12 +392,12 @@ TEST(fitting_keys, refused_fit_leaves_the_model)
         const std::string said = messages.str();
         EXPECT_EQ(said.rfind("rova: the model cannot be fitted: ", 0), 0u) << said;
         EXPECT_NE(said.find(r.reason), std::string::npos) << said;
-        EXPECT_FALSE(st.note[0].empty());
+        EXPECT_FALSE(st.texts.note[0].empty());
         ASSERT_TRUE(pass(run, st));
-        EXPECT_FALSE(st.note[0].empty());  // until the next key or change
+        EXPECT_FALSE(st.texts.note[0].empty());  // until the next key or change
         ASSERT_TRUE(pass(run, st));  // U names what it undid
-        EXPECT_EQ(st.note[0], r.before_f.empty() ? "NOTHING TO UNDO" : "UNDID RESI. 5");
-        EXPECT_TRUE(st.history.empty());  // the U undid the edit, if any
+        EXPECT_EQ(st.texts.note[0], r.before_f.empty() ? "NOTHING TO UNDO" : "UNDID RESI. 5");
+        EXPECT_TRUE(st.edits.history.empty());  // the U undid the edit, if any
         end_graphics();
     }
 }
@@ -453,7 +453,7 @@ TEST(fitting_keys, mask_leaves_a_reading_out)
         --without.n;
         float rms = 0;
         rms_misfit(without, 1, rms);
-        EXPECT_EQ(st.rms, rms);
+        EXPECT_EQ(st.curve.rms, rms);
         EXPECT_GT(run.snd.m[7].calculated, 0);  // computed and drawn all the same
 
         ASSERT_TRUE(pass(run, st));  // F
@@ -488,7 +488,7 @@ TEST(fitting_keys, mask_keeps_one_reading)
     start_screen(run, st, {at_reading(run, 1, 'M'), at_reading(run, 2, 'M')});
     ASSERT_TRUE(pass(run, st));
     EXPECT_FALSE(run.snd.m[1].masked);
-    EXPECT_EQ(st.note[0], "ONE READING MUST");
+    EXPECT_EQ(st.texts.note[0], "ONE READING MUST");
     ASSERT_TRUE(pass(run, st));
     EXPECT_FALSE(run.snd.m[2].masked);
     EXPECT_EQ(used_readings(run.snd), 2);
@@ -517,7 +517,7 @@ TEST(fitting_keys, split_merge_and_undo)
     ASSERT_TRUE(pass(run, st));
     hide_crosshair();
     const std::vector<std::uint8_t> held_screen = kit_framebuffer();
-    const held_marks first_held = st.held;
+    const held_marks first_held = st.edits.held;
 
     ASSERT_TRUE(pass(run, st));  // S
     const layer_model hand = hand_model();
@@ -527,10 +527,10 @@ TEST(fitting_keys, split_merge_and_undo)
     EXPECT_EQ(run.model.r[4], hand.r[4]);
     EXPECT_EQ(run.model.r[5], hand.r[4]);
     EXPECT_EQ(run.model.r[6], hand.r[5]);
-    EXPECT_TRUE(st.held.r[4] && st.held.r[5] && !st.held.r[6]);
-    EXPECT_EQ(st.note[0], "LAYER  4 SPLIT");
-    EXPECT_EQ(st.note[1], solve_note);
-    EXPECT_EQ(st.layers_text, "     6");
+    EXPECT_TRUE(st.edits.held.r[4] && st.edits.held.r[5] && !st.edits.held.r[6]);
+    EXPECT_EQ(st.texts.note[0], "LAYER  4 SPLIT");
+    EXPECT_EQ(st.texts.note[1], solve_note);
+    EXPECT_EQ(st.texts.layers, "     6");
 
     ASSERT_TRUE(pass(run, st));
     ASSERT_TRUE(pass(run, st));
@@ -541,14 +541,14 @@ TEST(fitting_keys, split_merge_and_undo)
     EXPECT_EQ(run.model.d[1], hand.d[1]);
     EXPECT_EQ(run.model.d[2], hand.d[3]);  // 7 m is gone
     EXPECT_EQ(run.model.r[2], hand.r[2]);  // 1.2-7 m is the longer step
-    EXPECT_TRUE(st.held.r[3] && st.held.r[4] && !st.held.r[2]);
+    EXPECT_TRUE(st.edits.held.r[3] && st.edits.held.r[4] && !st.edits.held.r[2]);
     const layer_model merged = run.model;
 
     ASSERT_TRUE(pass(run, st));  // F
     EXPECT_FALSE(same_model(run.model, merged));
     const layer_model fitted = run.model;
     EXPECT_EQ(run.model.r[3], merged.r[3]);  // held
-    EXPECT_EQ(st.history.size(), 4u);
+    EXPECT_EQ(st.edits.history.size(), 4u);
 
     ASSERT_TRUE(pass(run, st));
     EXPECT_TRUE(same_model(run.model, merged));
@@ -557,14 +557,14 @@ TEST(fitting_keys, split_merge_and_undo)
     ASSERT_TRUE(pass(run, st));
     ASSERT_TRUE(pass(run, st));
     EXPECT_TRUE(same_model(run.model, hand));
-    EXPECT_EQ(st.held.r, first_held.r);
-    EXPECT_EQ(st.held.d, first_held.d);
-    EXPECT_TRUE(st.history.empty());
+    EXPECT_EQ(st.edits.held.r, first_held.r);
+    EXPECT_EQ(st.edits.held.d, first_held.d);
+    EXPECT_TRUE(st.edits.history.empty());
     hide_crosshair();
     const std::vector<std::uint8_t> undone = kit_framebuffer();
     end_graphics();
     // The first screen, the curve of the fit's SOLVE taken away by the undo.
-    EXPECT_EQ(st.note[0], "UNDID SPLIT OF 4");
+    EXPECT_EQ(st.texts.note[0], "UNDID SPLIT OF 4");
     EXPECT_EQ(plot_difference(undone, fresh_screen(2, fitted, hand, first_held, {600, 300}, false, true)), "");
     EXPECT_EQ(plot_difference(undone, held_screen), "");  // no curve of another model left
 }
@@ -582,7 +582,7 @@ TEST(fitting_keys, split_and_merge_within_the_layer_counts)
     start_screen(ten, st, {{at_5, 200, 0, 'S'}});
     ASSERT_TRUE(pass(ten, st));
     EXPECT_EQ(ten.model.nl, 10);
-    EXPECT_EQ(st.note[0], "AT MOST 10 LAYERS");
+    EXPECT_EQ(st.texts.note[0], "AT MOST 10 LAYERS");
     end_graphics();
 
     run_store two = synthetic_run(1);
@@ -595,7 +595,7 @@ TEST(fitting_keys, split_and_merge_within_the_layer_counts)
                   {at_5, 200, 0, 'S'}, {600, 300, 0, 'F'}});
     ASSERT_TRUE(pass(two, st2));
     EXPECT_EQ(two.model.nl, 2);
-    EXPECT_EQ(st2.note[0], "AT LEAST 2 LAYERS");
+    EXPECT_EQ(st2.texts.note[0], "AT LEAST 2 LAYERS");
     ASSERT_TRUE(pass(two, st2));
     ASSERT_TRUE(pass(two, st2));
     EXPECT_EQ(two.model.d[1], depth_at(map, at_100));
@@ -665,16 +665,16 @@ TEST(fitting_keys, parts_at_a_bound_marked_after_the_fit)
     loop_state st;
     start_screen(run, st, {{600, 300, 0, 'F'}, {at_1_5, 250, button_left}, {at_1_5, 250, button_left}});
     ASSERT_TRUE(pass(run, st));
-    EXPECT_TRUE(st.held.bound_r[5]);
+    EXPECT_TRUE(st.edits.held.bound_r[5]);
     EXPECT_NEAR(run.model.r[5], 500, 5);
-    const held_marks bounds = st.held;
+    const held_marks bounds = st.edits.held;
     const layer_model fitted = run.model;
     hide_crosshair();
     const std::vector<std::uint8_t> marked = kit_framebuffer();
     ASSERT_TRUE(pass(run, st));
     ASSERT_TRUE(pass(run, st));
-    EXPECT_EQ(st.held.bound_r, held_marks{}.bound_r);
-    EXPECT_EQ(st.held.bound_d, held_marks{}.bound_d);
+    EXPECT_EQ(st.edits.held.bound_r, held_marks{}.bound_r);
+    EXPECT_EQ(st.edits.held.bound_d, held_marks{}.bound_d);
     hide_crosshair();
     const std::vector<std::uint8_t> edited = kit_framebuffer();
     const layer_model result = run.model;
@@ -688,10 +688,10 @@ TEST(fitting_keys, parts_at_a_bound_marked_after_the_fit)
     start_screen(fresh, fs, {});
     solve(fresh, fs);
     const std::vector<std::uint8_t> unmarked = kit_framebuffer();
-    set_bound_marks(fresh.model, low, fs.held, bounds.bound_r, bounds.bound_d);
+    set_bound_marks(fresh.model, low, fs.edits.held, bounds.bound_r, bounds.bound_d);
     EXPECT_EQ(plot_difference(kit_framebuffer(), marked), "");
     EXPECT_NE(plot_difference(kit_framebuffer(), unmarked), "") << "no mark drawn";
-    set_bound_marks(fresh.model, low, fs.held, {}, {});
+    set_bound_marks(fresh.model, low, fs.edits.held, {}, {});
     draw_staircase(fitted, low);
     draw_staircase(result, low);
     clear_curve(fresh, fs);  // the edit took the fit's curve away
@@ -738,29 +738,29 @@ TEST(fitting_keys, no_curve_or_rms_of_another_model)
             start_screen(run, st, script);
             ASSERT_TRUE(pass(run, st));
             ASSERT_TRUE(pass(run, st));
-            ASSERT_FALSE(st.rms_text.empty()) << what;
+            ASSERT_FALSE(st.texts.rms.empty()) << what;
             for (std::size_t i = 0; i <= r.change.size(); ++i) ASSERT_TRUE(pass(run, st)) << what;
-            EXPECT_TRUE(st.rms_text.empty()) << what;
-            EXPECT_EQ(st.curve_shown, r.curve_stays) << what;
-            EXPECT_EQ(st.note[1], solve_note) << what;
+            EXPECT_TRUE(st.texts.rms.empty()) << what;
+            EXPECT_EQ(st.curve.shown, r.curve_stays) << what;
+            EXPECT_EQ(st.texts.note[1], solve_note) << what;
             if (r.undo_note) {
-                EXPECT_EQ(st.note[0], r.undo_note) << what;
+                EXPECT_EQ(st.texts.note[0], r.undo_note) << what;
             }
-            EXPECT_EQ(st.layers_text, fortran_i(run.model.nl, 6)) << what;
+            EXPECT_EQ(st.texts.layers, fortran_i(run.model.nl, 6)) << what;
             for (int i = 1; i <= run.snd.n && !r.curve_stays; ++i)
                 EXPECT_EQ(run.snd.m[static_cast<std::size_t>(i)].calculated, run.set.ymin / 10) << what;
             hide_crosshair();
             const std::vector<std::uint8_t> cleared = kit_framebuffer();
             const layer_model changed = run.model;
-            const held_marks changed_held = st.held;
+            const held_marks changed_held = st.edits.held;
             ASSERT_TRUE(pass(run, st));
             ASSERT_TRUE(pass(run, st));  // SOLVE
-            EXPECT_TRUE(st.curve_shown) << what;
-            EXPECT_TRUE(st.note[1].empty()) << what;
+            EXPECT_TRUE(st.curve.shown) << what;
+            EXPECT_TRUE(st.texts.note[1].empty()) << what;
             sounding values = run.snd;
             float rms = 0;
             report_values(run.set, run.model, values, rms);
-            EXPECT_EQ(st.rms_text, fortran_f(rms, 6, 2)) << what;
+            EXPECT_EQ(st.texts.rms, fortran_f(rms, 6, 2)) << what;
             end_graphics();
             if (r.curve_stays) continue;
             run_store fresh = synthetic_run(monitor);

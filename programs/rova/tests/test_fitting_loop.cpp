@@ -77,16 +77,16 @@ TEST(fitting_loop, readouts_follow_the_pointer_inside_the_plot_side)
     loop_state st;
     start_screen(run, st, {at(50, 20), at(499.9f, 100), at(500, 200), at(30, 100)});
     ASSERT_TRUE(passes(run, st, 1));
-    EXPECT_EQ(st.depth_text, fortran_f(1.0, 14, 4));  // the corner reads xmin ...
-    EXPECT_EQ(st.resi_text, fortran_f(1.0, 14, 4));   // ... and ymin
+    EXPECT_EQ(st.texts.depth, fortran_f(1.0, 14, 4));  // the corner reads xmin ...
+    EXPECT_EQ(st.texts.resi, fortran_f(1.0, 14, 4));   // ... and ymin
     ASSERT_TRUE(passes(run, st, 1));
-    std::string at_499 = st.depth_text;
+    std::string at_499 = st.texts.depth;
     EXPECT_EQ(at_499, fortran_f(depth_at(st.map, 499.9f), 14, 4));
     ASSERT_TRUE(passes(run, st, 1));
-    EXPECT_EQ(st.depth_text, at_499);  // x = 500: unchanged
+    EXPECT_EQ(st.texts.depth, at_499);  // x = 500: unchanged
     ASSERT_TRUE(passes(run, st, 1));
     EXPECT_LT(depth_at(st.map, 30), 1.0f);  // left of the axis: below xmin, still shown
-    EXPECT_EQ(st.depth_text, fortran_f(depth_at(st.map, 30), 14, 4));
+    EXPECT_EQ(st.texts.depth, fortran_f(depth_at(st.map, 30), 14, 4));
     end_graphics();
 }
 
@@ -200,9 +200,9 @@ TEST(fitting_loop, buttons_take_their_own_button_only)
                            at(590, 165, button_left), at(590, 165, button_left),
                            at(590, 20, button_right), at(590, 20, button_right)});
     ASSERT_TRUE(passes(run, st, 4));
-    EXPECT_TRUE(st.rms_text.empty());
+    EXPECT_TRUE(st.texts.rms.empty());
     ASSERT_TRUE(passes(run, st, 2));
-    EXPECT_FALSE(st.rms_text.empty());
+    EXPECT_FALSE(st.texts.rms.empty());
     loop_end end = loop_end::closed;
     EXPECT_TRUE(fitting_pass(run, st, end));
     EXPECT_FALSE(fitting_pass(run, st, end));
@@ -225,8 +225,8 @@ TEST(fitting_loop, solve_draws_the_curve_and_a_second_solve_changes_nothing)
     EXPECT_EQ(m[5].calculated, general_rho(calc_model, 100, 10));
     float rms = -1;
     rms_misfit(run.snd, 1, rms);
-    EXPECT_EQ(st.rms, rms);
-    EXPECT_EQ(st.rms_text, fortran_f(rms, 6, 2));
+    EXPECT_EQ(st.curve.rms, rms);
+    EXPECT_EQ(st.texts.rms, fortran_f(rms, 6, 2));
 
     std::vector<std::uint8_t> after_first = kit_framebuffer();
     solve(run, st);
@@ -247,8 +247,8 @@ TEST(fitting_loop, solve_over_an_extreme_contrast_gives_finite_values)
     solve(run, st);
     for (int i = 1; i <= run.snd.n; ++i)
         EXPECT_TRUE(std::isfinite(run.snd.m[static_cast<std::size_t>(i)].calculated)) << i;
-    EXPECT_TRUE(std::isfinite(st.rms));
-    EXPECT_EQ(st.rms_text.find('*'), std::string::npos) << st.rms_text;
+    EXPECT_TRUE(std::isfinite(st.curve.rms));
+    EXPECT_EQ(st.texts.rms.find('*'), std::string::npos) << st.texts.rms;
     end_graphics();
 }
 
@@ -408,9 +408,9 @@ TEST(fitting_loop, recovery_notice_until_acknowledged)
         EXPECT_NE(kit_framebuffer(), plain) << c.what;
         const layer_model start = run.model;
         ASSERT_TRUE(passes(run, st, 1));
-        EXPECT_FALSE(st.notice.empty()) << c.what;
+        EXPECT_FALSE(st.texts.notice.empty()) << c.what;
         ASSERT_TRUE(passes(run, st, 2));
-        EXPECT_TRUE(st.notice.empty()) << c.what;
+        EXPECT_TRUE(st.texts.notice.empty()) << c.what;
         EXPECT_TRUE(same_model(run.model, start)) << c.what;
         ASSERT_TRUE(passes(run, st, 1));
         hide_crosshair();
@@ -427,7 +427,7 @@ TEST(fitting_loop, recovery_notice_until_acknowledged)
         start_screen(run, st, {at(100, 100), at(100, 100)});
         std::ostringstream err;
         run_fitting_loop(run, st, err);
-        EXPECT_EQ(st.notice.empty(), !earlier);
+        EXPECT_EQ(st.texts.notice.empty(), !earlier);
     }
 }
 
@@ -446,7 +446,7 @@ TEST(fitting_loop, shifted_readings_drawn_as_diamonds)
         start_screen(plain, st, {});
         const std::vector<std::uint8_t> before = kit_framebuffer();
         const screen_layout layout = st.layout;
-        EXPECT_EQ(st.note[0], "");
+        EXPECT_EQ(st.texts.note[0], "");
         end_graphics();
 
         run_store run = plain;
@@ -454,8 +454,8 @@ TEST(fitting_loop, shifted_readings_drawn_as_diamonds)
         run.snd.m[5].shift = 0.8f;
         loop_state sst;
         start_screen(run, sst, {});
-        EXPECT_EQ(sst.note[0], "SHIFTED MN/2:F");
-        EXPECT_EQ(sst.note[1], "3:1.5 10:0.8");
+        EXPECT_EQ(sst.texts.note[0], "SHIFTED MN/2:F");
+        EXPECT_EQ(sst.texts.note[1], "3:1.5 10:0.8");
         auto near_shifted = [&](int c, int r) {
             for (int i : {3, 5}) {
                 int mc = 0, mr = 0;
@@ -491,9 +491,9 @@ TEST(fitting_loop, shifted_readings_drawn_as_diamonds)
             }
         }
         const std::vector<std::uint8_t> shifted = kit_framebuffer();
-        toggle_mask_mark(run, sst, 3);
+        toggle_mask_mark(run, sst.map, 3);
         EXPECT_NE(kit_framebuffer(), shifted);
-        toggle_mask_mark(run, sst, 3);
+        toggle_mask_mark(run, sst.map, 3);
         EXPECT_EQ(kit_framebuffer(), shifted);
         end_graphics();
     }
@@ -556,9 +556,9 @@ TEST(fitting_loop, readouts_follow_the_pointer_under_the_notice)
     show_notice(st, recovery_notice(run, st.recovery.earlier,
                                     static_cast<std::size_t>(st.layout.notice_width)));
     ASSERT_TRUE(passes(run, st, 2));
-    EXPECT_FALSE(st.notice.empty());
-    EXPECT_EQ(st.depth_text, fortran_f(depth_at(st.map, 250), 14, 4));
-    EXPECT_EQ(st.resi_text, fortran_f(resistivity_at(st.map, 100), 14, 4));
+    EXPECT_FALSE(st.texts.notice.empty());
+    EXPECT_EQ(st.texts.depth, fortran_f(depth_at(st.map, 250), 14, 4));
+    EXPECT_EQ(st.texts.resi, fortran_f(resistivity_at(st.map, 100), 14, 4));
     end_graphics();
 }
 // --guide: the smooth model dotted in its own colour on the resistivity
