@@ -261,44 +261,96 @@ void write_profile_summary(const import_options& o, const fs::path& folder, bool
             << p.form.ymin << " to " << p.form.ymax << " ohm-m, " << o.nlayer << " layers\n";
 }
 
+// The columns of a profile sheet: the header's row and where each column is
+// (-1 when the sheet has none).
+struct profile_columns {
+    std::size_t header = 0;
+    int station = -1, position = -1, elevation = -1, x = -1, y = -1;
+};
+
+// The header: the first row that names a station column; the position
+// column (none with spacing > 0), the elevation and x and y.
+profile_columns columns_of_profile(const std::string& name, const csv_table& t, const std::string& position_column,
+                                   double spacing)
+{
+    profile_columns c;
+    c.header = t.rows.size();
+    for (std::size_t r = 0; r < t.rows.size() && c.station < 0; ++r)
+        for (std::size_t i = 0; i < t.rows[r].fields.size(); ++i)
+            if (role_of_name(t.rows[r].fields[i].text) == column_role::station) {
+                c.header = r;
+                c.station = static_cast<int>(i);
+                break;
+            }
+    if (c.station < 0)
+        throw_file_error(name, "no column names the station (a header such as Station); a profile needs one");
+    const csv_row& head = t.rows[c.header];
+    if (spacing <= 0) {
+        const std::string wanted = position_column.empty() ? "position" : position_column;
+        c.position = column_named(head, wanted);
+        if (c.position < 0)
+            throw_line_error(name, head.line,
+                             "no column is named " + wanted +
+                                 "; name the column of the positions with --position, or give --spacing");
+    }
+    c.elevation = column_named(head, "elevation");
+    c.x = column_named(head, "x");
+    c.y = column_named(head, "y");
+    if ((c.x < 0) != (c.y < 0))
+        throw_line_error(name, head.line, c.x < 0 ? "there is a y column but no x column"
+                                                  : "there is an x column but no y column");
+    return c;
+}
+
+// The position of a row, the same on every row of its station.
+void station_position(const std::string& name, const csv_row& row, int column, bool first, station_rows& s)
+{
+    double v = 0;
+    const std::string text = field(row, column);
+    if (!read_value(text, v)) throw_line_error(name, row.line, "the position \"" + text + "\" is not a number");
+    if (first)
+        s.position = v;
+    else if (v != s.position)
+        throw_line_error(name, row.line, "station " + s.name + " is at " + text +
+                                             " here and elsewhere at another position");
+}
+
+// The elevation of a row that gives one, the same on every row of its
+// station that does.
+void station_elevation(const std::string& name, const csv_row& row, int column, station_rows& s)
+{
+    if (field(row, column).empty()) return;
+    double v = 0;
+    const std::string text = field(row, column);
+    if (!read_value(text, v)) throw_line_error(name, row.line, "the elevation \"" + text + "\" is not a number");
+    if (s.has_elevation && v != s.elevation)
+        throw_line_error(name, row.line, "station " + s.name + " has two elevations");
+    s.has_elevation = true;
+    s.elevation = v;
+}
+
+// The stations ordered by position; two at one position are refused.
+void sort_by_position(const std::string& name, std::vector<station_rows>& stations)
+{
+    std::stable_sort(stations.begin(), stations.end(),
+                     [](const station_rows& a, const station_rows& b) { return a.position < b.position; });
+    for (std::size_t i = 1; i < stations.size(); ++i)
+        if (stations[i].position == stations[i - 1].position)
+            throw_line_error(name, stations[i].line, "stations " + stations[i - 1].name + " and " +
+                                                         stations[i].name + " are at the same position");
+}
+
 }  // namespace
 
 std::vector<station_rows> split_stations(const std::string& name, const csv_table& t,
                                          const std::string& position_column, double spacing)
 {
-    // The header: the first row that names a station column.
-    std::size_t header = t.rows.size();
-    int station_col = -1;
-    for (std::size_t r = 0; r < t.rows.size() && station_col < 0; ++r)
-        for (std::size_t i = 0; i < t.rows[r].fields.size(); ++i)
-            if (role_of_name(t.rows[r].fields[i].text) == column_role::station) {
-                header = r;
-                station_col = static_cast<int>(i);
-                break;
-            }
-    if (station_col < 0)
-        throw_file_error(name, "no column names the station (a header such as Station); a profile needs one");
-    const csv_row& head = t.rows[header];
-    int position_col = -1;
-    if (spacing <= 0) {
-        const std::string wanted = position_column.empty() ? "position" : position_column;
-        position_col = column_named(head, wanted);
-        if (position_col < 0)
-            throw_line_error(name, head.line,
-                             "no column is named " + wanted +
-                                 "; name the column of the positions with --position, or give --spacing");
-    }
-    const int elevation_col = column_named(head, "elevation");
-    const int x_col = column_named(head, "x"), y_col = column_named(head, "y");
-    if ((x_col < 0) != (y_col < 0))
-        throw_line_error(name, head.line, x_col < 0 ? "there is a y column but no x column"
-                                                    : "there is an x column but no y column");
-
+    const profile_columns c = columns_of_profile(name, t, position_column, spacing);
     std::vector<station_rows> out;
     std::map<std::string, std::size_t> index;
-    for (std::size_t r = header + 1; r < t.rows.size(); ++r) {
+    for (std::size_t r = c.header + 1; r < t.rows.size(); ++r) {
         const csv_row& row = t.rows[r];
-        const std::string station = field(row, station_col);
+        const std::string station = field(row, c.station);
         auto [it, added] = index.try_emplace(station, out.size());
         if (added) {
             const std::string problem = station_name_problem(station);
@@ -307,42 +359,18 @@ std::vector<station_rows> split_stations(const std::string& name, const csv_tabl
             s.name = station;
             s.line = row.line;
             s.table.delimiter = t.delimiter;
-            s.table.rows.assign(t.rows.begin(), t.rows.begin() + static_cast<long>(header) + 1);
+            s.table.rows.assign(t.rows.begin(), t.rows.begin() + static_cast<long>(c.header) + 1);
             if (spacing > 0) s.position = spacing * static_cast<double>(out.size());
             out.push_back(s);
         }
         station_rows& s = out[it->second];
         s.table.rows.push_back(row);
-        if (position_col >= 0) {
-            double v = 0;
-            const std::string text = field(row, position_col);
-            if (!read_value(text, v))
-                throw_line_error(name, row.line, "the position \"" + text + "\" is not a number");
-            if (added)
-                s.position = v;
-            else if (v != s.position)
-                throw_line_error(name, row.line, "station " + station + " is at " + text +
-                                                     " here and elsewhere at another position");
-        }
-        if (elevation_col >= 0 && !field(row, elevation_col).empty()) {
-            double v = 0;
-            const std::string text = field(row, elevation_col);
-            if (!read_value(text, v))
-                throw_line_error(name, row.line, "the elevation \"" + text + "\" is not a number");
-            if (s.has_elevation && v != s.elevation)
-                throw_line_error(name, row.line, "station " + station + " has two elevations");
-            s.has_elevation = true;
-            s.elevation = v;
-        }
-        if (x_col >= 0) station_coordinates(name, row, x_col, y_col, s);
+        if (c.position >= 0) station_position(name, row, c.position, added, s);
+        if (c.elevation >= 0) station_elevation(name, row, c.elevation, s);
+        if (c.x >= 0) station_coordinates(name, row, c.x, c.y, s);
     }
     if (out.empty()) throw_file_error(name, "no station has a row below the header");
-    std::stable_sort(out.begin(), out.end(),
-                     [](const station_rows& a, const station_rows& b) { return a.position < b.position; });
-    for (std::size_t i = 1; i < out.size(); ++i)
-        if (out[i].position == out[i - 1].position)
-            throw_line_error(name, out[i].line, "stations " + out[i - 1].name + " and " + out[i].name +
-                                                    " are at the same position");
+    sort_by_position(name, out);
     return out;
 }
 
