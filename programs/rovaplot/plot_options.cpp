@@ -32,6 +32,8 @@ const option_entry option_table[] = {
     {"depth-scale", option_takes::value, 'L'},
     {"values", option_takes::nothing, 'V'},
     {"posterior", option_takes::value, 'p'},
+    {"section-of", option_takes::value, 'O'},
+    {"ip-range", option_takes::value, 'I'},
 };
 
 // A positive decimal number, the whole text (locale-independent).
@@ -121,6 +123,22 @@ std::string read_colour_range(const option_word& w, axis_range& r)
     return "";
 }
 
+// MIN-MAX of chargeabilities: two numbers from 0 with MIN below MAX ("0-100").
+std::string read_ip_range(const option_word& w, axis_range& r)
+{
+    const std::string& t = w.value;
+    const std::size_t dash = t.find('-', 1);
+    double a = 0, b = 0;
+    const std::string_view low = std::string_view(t).substr(0, dash == std::string::npos ? 0 : dash);
+    if (dash == std::string::npos || t.find('-', dash + 1) != std::string::npos || low.starts_with('-') ||
+        !parse_number(low, a) || !(a >= 0) || !read_positive(std::string_view(t).substr(dash + 1), b) || !(a < b) ||
+        b > FLT_MAX)
+        return option_needs(w, "MIN-MAX, two chargeabilities in the profile's unit from 0 with MIN below MAX, "
+                               "such as 0-100");
+    r = {true, a, b};
+    return "";
+}
+
 // Takes one option's word into o; "" or why it cannot be.
 std::string take_option(const option_word& w, plot_options& o)
 {
@@ -153,6 +171,14 @@ std::string take_option(const option_word& w, plot_options& o)
         return "";
     case 'V': o.values = true; return "";
     case 'E': o.median = true; return "";
+    case 'O':
+        o.section_of_given = true;
+        if (w.value == "resistivity") o.section_of = plot_options::section_of::resistivity;
+        else if (w.value == "chargeability") o.section_of = plot_options::section_of::chargeability;
+        else if (w.value == "both") o.section_of = plot_options::section_of::both;
+        else return option_needs(w, "resistivity, chargeability or both");
+        return "";
+    case 'I': return read_ip_range(w, o.ip_range);
     case 'r':
         o.ranges_file = w.value;
         return o.ranges_file.empty() ? w.name + " needs a file name" : "";
@@ -203,7 +229,8 @@ const char* plot_usage()
            "       rovaplot --section PROFILE_TABLE OUTPUT [--size WxH[UNIT]] [--dpi N]\n"
            "                [--font-size PT] [--title TEXT] [--misfit] [--values]\n"
            "                [--colour-range MIN-MAX] [--depth-max M] [--depth-scale log|linear]\n"
-           "                [--median]\n";
+           "                [--median] [--section-of resistivity|chargeability|both]\n"
+           "                [--ip-range MIN-MAX]\n";
 }
 
 const char* plot_help()
@@ -263,6 +290,16 @@ const char* plot_help()
            "                       the median resistivity of each depth, veiled white by\n"
            "                       the width of its 5-95 % band (clear: none, 85 %: two\n"
            "                       decades or more), interfaces darker where more likely\n"
+           "  --section-of resistivity|chargeability|both  with --section: the section of\n"
+           "                       the resistivities (default), of the chargeabilities that\n"
+           "                       rovaprofile --ip fitted (each block's range as strips at\n"
+           "                       its sides, over the pseudo-section of the observed\n"
+           "                       apparent chargeabilities), or both, the chargeabilities'\n"
+           "                       under the resistivities'\n"
+           "  --ip-range MIN-MAX   with --section-of chargeability or both: the\n"
+           "                       chargeability scale in the profile's unit, linear\n"
+           "                       (default 0 to the profile's largest); --colour-range is\n"
+           "                       the resistivities' alone\n"
            "  -h, --help           show this help and exit\n"
            "  -V, --version        show the version and exit\n"
            "  --                   end of the options: a file name after it may start with '-'\n"
@@ -295,5 +332,10 @@ options_result read_plot_options(int argc, char** argv)
     if (error.empty() && o.median && !o.section) error = "--median goes with --section";
     if (error.empty() && !o.posterior_file.empty() && o.section)
         error = "--posterior draws one report; with --section give --median";
+    if (error.empty() && o.section_of_given && !o.section) error = "--section-of goes with --section";
+    if (error.empty() && o.ip_range.given && o.section_of == plot_options::section_of::resistivity)
+        error = "--ip-range goes with --section-of chargeability or both";
+    if (error.empty() && o.misfit && o.section_of == plot_options::section_of::chargeability)
+        error = "--misfit is a panel of the resistivity section; with --section-of chargeability it has none";
     return result;
 }

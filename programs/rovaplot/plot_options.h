@@ -39,6 +39,11 @@ struct plot_options {
     enum class depth_scale { automatic, log, linear } depth_scale = depth_scale::automatic;
     bool values = false;      // --values: each block's resistivity written in it
     bool median = false;      // --median: the section of the stations' posterior medians
+    // --section-of: the section of the resistivities, of the chargeabilities,
+    // or both, the chargeabilities' under the resistivities'.
+    enum class section_of { resistivity, chargeability, both } section_of = section_of::resistivity;
+    bool section_of_given = false;
+    axis_range ip_range;      // --ip-range MIN-MAX: the chargeability section's scale, in its unit
     bool help = false, version = false;
 };
 

@@ -48,7 +48,8 @@ section_data read_section_data(const std::string& name, const section_scale& sca
         report_values(set, r.model, values, rms);
         for (int i = 1; i <= values.n; ++i) {
             const measurement& m = values.m[static_cast<std::size_t>(i)];
-            s.readings.push_back({plotting_distance(r.array_type, m), m.observed, m.calculated, m.masked});
+            s.readings.push_back(
+                {plotting_distance(r.array_type, m), m.observed, m.calculated, m.masked, m.has_ma, m.ma});
         }
         s.investigation = investigation_fraction * investigation_depth(r.array_type, r.snd);
         if (median) s.posterior = read_posterior_table(posterior_table_beside(report));

@@ -15,6 +15,8 @@ struct section_reading {
     double distance = 0;  // AB/2 (or the plotted distance of the array), m
     double observed = 0, calculated = 0;
     bool masked = false;
+    bool has_ma = false;  // the reading's apparent chargeability, in the report's unit
+    double ma = 0;
 };
 
 struct section_station {

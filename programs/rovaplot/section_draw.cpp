@@ -69,20 +69,6 @@ std::string plain(double v)
     return text;
 }
 
-// The ticks of a linear axis from a to b: steps of 1, 2 or 5 times a power of
-// ten, about six of them.
-std::vector<double> linear_ticks(double a, double b)
-{
-    const double lo = std::min(a, b), hi = std::max(a, b);
-    const double raw = (hi - lo) / 6;
-    const double p = std::pow(10.0, std::floor(std::log10(raw)));
-    const double step = raw / p < 1.5 ? p : raw / p < 3.5 ? 2 * p : raw / p < 7.5 ? 5 * p : 10 * p;
-    std::vector<double> out;
-    for (double v = std::ceil(lo / step - 1e-9) * step; v <= hi + 1e-9 * step; v += step)
-        out.push_back(std::fabs(v) < 1e-9 * step ? 0.0 : v);
-    return out;
-}
-
 // 1, 2 and 5 times the powers of ten within log10 range a..b (only the
 // powers when the range spans more than two decades).
 std::vector<double> log_ticks(double a, double b)
@@ -311,7 +297,7 @@ void misfit_bar(cairo_t* cr, const section_data& d, const section_layout& l)
     put_text(cr, "misfit (%)", l.bar_left - 0.5 * l.em, 0.5 * (top + bottom), l.em, align::centre, M_PI / 2);
 }
 
-void colour_bar(cairo_t* cr, const section_data& d, const section_layout& l)
+void colour_bar(cairo_t* cr, const section_layout& l, const section_quantity& q)
 {
     const double top = l.section_top, bottom = l.pseudo_bottom;
     const int steps = 128;
@@ -327,18 +313,19 @@ void colour_bar(cairo_t* cr, const section_data& d, const section_layout& l)
     cairo_set_line_width(cr, 0.08 * l.em);
     cairo_rectangle(cr, l.bar_left, top, l.bar_right - l.bar_left, bottom - top);
     cairo_stroke(cr);
-    for (double v : log_ticks(d.log_rho0, d.log_rho1)) {
-        const double y = bottom - (std::log10(v) - d.log_rho0) / (d.log_rho1 - d.log_rho0) * (bottom - top);
+    for (double v : q.ticks) {
+        const double y = bottom - q.fraction(v) * (bottom - top);
         line(cr, l.bar_right, y, l.bar_right + 0.4 * l.em, y);
         put_text(cr, plain(v), l.bar_right + 0.6 * l.em, y + 0.35 * l.em, l.em, align::left);
     }
-    put_text(cr, "resistivity (ohm-m)", l.bar_left - 0.5 * l.em, 0.5 * (top + bottom), l.em,
-             align::centre, M_PI / 2);
+    put_text(cr, q.bar_label, l.bar_left - 0.5 * l.em, 0.5 * (top + bottom), l.em, align::centre, M_PI / 2);
 }
 
 // The legend of the veil, right of the gap under the section: a swatch of
 // the colour map's middle veiled as the blocks are, with the dashed line.
-void veil_legend(cairo_t* cr, const section_data& d, const section_layout& l)
+// Left out where it would run into the panel's label, which ends at
+// label_end.
+void veil_legend(cairo_t* cr, const section_data& d, const section_layout& l, double label_end)
 {
     bool any = false;
     for (const section_station& s : d.stations) any = any || s.investigation > 0;
@@ -346,6 +333,7 @@ void veil_legend(cairo_t* cr, const section_data& d, const section_layout& l)
     const std::string text = "veiled: below the depth of investigation";
     const double size = 0.9 * l.em, y = l.pseudo_top - 0.5 * l.em;
     const double x1 = l.right - text_width(cr, text, size) - 0.4 * l.em, x0 = x1 - 2.2 * l.em;
+    if (x0 < label_end + l.em) return;
     const map_colour c = colour_at(0.5);
     cairo_set_source_rgb(cr, c.r, c.g, c.b);
     cairo_rectangle(cr, x0, y - 0.75 * size, 1.8 * l.em, 0.9 * size);
@@ -362,15 +350,13 @@ void veil_legend(cairo_t* cr, const section_data& d, const section_layout& l)
     put_text(cr, text, x1, y, size, align::left);
 }
 
-void station_labels(cairo_t* cr, const section_data& d, const section_layout& l)
+void station_labels(cairo_t* cr, const section_data& d, const section_layout& l, const section_quantity& q)
 {
     const double rms_y = l.section_top - 0.5 * l.em;
-    put_text(cr, "RMS %", l.left - 0.6 * l.em, rms_y, 0.85 * l.em, align::right);
+    put_text(cr, q.misfit_label, l.left - 0.6 * l.em, rms_y, 0.85 * l.em, align::right);
     for (const section_station& s : d.stations) {
         const double x = section_x(l, d, s.table.position);
-        char rms[32];
-        std::snprintf(rms, sizeof rms, "%.1f", s.table.rms);
-        put_text(cr, rms, x, rms_y, 0.85 * l.em, align::centre);
+        put_text(cr, q.station_misfit(s), x, rms_y, 0.85 * l.em, align::centre);
         if (l.names_turned)
             put_text(cr, s.table.name, x + 0.35 * l.em, rms_y - 1.3 * l.em, l.em, align::left, M_PI / 2);
         else
@@ -379,6 +365,18 @@ void station_labels(cairo_t* cr, const section_data& d, const section_layout& l)
 }
 
 }  // namespace
+
+std::vector<double> linear_ticks(double a, double b)
+{
+    const double lo = std::min(a, b), hi = std::max(a, b);
+    const double raw = (hi - lo) / 6;
+    const double p = std::pow(10.0, std::floor(std::log10(raw)));
+    const double step = raw / p < 1.5 ? p : raw / p < 3.5 ? 2 * p : raw / p < 7.5 ? 5 * p : 10 * p;
+    std::vector<double> out;
+    for (double v = std::ceil(lo / step - 1e-9) * step; v <= hi + 1e-9 * step; v += step)
+        out.push_back(std::fabs(v) < 1e-9 * step ? 0.0 : v);
+    return out;
+}
 
 section_layout layout_section(const section_data& d, double width, double height,
                               double units_per_point, double font_points, const std::string& title,
@@ -465,43 +463,8 @@ void draw_section(cairo_t* cr, const section_data& d, const section_layout& l)
 void draw_section(cairo_t* cr, const section_data& d, const section_layout& l,
                   const section_content_fn& content)
 {
-    cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_paint(cr);
-    put_text(cr, l.title, 0.5 * (l.left + l.right), 1.5 * l.em, 1.2 * l.em, align::centre, 0, true);
-
-    cairo_save(cr);
-    cairo_rectangle(cr, l.left, l.section_top, l.right - l.left, l.section_bottom - l.section_top);
-    cairo_clip(cr);
-    content(cr);
-    cairo_restore(cr);
-    frame(cr, l, l.section_top, l.section_bottom);
-    station_labels(cr, d, l);
-    section_axis(cr, d, l);
-    x_axis(cr, d, l, l.section_bottom, !l.pseudo);
-    if (!l.pseudo) {
-        colour_bar(cr, d, l);
-        return;
-    }
-
-    cairo_save(cr);
-    cairo_rectangle(cr, l.left, l.pseudo_top, l.right - l.left, l.pseudo_bottom - l.pseudo_top);
-    cairo_clip(cr);
-    draw_cells(cr, d, l, l.pseudo_top, l.pseudo_bottom, [&](const section_reading& r) {
-        if (r.masked)
-            cairo_set_source_rgb(cr, 0.8, 0.8, 0.8);
-        else
-            set_colour(cr, d, r.observed);
-    });
-    cairo_restore(cr);
-    frame(cr, l, l.pseudo_top, l.pseudo_bottom);
-    put_text(cr, "observed apparent resistivity", l.left + 0.4 * l.em, l.pseudo_top - 0.5 * l.em,
-             0.9 * l.em, align::left);
-    veil_legend(cr, d, l);
-    pseudo_axis(cr, d, l, l.pseudo_top, l.pseudo_bottom);
-    x_axis(cr, d, l, l.pseudo_bottom, !l.misfit);
-    colour_bar(cr, d, l);
-
-    if (!l.misfit) return;
+    draw_section(cr, d, l, content, resistivity_quantity(d));
+    if (!l.pseudo || !l.misfit) return;
     cairo_save(cr);
     cairo_rectangle(cr, l.left, l.misfit_top, l.right - l.left, l.misfit_bottom - l.misfit_top);
     cairo_clip(cr);
@@ -520,4 +483,67 @@ void draw_section(cairo_t* cr, const section_data& d, const section_layout& l,
     pseudo_axis(cr, d, l, l.misfit_top, l.misfit_bottom);
     x_axis(cr, d, l, l.misfit_bottom, true);
     misfit_bar(cr, d, l);
+}
+
+section_quantity resistivity_quantity(const section_data& d)
+{
+    section_quantity q;
+    q.bar_label = "resistivity (ohm-m)";
+    q.ticks = log_ticks(d.log_rho0, d.log_rho1);
+    const double lo = d.log_rho0, hi = d.log_rho1;
+    q.fraction = [lo, hi](double rho) { return (std::log10(rho) - lo) / (hi - lo); };
+    q.pseudo_label = "observed apparent resistivity";
+    q.reading_value = [](const section_reading& r, double& v) {
+        v = r.observed;
+        return !r.masked && r.observed > 0;
+    };
+    q.misfit_label = "RMS %";
+    q.station_misfit = [](const section_station& s) {
+        char rms[32];
+        std::snprintf(rms, sizeof rms, "%.1f", s.table.rms);
+        return std::string(rms);
+    };
+    return q;
+}
+
+void draw_section(cairo_t* cr, const section_data& d, const section_layout& l,
+                  const section_content_fn& content, const section_quantity& q)
+{
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    put_text(cr, l.title, 0.5 * (l.left + l.right), 1.5 * l.em, 1.2 * l.em, align::centre, 0, true);
+
+    cairo_save(cr);
+    cairo_rectangle(cr, l.left, l.section_top, l.right - l.left, l.section_bottom - l.section_top);
+    cairo_clip(cr);
+    content(cr);
+    cairo_restore(cr);
+    frame(cr, l, l.section_top, l.section_bottom);
+    station_labels(cr, d, l, q);
+    section_axis(cr, d, l);
+    x_axis(cr, d, l, l.section_bottom, !l.pseudo);
+    if (!l.pseudo) {
+        colour_bar(cr, l, q);
+        return;
+    }
+
+    cairo_save(cr);
+    cairo_rectangle(cr, l.left, l.pseudo_top, l.right - l.left, l.pseudo_bottom - l.pseudo_top);
+    cairo_clip(cr);
+    draw_cells(cr, d, l, l.pseudo_top, l.pseudo_bottom, [&](const section_reading& r) {
+        double v = 0;
+        if (q.reading_value(r, v)) {
+            const map_colour c = colour_at(q.fraction(v));
+            cairo_set_source_rgb(cr, c.r, c.g, c.b);
+        } else {
+            cairo_set_source_rgb(cr, 0.8, 0.8, 0.8);
+        }
+    });
+    cairo_restore(cr);
+    frame(cr, l, l.pseudo_top, l.pseudo_bottom);
+    put_text(cr, q.pseudo_label, l.left + 0.4 * l.em, l.pseudo_top - 0.5 * l.em, 0.9 * l.em, align::left);
+    veil_legend(cr, d, l, l.left + 0.4 * l.em + text_width(cr, q.pseudo_label, 0.9 * l.em));
+    pseudo_axis(cr, d, l, l.pseudo_top, l.pseudo_bottom);
+    x_axis(cr, d, l, l.pseudo_bottom, !l.misfit);
+    colour_bar(cr, l, q);
 }

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "section_data.h"
 
@@ -54,3 +55,29 @@ void draw_section(cairo_t* cr, const section_data& d, const section_layout& l);
 using section_content_fn = std::function<void(cairo_t*)>;
 void draw_section(cairo_t* cr, const section_data& d, const section_layout& l,
                   const section_content_fn& content);
+
+// What the colours of a section stand for: the colour bar's label and
+// labelled values, where a value falls on the colour map (0..1), the
+// pseudo-section's value of a reading (false: none, drawn grey), and the
+// misfit written over each station with its label.
+struct section_quantity {
+    std::string bar_label;
+    std::vector<double> ticks;
+    std::function<double(double)> fraction;
+    std::string pseudo_label;
+    std::function<bool(const section_reading&, double&)> reading_value;
+    std::string misfit_label;
+    std::function<std::string(const section_station&)> station_misfit;
+};
+
+// The ticks of a linear axis from a to b: steps of 1, 2 or 5 times a power
+// of ten, about six of them.
+std::vector<double> linear_ticks(double a, double b);
+
+// The resistivities of d on its log scale, as draw_section colours them.
+section_quantity resistivity_quantity(const section_data& d);
+
+// The section with its blocks drawn by content and coloured as quantity
+// says; the panel of the misfits, which is the resistivities', is left out.
+void draw_section(cairo_t* cr, const section_data& d, const section_layout& l,
+                  const section_content_fn& content, const section_quantity& quantity);

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "chargeability_section.h"
 #include "failure_message.h"
 #include "figure_draw.h"
 #include "file_error.h"
@@ -60,6 +61,9 @@ int section_run(const plot_options& o, std::ostream& out, std::ostream& err)
                       : o.depth_scale == plot_options::depth_scale::linear ? section_scale::depth::linear
                                                                            : section_scale::depth::automatic;
         if (is_smooth_section_table(o.report)) {
+            if (o.section_of != plot_options::section_of::resistivity)
+                throw stop{"--section-of chargeability and both need a profile table of rovaprofile --ip; "
+                           "a smooth section table holds resistivities alone"};
             if (o.misfit) throw stop{"--misfit needs the readings, which a smooth section table does not hold"};
             const smooth_section smooth = read_smooth_section_data(o.report, scale);
             const std::string title = o.has_title ? o.title : std::filesystem::path(o.report).filename().string();
@@ -79,9 +83,33 @@ int section_run(const plot_options& o, std::ostream& out, std::ostream& err)
                 throw stop{"the picture " + o.output + " is the report of station " + s.table.name +
                            "; writing it would replace the report"};
         const std::string title = o.has_title ? o.title : profile_title(o.report);
-        const section_layout l = layout_section(d, size.width, size.height, size.units_per_point, o.font_size,
-                                                title, o.misfit, o.values);
-        auto draw = [&](cairo_t* cr) { draw_section(cr, d, l); };
+        const bool resistivity = o.section_of != plot_options::section_of::chargeability;
+        const bool chargeability = o.section_of != plot_options::section_of::resistivity;
+        chargeability_scale ip;
+        if (chargeability) {
+            if (!has_chargeabilities(d))
+                throw stop{"the profile table " + o.report +
+                           " has no chargeabilities; rovaprofile --ip fits them at every station"};
+            ip = make_chargeability_scale(d, o.report, o.ip_range.given, o.ip_range.min, o.ip_range.max);
+        }
+        // Both: the resistivity section in the top half, the chargeability
+        // section under it.
+        const double part = resistivity && chargeability ? 0.5 * size.height : size.height;
+        const section_layout rl = layout_section(d, size.width, part, size.units_per_point, o.font_size,
+                                                 title, o.misfit, o.values);
+        const section_layout cl = layout_section(
+            d, size.width, part, size.units_per_point, o.font_size,
+            o.has_title && !resistivity ? title : title + ": chargeability");
+        auto draw = [&](cairo_t* cr) {
+            if (resistivity) draw_section(cr, d, rl);
+            if (!chargeability) return;
+            cairo_save(cr);
+            cairo_translate(cr, 0, resistivity ? part : 0);
+            cairo_rectangle(cr, 0, 0, size.width, part);
+            cairo_clip(cr);
+            draw_chargeability_section(cr, d, cl, ip);
+            cairo_restore(cr);
+        };
         const bool saved =
             write_picture(o.output, to_output, out, format, size.width, size.height, draw, problem);
         release_font_caches();
