@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "chargeability_document.h"
 #include "chargeability_fit.h"
 #include "fit_engine.h"
 #include "joint_fit.h"
@@ -46,15 +47,6 @@ std::string ip_console_lines(const chargeability_request& r, const chargeability
 // unweighted).
 std::string ip_table_text(const chargeability_request& r, const chargeability_result& f);
 
-// The document's part under the key "ip": "unit", "mode" ("after" or
-// "joint"), "layers" (one object per layer: "layer", "chargeability", "low",
-// "high", "held", "low_at_bound", "high_at_bound"; low and high null where
-// no range was computed), "threshold" (null without ranges) and "misfit"
-// ("rms" in the unit, "weighted", "weighted_misfit" (chi-square per reading,
-// null unweighted), "readings_used"), and "readings" (one object per reading
-// with a chargeability: "reading", "observed", "error" (null when none),
-// "calculated", "masked").
-nlohmann::json ip_document(const chargeability_request& r, const chargeability_result& f, bool joint);
 
 // The lines after the chargeabilities of a joint fit: its resistivity misfit
 // and what the table above it shows of it.

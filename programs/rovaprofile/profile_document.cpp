@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "chargeability_document.h"
+
 using nlohmann::json;
 
 namespace {
@@ -25,17 +27,20 @@ json station_part(const profile_document_station& s)
                           {"bottom_high", maybe(l.has_range && !last, l.bottom_high)},
                           {"at_bound", l.at_bound}});
     }
-    return {{"name", t.name},
-            {"position", t.position},
-            {"elevation", maybe(t.has_elevation, t.elevation)},
-            {"report", t.report},
-            {"summary",
-             {{"layers", t.layers.size()},
-              {"rms", t.rms},
-              {"weighted", s.misfit.weighted},
-              {"weighted_misfit", maybe(s.misfit.weighted, s.misfit.chi2)},
-              {"error_floor", maybe(s.misfit.weighted, s.misfit.floor_percent)}}},
-            {"layers", layers}};
+    json station = {{"name", t.name},
+                    {"position", t.position},
+                    {"elevation", maybe(t.has_elevation, t.elevation)},
+                    {"report", t.report},
+                    {"summary",
+                     {{"layers", t.layers.size()},
+                      {"rms", t.rms},
+                      {"weighted", s.misfit.weighted},
+                      {"weighted_misfit", maybe(s.misfit.weighted, s.misfit.chi2)},
+                      {"error_floor", maybe(s.misfit.weighted, s.misfit.floor_percent)}}},
+                    {"layers", layers}};
+    if (s.ip_fitted)
+        station["ip"] = s.ip_request && s.ip ? ip_document(*s.ip_request, *s.ip, false) : json(nullptr);
+    return station;
 }
 
 }  // namespace

@@ -678,7 +678,8 @@ int rovaprofile_run(const profile_options& o, std::ostream& out, std::ostream& e
                 if (!w.written) continue;
                 fit_misfit m = result_misfit(w.fit);
                 m.weighted = rows[row].weighted;
-                stations.push_back({&rows[row++], m});
+                stations.push_back({&rows[row++], m, o.ip, w.has_ip ? &w.ip_request : nullptr,
+                                     w.has_ip ? &w.ip : nullptr});
             }
             std::string problem;
             const nlohmann::json doc = profile_document(o.profile, profile_count, stations);

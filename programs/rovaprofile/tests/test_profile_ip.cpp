@@ -2,11 +2,14 @@
 // rovaprofile --ip on a synthetic profile over a chargeable lens: each
 // station's chargeabilities in its report and in the profile table's
 // chargeability columns with their ranges, the lens seen where it is and
-// not beside it; a profile without chargeabilities keeps its table as it
-// was.
+// not beside it, and in the JSON document's "ip" part of each station; a
+// profile without chargeabilities keeps its table and document as they
+// were.
 #include <gtest/gtest.h>
 
 #include <sstream>
+
+#include <nlohmann/json.hpp>
 
 #include "apparent_chargeability.h"
 #include "form_file.h"
@@ -75,10 +78,13 @@ TEST(rovaprofile_ip, chargeable_lens_in_the_table_with_ranges)
     o.profile = write_lens_profile(tmp, true);
     o.outdir = tmp.file("out");
     o.ip = true;
+    o.json = tmp.file("line.json");
     std::string out, err;
     ASSERT_EQ(run(o, out, err), 0) << err;
     const std::vector<table_station> table = read_profile_table(tmp.file("out/profile.tsv"));
     ASSERT_EQ(table.size(), 5u);
+    const nlohmann::json doc = nlohmann::json::parse(read_file(o.json));
+    ASSERT_EQ(doc["stations"].size(), 5u);
     for (std::size_t i = 0; i < table.size(); ++i) {
         const table_station& s = table[i];
         ASSERT_TRUE(s.has_ip) << s.name;
@@ -92,6 +98,30 @@ TEST(rovaprofile_ip, chargeable_lens_in_the_table_with_ranges)
         const bool lens = i >= 1 && i <= 3;
         if (lens) EXPECT_GT(clay.chargeability, 50.0) << s.name;
         else EXPECT_LT(clay.chargeability, 20.0) << s.name;
+        // The document's part, rovafit's shape: the table's values and
+        // ranges, the misfit, every reading with its calculated value.
+        const nlohmann::json& ip = doc["stations"][i]["ip"];
+        ASSERT_TRUE(ip.is_object()) << s.name;
+        EXPECT_EQ(ip["unit"], "mV/V");
+        EXPECT_EQ(ip["mode"], "after");
+        ASSERT_EQ(ip["layers"].size(), 3u);
+        for (std::size_t k = 0; k < 3; ++k) {
+            const nlohmann::json& l = ip["layers"][k];
+            EXPECT_EQ(l["layer"], k + 1);
+            EXPECT_NEAR(l["chargeability"].get<double>(), s.layers[k].chargeability, 1e-3) << s.name << " " << k;
+            EXPECT_NEAR(l["low"].get<double>(), s.layers[k].chargeability_low, 1e-3) << s.name << " " << k;
+            EXPECT_NEAR(l["high"].get<double>(), s.layers[k].chargeability_high, 1e-3) << s.name << " " << k;
+            EXPECT_EQ(l["held"], false);
+        }
+        EXPECT_NEAR(ip["misfit"]["rms"].get<double>(), s.ip_rms, 1e-3 * std::max(1.0, s.ip_rms));
+        EXPECT_EQ(ip["misfit"]["weighted"], true);
+        EXPECT_EQ(ip["misfit"]["readings_used"], 18);
+        ASSERT_EQ(ip["readings"].size(), 18u);
+        for (const nlohmann::json& r : ip["readings"]) {
+            EXPECT_TRUE(r["observed"].is_number() && r["calculated"].is_number());
+            EXPECT_NEAR(r["error"].get<double>(), 0.5, 1e-6);
+            EXPECT_LT(std::fabs(r["observed"].get<double>() - r["calculated"].get<double>()), 3.0) << s.name;
+        }
         // Each station's report holds its layers' chargeabilities.
         EXPECT_NE(read_file(tmp.file("out/" + s.report)).find("  ! m="), std::string::npos) << s.name;
     }
@@ -104,14 +134,19 @@ TEST(rovaprofile_ip, without_chargeabilities_the_table_is_as_before)
     o.profile = write_lens_profile(tmp, false);
     o.outdir = tmp.file("out");
     o.no_equivalence = true;
+    o.json = tmp.file("plain.json");
     std::string out, err;
     ASSERT_EQ(run(o, out, err), 0) << err;
     const std::string plain = read_file(tmp.file("out/profile.tsv"));
-    o.ip = true;  // no station has chargeabilities: the same table
+    EXPECT_EQ(read_file(o.json).find("\"ip\""), std::string::npos);
+    o.ip = true;  // no station has chargeabilities: the same table, and "ip" null
     o.outdir = tmp.file("out2");
+    o.json = tmp.file("ip.json");
     ASSERT_EQ(run(o, out, err), 0) << err;
     EXPECT_EQ(read_file(tmp.file("out2/profile.tsv")), plain);
     EXPECT_EQ(plain.find("chargeability"), std::string::npos);
+    for (const nlohmann::json& st : nlohmann::json::parse(read_file(o.json))["stations"])
+        EXPECT_TRUE(st.contains("ip") && st["ip"].is_null());
 
     o.smooth = true;
     EXPECT_EQ(run(o, out, err), 1);
