@@ -145,7 +145,8 @@ TEST(rovaprofile_ip, without_chargeabilities_the_table_is_as_before)
     ASSERT_EQ(run(o, out, err), 0) << err;
     EXPECT_EQ(read_file(tmp.file("out2/profile.tsv")), plain);
     EXPECT_EQ(plain.find("chargeability"), std::string::npos);
-    for (const nlohmann::json& st : nlohmann::json::parse(read_file(o.json))["stations"])
+    const nlohmann::json document = nlohmann::json::parse(read_file(o.json));
+    for (const nlohmann::json& st : document["stations"])
         EXPECT_TRUE(st.contains("ip") && st["ip"].is_null());
 
     o.smooth = true;
