@@ -167,8 +167,17 @@ profile read_profile(const std::string& name)
                     throw_line_error(name, line.number, "the elevation \"" + v + "\" is not a number");
                 s.has_elevation = true;
                 break;
-            case data: s.data = v; break;
-            case form: s.form = v; break;
+            case data:
+            case form:
+                // The table written of a profile is tab-separated: a tab or another
+                // control character in a file's name would not read back.
+                for (const char ch : v)
+                    if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f)
+                        throw_line_error(name, line.number,
+                                         std::string("the ") + (columns[i] == data ? "data" : "form") +
+                                             " file's name holds a control character");
+                (columns[i] == data ? s.data : s.form) = v;
+                break;
             case fix: s.fix = held_list(v); break;
             case x:
             case y: {

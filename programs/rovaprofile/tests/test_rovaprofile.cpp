@@ -580,6 +580,7 @@ TEST(profile_file, refusals_name_the_line)
         {"station,position,data\n-x,0,a.dat\n", "starts with '-'"},
         {"station,position,data\nA,ten,a.dat\n", "line 2: the position \"ten\" is not a number"},
         {"station,position,data\n", "the profile file holds no station"},
+        {"station,position,data,form\nA,0,a.dat,f\t.crd\n", "line 2: the form file's name holds a control character"},
     };
     temp_folder tmp;
     for (const refusal& c : cases) {
