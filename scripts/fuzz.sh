@@ -21,7 +21,7 @@ targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   targets=(form_file sounding_file report_read rovagrf_report rovagrf_answers rovacfg_answers
            csv_import ranges_table rovaplot_report fit_engine profile_file profile_section
-           annotation_report)
+           annotation_report smooth_table smooth_section)
 fi
 
 if ! command -v clang++ >/dev/null; then

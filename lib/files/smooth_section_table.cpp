@@ -93,7 +93,12 @@ std::vector<smooth_section_station> read_smooth_section(const std::string& name)
             throw_line_error(name, line.number,
                              "the row should hold " + std::to_string(field_count) +
                                  " tab-separated fields, found " + std::to_string(c.size()));
-        const int layer = static_cast<int>(read_number(line, c[3], "layer"));
+        const double layer_field = read_number(line, c[3], "layer");
+        if (!(layer_field >= 1 && layer_field <= static_cast<double>(most_layers)) ||
+            layer_field != std::floor(layer_field))
+            throw_line_error(name, line.number, "the layer " + c[3] + " is not a layer number from 1 to " +
+                                                    std::to_string(most_layers));
+        const int layer = static_cast<int>(layer_field);
         if (layer == 1) {
             smooth_section_station s;
             s.name = c[0];
