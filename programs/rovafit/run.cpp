@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <optional>
+#include <stdexcept>
 
 #include "data_input.h"
 #include "data_unit.h"
@@ -20,6 +21,7 @@
 #include "form_file.h"
 #include "fortran_write.h"
 #include "initial_model.h"
+#include "kept_fit.h"
 #include "ip_step.h"
 #include "report_read.h"
 #include "report_write.h"
@@ -35,8 +37,8 @@
 namespace {
 
 // A refusal that is not a file's: the message, status 1.
-struct run_error {
-    std::string message;
+struct run_error : std::runtime_error {
+    explicit run_error(const std::string& message) : std::runtime_error(message) {}
 };
 
 // The sounding of DATA and, when DATA is an earlier report, its model.
@@ -214,315 +216,421 @@ std::string seconds_text(double seconds)
     return buf;
 }
 
+// Where a run writes. With the table on standard output ("--table -") the
+// console lines go to standard error, so that the table stands alone; out
+// then holds the table.
+struct run_streams {
+    std::ostream& out;
+    std::ostream& err;
+    std::ostream& console;
+    const char* console_name;
+    bool table_out;   // the table on standard output
+    bool table_once;  // a stream takes the table once, at the end: a second copy cannot replace the first there
+};
+
+run_streams streams_of(const fit_options& o, std::ostream& out, std::ostream& err)
+{
+    const bool table_out = is_standard_stream(o.table);
+    return {out, err, table_out ? err : out, table_out ? "standard error" : "standard output", table_out,
+            table_out || file_is_stream(o.table)};
+}
+
+// What a run has made so far, step by step; the summary points into it.
+struct fit_run {
+    std::chrono::steady_clock::time_point started, stage_started;  // the time printed is the whole run's
+    fit_request request;
+    bool from_report = false;  // DATA is an earlier report
+    bool count_range = false;  // --layers LOW-HIGH
+    ip_held ip_fixed;
+    bool single_start = false;
+    std::optional<smooth_table> smooth;  // for the JSON document
+    global_fit_result global;
+    layer_count_result counts;
+    std::optional<layer_model> fitted;  // set once the fit has ended
+    chargeability_request ip_request;
+    chargeability_result ip_fit;
+    std::string joint_note;
+    fit_summary summary;
+    equivalence_result ranges;
+    bool stopped_in_ranges = false;
+    int status = 0;
+};
+
+bool with_ip(const fit_options& o, const fit_run& run) { return o.ip != 0 && !run.global.best.cancelled; }
+
+// With --verbose each stage's time on the console as it ends.
+void stage_done(const fit_options& o, const run_streams& s, fit_run& run, const char* stage)
+{
+    const auto now = std::chrono::steady_clock::now();
+    if (o.verbose)
+        s.console << "time: " << stage << " "
+                  << seconds_text(std::chrono::duration<double>(now - run.stage_started).count()) << " s\n"
+                  << std::flush;
+    run.stage_started = now;
+}
+
+// The form, the data and the start model. A report is continued with its
+// own number of layers; the form file's is the number for a new sounding.
+void read_request(const fit_options& o, fit_run& run)
+{
+    fit_request& request = run.request;
+    request.set = read_form_file(o.form);
+    if (o.input_type != 0) {
+        request.set.input_type = o.input_type;
+    } else {
+        const int recorded = recorded_input_type_of_file(o.data);
+        const std::string contradiction =
+            unit_contradiction(o.data, recorded, o.form, request.set.input_type, input_type_fix(recorded));
+        if (!contradiction.empty()) throw run_error{contradiction};
+    }
+    read_data(o.data, request.set, request.snd, request.start, run.from_report);
+    if (!o.start.empty())
+        request.start = read_start_report(o.start, request.set);
+    else if (!run.from_report)
+        initial_model(request.set, request.start);
+    request.set.nlayer = request.start.nl;
+}
+
+// The masks and the number of layers asked for (a new start model for a
+// count other than the form file's).
+void take_masks_and_layers(const fit_options& o, fit_run& run)
+{
+    fit_request& request = run.request;
+    if (!o.mask.empty()) {
+        const std::string masked = mask_readings(o.mask, request.snd);
+        if (!masked.empty()) throw run_error{masked};
+    }
+    run.count_range = o.layers_low > 0 && o.layers_high > o.layers_low;
+    if (run.count_range && !o.fix.empty() && !o.posterior)
+        throw run_error{"--fix and a range of --layers do not go together: a held value "
+                        "belongs to one layer count"};
+    if (o.layers_low > 0 && !run.count_range && o.layers_low != request.set.nlayer) {
+        if (run.from_report || !o.start.empty())
+            throw run_error{"--layers " + std::to_string(o.layers_low) + ": the start model has " +
+                            std::to_string(request.set.nlayer) + " layers"};
+        request.set.nlayer = o.layers_low;
+        initial_model(request.set, request.start);
+    }
+}
+
+// The held resistivities, depths and chargeabilities of --fix.
+void take_held(const fit_options& o, fit_run& run)
+{
+    fit_request& request = run.request;
+    std::string resistivity_fix;
+    if (const std::string p = take_chargeability_fix(o.fix, request.set.nlayer, resistivity_fix, run.ip_fixed);
+        !p.empty())
+        throw run_error{"--fix " + o.fix + ": " + p};
+    check_ip_request(o, request.snd, run.ip_fixed);
+    const std::string held = parse_held_list(resistivity_fix, request.set.nlayer, request.held);
+    if (!held.empty()) throw run_error{"--fix " + o.fix + ": " + held};
+}
+
+// The box of the fit: the physical bounds of the readings, or the plot's
+// ranges with --plot-bounds, narrowed by --bounds.
+void take_bounds(const fit_options& o, fit_run& run)
+{
+    fit_request& request = run.request;
+    if (!o.plot_bounds) {
+        if (const std::string low = unstorable_reading(request.snd); !low.empty())
+            throw run_error{o.data + ": " + low};
+        request.bounds = physical_bounds(request.set, request.snd, request.start, request.held);
+    }
+    if (o.bounds.empty()) return;
+    if (o.plot_bounds) request.bounds = {request.set.ymin, request.set.ymax, request.set.xmin, request.set.xmax};
+    const std::string narrowed = narrow_bounds(o.bounds, request.bounds);
+    if (!narrowed.empty()) throw run_error{narrowed};
+}
+
+// The weights and the segments, and the check of the whole request.
+void take_weights_and_segments(const fit_options& o, fit_run& run)
+{
+    fit_request& request = run.request;
+    request.weights.use = !o.no_weights;
+    request.weights.floor = o.error_floor / 100;
+    request.shift_segments = o.shift_segments;
+    request.reference_mn2 = o.reference_mn2;
+    if ((o.reference_mn2 > 0 || o.shifted_report || o.original_report) && !o.shift_segments)
+        throw run_error{std::string(o.shifted_report    ? "--shifted-report"
+                                    : o.original_report ? "--original-report"
+                                                        : "--reference") +
+                        " needs --segments shift"};
+    const std::string problem = fit_problem(request);
+    if (!problem.empty()) throw run_error{problem};
+}
+
+// The smooth model, when asked for, and the layered request that may start
+// from it; the progress lines of the fit.
+void prepare_fit(const fit_options& o, const run_streams& s, fit_run& run, const std::atomic<bool>* stop)
+{
+    fit_request& request = run.request;
+    request.max_iterations = o.max_iterations;
+    request.cancel = stop;
+    run.single_start = o.single_start;
+    if (o.start_smooth && run.count_range)
+        throw run_error{"--start-smooth and a range of --layers do not go together"};
+    smooth_step(o, request, s.console, run.single_start, run.smooth);
+    if (o.smooth || o.start_smooth || !o.smooth_table.empty()) stage_done(o, s, run, "smooth model");
+    if (o.start_smooth)
+        if (const std::string p = fit_problem(request); !p.empty()) throw run_error{"--start-smooth: " + p};
+    if (!o.quiet)
+        request.progress = [&console = s.console](const fit_progress& p) {
+            console << progress_line(p) << '\n' << std::flush;
+            return true;
+        };
+}
+
+// The fit of each layer count asked for, from one start or from many; a
+// stop signal ends it with the best model reached.
+void fit_layers(const fit_options& o, const run_streams& s, fit_run& run)
+{
+    fit_request& request = run.request;
+    global_fit_result& global = run.global;
+    if (run.count_range) {
+        const settings form = request.set;
+        run.counts = choose_layer_count(request, o.layers_low, o.layers_high, [&](int nl) {
+            settings each = form;
+            each.nlayer = nl;
+            layer_model m;
+            initial_model(each, m);
+            return m;
+        });
+        s.console << layer_count_table(run.counts) << std::flush;
+        for (const layer_count_row& row : run.counts.rows)
+            if (row.nl == run.counts.recommended) global = row.fit;
+        request.set.nlayer = run.counts.recommended;
+        initial_model(request.set, request.start);
+    } else if (run.single_start) {
+        global.best = fit_model(request);
+        global.local_rms = global.best.rms;
+        global.starts = global.reached_best = 1;
+        global.ends = {global.best.model};
+        global.end_rms = {global.best.rms};
+    } else {
+        global = global_fit(request);
+    }
+    run.fitted = global.best.model;
+    stage_done(o, s, run, run.count_range ? "fits of the layer counts" : "fit");
+}
+
+// With --ip, the chargeabilities of the fitted model, and with --ip joint
+// the model and the chargeabilities fitted together.
+void fit_chargeabilities(const fit_options& o, const run_streams& s, fit_run& run)
+{
+    if (!with_ip(o, run)) return;
+    const fit_request& request = run.request;
+    const fit_result& fit = run.global.best;
+    if (!o.quiet) s.console << "fitting the chargeabilities...\n" << std::flush;
+    if (const std::string p = ip_request_of(request.set.array_type, request.snd, fit.model, request.start,
+                                            run.ip_fixed, o.no_equivalence ? 0.0 : o.equivalence, run.ip_request);
+        !p.empty())
+        throw run_error{"--ip: " + p};
+    run.ip_fit = fit_chargeability(run.ip_request);
+    if (o.ip == 2) {
+        if (!o.quiet) s.console << "fitting resistivities and chargeabilities jointly...\n" << std::flush;
+        if (const std::string p = joint_problem(request, run.ip_request); !p.empty())
+            throw run_error{"--ip joint: " + p};
+        const joint_result joint = joint_fit(request, fit, run.ip_request, run.ip_fit);
+        run.ip_fit = joint.ip;
+        run.joint_note = joint_lines(joint);
+    }
+    stage_done(o, s, run, "chargeabilities");
+}
+
+// What the tables and the console say of the fit: the stored model and
+// the fit's parts.
+void fill_summary(const fit_options& o, fit_run& run)
+{
+    const fit_request& request = run.request;
+    const fit_result& fit = run.global.best;
+    fit_summary& summary = run.summary;
+    summary.model = stored_model(request.set.array_type, with_ip(o, run) ? run.ip_fit.model : fit.model, request.snd);
+    summary.fit = &fit;
+    summary.global = &run.global;
+    if (run.count_range) summary.counts = &run.counts;
+    summary.snd = &request.snd;
+    summary.array_type = request.set.array_type;
+    summary.rms_method = request.set.rms_method;
+    summary.percent = o.equivalence;
+    summary.readings = request.snd.n;
+}
+
+// The readings as the report gives them. A fit of segments writes the
+// observations as it shifted them (unless --original-report), each row
+// saying by what factor, those of the reference segment (and of segments
+// too short to shift) 1, so that the report's misfit is the fit's; a
+// reading shifted before, by a report read as data, says the product of
+// both.
+sounding report_readings(const fit_options& o, const fit_run& run)
+{
+    const fit_result& fit = run.global.best;
+    sounding values = run.request.snd;
+    if (o.original_report || fit.segment_factors.empty()) return values;
+    for (int i = 1; i <= values.n; ++i) {
+        measurement& m = values.m[static_cast<std::size_t>(i)];
+        float factor = 1.0f;
+        for (std::size_t f = 0; f < fit.segment_mn2.size(); ++f)
+            if (m.inner == fit.segment_mn2[f]) factor = static_cast<float>(fit.segment_factors[f]);
+        m.observed *= factor;
+        m.shift = (m.shift > 0 ? m.shift : 1.0f) * factor;
+    }
+    return values;
+}
+
+// The report, as soon as the fit ends. A model whose report the suite
+// could not read back is not written: false, said with the console table.
+// A report that cannot be saved follows on the console.
+bool write_report(const fit_options& o, const run_streams& s, fit_run& run)
+{
+    fill_summary(o, run);
+    fit_summary& summary = run.summary;
+    sounding values = report_readings(o, run);
+    const array_kind array_type = run.request.set.array_type;
+    report_values(run.request.set, summary.model, values, summary.report_rms);
+    const std::string text = report_text(array_type, summary.model, values, summary.report_rms, {},
+                                         rms_line_words(result_misfit(run.global.best)));
+    if (const std::string unreadable = report_text_problem(text, array_type, summary.model.nl); !unreadable.empty()) {
+        summary.seconds = seconds_since(run.started);
+        s.out << console_table(summary) << std::flush;
+        s.err << "rovafit: the fitted model was not written: its report would not read back (" << unreadable
+              << ")\n";
+        return false;
+    }
+    std::string problem;
+    if (!report_save(text, o.report, problem)) {
+        s.err << "rovafit: the report " << o.report << " was not written (" << problem << "); it follows on "
+              << s.console_name << "\n";
+        s.console << text << std::flush;
+        run.status = 1;
+    }
+    return true;
+}
+
+// The table, with the chargeabilities' block after --ip; on standard
+// output or in its file.
+void save_table(const fit_options& o, const run_streams& s, fit_run& run)
+{
+    if (o.table.empty()) return;
+    const std::string table =
+        parameter_table(run.summary) + (with_ip(o, run) ? "\n" + ip_table_text(run.ip_request, run.ip_fit) : "");
+    std::string problem;
+    if (s.table_out) {
+        if (!(s.out << table << std::flush)) {
+            s.err << "rovafit: the table was not written on standard output\n";
+            run.status = 1;
+        }
+    } else if (!output_save(table, o.table, "the table", problem)) {
+        s.err << "rovafit: the table " << o.table << " was not written (" << problem << ")\n";
+        run.status = 1;
+    }
+}
+
+// The residuals and the table of the fit; a table that takes the ranges
+// when they follow, and can be written only once, waits for them.
+void save_residuals_and_table(const fit_options& o, const run_streams& s, fit_run& run)
+{
+    std::string problem;
+    if (!o.residuals.empty() &&
+        !output_save(residual_list(run.summary, true), o.residuals, "the residuals", problem)) {
+        s.err << "rovafit: the residuals " << o.residuals << " were not written (" << problem << ")\n";
+        run.status = 1;
+    }
+    const bool ranges_follow = !o.no_equivalence && !run.global.best.cancelled;
+    if (!s.table_once || !ranges_follow) save_table(o, s, run);
+    stage_done(o, s, run, s.table_once || o.table.empty() ? "report written" : "report and table written");
+}
+
+// The ranges; when they are complete the table is written again with them.
+void compute_ranges(const fit_options& o, const run_streams& s, fit_run& run)
+{
+    if (o.no_equivalence || run.global.best.cancelled) return;
+    if (!o.quiet) s.console << "computing the ranges...\n" << std::flush;
+    run.ranges = equivalence_ranges(run.request, run.global, o.equivalence);
+    run.stopped_in_ranges = run.ranges.cancelled;
+    if (!run.stopped_in_ranges) run.summary.ranges = &run.ranges;
+    if (!run.stopped_in_ranges || s.table_once) save_table(o, s, run);
+    stage_done(o, s, run, "ranges");
+}
+
+// The JSON document, with --json.
+void save_document(const fit_options& o, const run_streams& s, fit_run& run, const std::string& guide)
+{
+    if (o.json.empty()) return;
+    fit_run_results results;
+    results.summary = &run.summary;
+    results.data = o.data;
+    results.report = o.report;
+    results.form = o.form;
+    if (run.smooth) results.smooth = &*run.smooth;
+    results.guidance = guide;
+    nlohmann::json document = fit_document(results);
+    if (with_ip(o, run)) document["ip"] = ip_document(run.ip_request, run.ip_fit, o.ip == 2);
+    std::string problem;
+    if (!output_save(fit_document_text(document), o.json, "the JSON document", problem)) {
+        s.err << "rovafit: the JSON document " << o.json << " was not written (" << problem << ")\n";
+        run.status = 1;
+    }
+}
+
+// The guide lines (a trial fit of segment factors among them), then the
+// document, the console table and its guide, and what a stop left out; the
+// time printed includes the guide's fit.
+void write_results(const fit_options& o, const run_streams& s, fit_run& run)
+{
+    const std::string guide = guidance_lines({&run.summary, run.request.shift_segments, &run.request});
+    stage_done(o, s, run, "guidance");
+    run.summary.seconds = seconds_since(run.started);
+    save_document(o, s, run, guide);
+    s.console << console_table(run.summary) << guide << std::flush;
+    if (with_ip(o, run)) s.console << ip_console_lines(run.ip_request, run.ip_fit) << run.joint_note << std::flush;
+    const fit_result& fit = run.global.best;
+    if (fit.cancelled) {
+        s.err << "rovafit: stopped during the fit after " << fit.iterations
+              << " iterations; the report holds the best model reached and the ranges are missing\n";
+        run.status = 1;
+    } else if (run.stopped_in_ranges) {
+        s.err << "rovafit: stopped while computing the ranges; the report holds the fitted model and the ranges "
+                 "are missing"
+              << (o.table.empty() ? "" : " (the table gives the value as low and high)") << "\n";
+        run.status = 1;
+    }
+}
+
+// The steps of a run; the exit status.
+int fit_steps(const fit_options& o, const run_streams& s, fit_run& run, const std::atomic<bool>* stop)
+{
+    read_request(o, run);
+    take_masks_and_layers(o, run);
+    take_held(o, run);
+    take_bounds(o, run);
+    take_weights_and_segments(o, run);
+    check_outputs(o, run.from_report);  // the files to write, before the work
+    stage_done(o, s, run, "files read and checked");
+    if (o.posterior) return posterior_run(o, run.request, s.console, s.err, stop);
+    prepare_fit(o, s, run, stop);
+    fit_layers(o, s, run);
+    fit_chargeabilities(o, s, run);
+    if (!write_report(o, s, run)) return 1;
+    save_residuals_and_table(o, s, run);
+    compute_ranges(o, s, run);
+    write_results(o, s, run);
+    return run.status;
+}
+
 }  // namespace
 
-int rovafit_run(const fit_options& o, std::ostream& out, std::ostream& err,
-                const std::atomic<bool>* stop)
+int rovafit_run(const fit_options& o, std::ostream& out, std::ostream& err, const std::atomic<bool>* stop)
 {
-    const auto started = std::chrono::steady_clock::now();  // the time printed is the whole run's
-    auto stage_started = started;
-    // With the table on standard output ("--table -") the console lines go to
-    // standard error, so that the table stands alone; out then holds the table.
-    const bool table_out = is_standard_stream(o.table);
-    std::ostream& table_stream = out;
-    std::ostream& console = table_out ? err : out;
-    const char* console_name = table_out ? "standard error" : "standard output";
-    // A stream takes the table once, at the end: a second copy cannot replace
-    // the first there.
-    const bool table_once = table_out || file_is_stream(o.table);
-    std::optional<layer_model> fitted;  // set once the fit has ended
-    // With --verbose each stage's time on the console as it ends.
-    const auto stage_done = [&](const char* stage) {
-        const auto now = std::chrono::steady_clock::now();
-        if (o.verbose)
-            console << "time: " << stage << " "
-                    << seconds_text(std::chrono::duration<double>(now - stage_started).count())
-                    << " s\n" << std::flush;
-        stage_started = now;
-    };
-    try {
-        // 1 form, data, start model
-        fit_request request;
-        request.set = read_form_file(o.form);
-        if (o.input_type != 0) {
-            request.set.input_type = o.input_type;
-        } else {
-            const int recorded = recorded_input_type_of_file(o.data);
-            const std::string contradiction = unit_contradiction(
-                o.data, recorded, o.form, request.set.input_type, input_type_fix(recorded));
-            if (!contradiction.empty()) throw run_error{contradiction};
-        }
-        bool from_report = false;
-        read_data(o.data, request.set, request.snd, request.start, from_report);
-        if (!o.start.empty())
-            request.start = read_start_report(o.start, request.set);
-        else if (!from_report)
-            initial_model(request.set, request.start);
-        // A report is continued with its own number of layers; the form
-        // file's is the number for a new sounding.
-        request.set.nlayer = request.start.nl;
-
-        // 2 masks, bounds, segments, held parameters and the checks of the request
-        if (!o.mask.empty()) {
-            const std::string masked = mask_readings(o.mask, request.snd);
-            if (!masked.empty()) throw run_error{masked};
-        }
-        const bool count_range = o.layers_low > 0 && o.layers_high > o.layers_low;
-        if (count_range && !o.fix.empty() && !o.posterior)
-            throw run_error{"--fix and a range of --layers do not go together: a held value "
-                            "belongs to one layer count"};
-        if (o.layers_low > 0 && !count_range && o.layers_low != request.set.nlayer) {
-            if (from_report || !o.start.empty())
-                throw run_error{"--layers " + std::to_string(o.layers_low) +
-                                ": the start model has " + std::to_string(request.set.nlayer) +
-                                " layers"};
-            request.set.nlayer = o.layers_low;
-            initial_model(request.set, request.start);
-        }
-        std::string resistivity_fix;
-        ip_held ip_fixed;
-        if (const std::string p = take_chargeability_fix(o.fix, request.set.nlayer, resistivity_fix, ip_fixed);
-            !p.empty())
-            throw run_error{"--fix " + o.fix + ": " + p};
-        check_ip_request(o, request.snd, ip_fixed);
-        const std::string held = parse_held_list(resistivity_fix, request.set.nlayer, request.held);
-        if (!held.empty()) throw run_error{"--fix " + o.fix + ": " + held};
-        if (!o.plot_bounds) {
-            if (const std::string low = unstorable_reading(request.snd); !low.empty())
-                throw run_error{o.data + ": " + low};
-            request.bounds = physical_bounds(request.set, request.snd, request.start, request.held);
-        }
-        if (!o.bounds.empty()) {
-            if (o.plot_bounds)
-                request.bounds = {request.set.ymin, request.set.ymax, request.set.xmin, request.set.xmax};
-            const std::string narrowed = narrow_bounds(o.bounds, request.bounds);
-            if (!narrowed.empty()) throw run_error{narrowed};
-        }
-        request.weights.use = !o.no_weights;
-        request.weights.floor = o.error_floor / 100;
-        request.shift_segments = o.shift_segments;
-        request.reference_mn2 = o.reference_mn2;
-        if ((o.reference_mn2 > 0 || o.shifted_report || o.original_report) && !o.shift_segments)
-            throw run_error{std::string(o.shifted_report    ? "--shifted-report"
-                                        : o.original_report ? "--original-report"
-                                                            : "--reference") +
-                            " needs --segments shift"};
-        const std::string problem = fit_problem(request);
-        if (!problem.empty()) throw run_error{problem};
-
-        // 3 the files to write, before the work
-        check_outputs(o, from_report);
-        stage_done("files read and checked");
-        if (o.posterior) return posterior_run(o, request, console, err, stop);
-
-        // 4 the fit (of each layer count asked for); a stop signal ends it
-        // with the best model reached
-        request.max_iterations = o.max_iterations;
-        request.cancel = stop;
-        bool single_start = o.single_start;
-        if (o.start_smooth && count_range)
-            throw run_error{"--start-smooth and a range of --layers do not go together"};
-        std::optional<smooth_table> smooth;  // for the JSON document
-        smooth_step(o, request, console, single_start, smooth);
-        if (o.smooth || o.start_smooth || !o.smooth_table.empty()) stage_done("smooth model");
-        if (o.start_smooth)
-            if (const std::string p = fit_problem(request); !p.empty())
-                throw run_error{"--start-smooth: " + p};
-        if (!o.quiet)
-            request.progress = [&console](const fit_progress& p) {
-                console << progress_line(p) << '\n' << std::flush;
-                return true;
-            };
-        global_fit_result global;
-        layer_count_result counts;
-        if (count_range) {
-            const settings form = request.set;
-            counts = choose_layer_count(
-                request, o.layers_low, o.layers_high, [&](int nl) {
-                    settings s = form;
-                    s.nlayer = nl;
-                    layer_model m;
-                    initial_model(s, m);
-                    return m;
-                });
-            console << layer_count_table(counts) << std::flush;
-            for (const layer_count_row& row : counts.rows)
-                if (row.nl == counts.recommended) global = row.fit;
-            request.set.nlayer = counts.recommended;
-            initial_model(request.set, request.start);
-        } else if (single_start) {
-            global.best = fit_model(request);
-            global.local_rms = global.best.rms;
-            global.starts = global.reached_best = 1;
-            global.ends = {global.best.model};
-            global.end_rms = {global.best.rms};
-        } else {
-            global = global_fit(request);
-        }
-        const fit_result& fit = global.best;
-        fitted = fit.model;
-        stage_done(count_range ? "fits of the layer counts" : "fit");
-
-        // 4b the chargeabilities, with --ip
-        chargeability_request ip_request;
-        chargeability_result ip_fit;
-        std::string joint_note;
-        if (o.ip != 0 && !fit.cancelled) {
-            if (!o.quiet) console << "fitting the chargeabilities...\n" << std::flush;
-            if (const std::string p = ip_request_of(request.set.array_type, request.snd, fit.model, request.start,
-                                                    ip_fixed, o.no_equivalence ? 0.0 : o.equivalence, ip_request);
-                !p.empty())
-                throw run_error{"--ip: " + p};
-            ip_fit = fit_chargeability(ip_request);
-            if (o.ip == 2) {
-                if (!o.quiet) console << "fitting resistivities and chargeabilities jointly...\n" << std::flush;
-                if (const std::string p = joint_problem(request, ip_request); !p.empty())
-                    throw run_error{"--ip joint: " + p};
-                const joint_result joint = joint_fit(request, fit, ip_request, ip_fit);
-                ip_fit = joint.ip;
-                joint_note = joint_lines(joint);
-            }
-            stage_done("chargeabilities");
-        }
-
-        // 5 the report and the table of the fit, as soon as it ends
-        fit_summary summary;
-        summary.model = stored_model(request.set.array_type, o.ip != 0 && !fit.cancelled ? ip_fit.model : fit.model,
-                                     request.snd);
-        summary.fit = &fit;
-        summary.global = &global;
-        if (count_range) summary.counts = &counts;
-        summary.snd = &request.snd;
-        summary.array_type = request.set.array_type;
-        summary.rms_method = request.set.rms_method;
-        summary.percent = o.equivalence;
-        summary.readings = request.snd.n;
-        sounding values = request.snd;
-        // A fit of segments writes the observations as it shifted them
-        // (unless --original-report), each row saying by what factor, those
-        // of the reference segment (and of segments too short to shift) 1,
-        // so that the report's misfit is the fit's; a reading shifted
-        // before, by a report read as data, says the product of both.
-        if (!o.original_report && !fit.segment_factors.empty()) {
-            for (int i = 1; i <= values.n; ++i) {
-                measurement& m = values.m[static_cast<std::size_t>(i)];
-                float factor = 1.0f;
-                for (std::size_t f = 0; f < fit.segment_mn2.size(); ++f)
-                    if (m.inner == fit.segment_mn2[f]) factor = static_cast<float>(fit.segment_factors[f]);
-                m.observed *= factor;
-                m.shift = (m.shift > 0 ? m.shift : 1.0f) * factor;
-            }
-        }
-        report_values(request.set, summary.model, values, summary.report_rms);
-        const std::string text =
-            report_text(request.set.array_type, summary.model, values, summary.report_rms, {},
-                        rms_line_words(result_misfit(fit)));
-        std::string save_problem;
-        int status = 0;
-        // A model whose report the suite could not read back is not written.
-        if (const std::string unreadable =
-                report_text_problem(text, request.set.array_type, summary.model.nl);
-            !unreadable.empty()) {
-            summary.seconds = seconds_since(started);
-            out << console_table(summary) << std::flush;
-            err << "rovafit: the fitted model was not written: its report would not read back ("
-                << unreadable << ")\n";
-            return 1;
-        }
-        if (!report_save(text, o.report, save_problem)) {
-            err << "rovafit: the report " << o.report << " was not written (" << save_problem
-                << "); it follows on " << console_name << "\n";
-            console << text << std::flush;
-            status = 1;
-        }
-        auto save_table = [&] {
-            if (o.table.empty()) return;
-            const std::string table =
-                parameter_table(summary) + (o.ip != 0 && !fit.cancelled ? "\n" + ip_table_text(ip_request, ip_fit) : "");
-            if (table_out) {
-                if (!(table_stream << table << std::flush)) {
-                    err << "rovafit: the table was not written on standard output\n";
-                    status = 1;
-                }
-            } else if (!output_save(table, o.table, "the table", save_problem)) {
-                err << "rovafit: the table " << o.table << " was not written (" << save_problem
-                    << ")\n";
-                status = 1;
-            }
-        };
-        if (!o.residuals.empty() &&
-            !output_save(residual_list(summary, true), o.residuals, "the residuals", save_problem)) {
-            err << "rovafit: the residuals " << o.residuals << " were not written (" << save_problem
-                << ")\n";
-            status = 1;
-        }
-        const bool ranges_follow = !o.no_equivalence && !fit.cancelled;
-        if (!table_once || !ranges_follow) save_table();
-        stage_done(table_once || o.table.empty() ? "report written" : "report and table written");
-
-        // 6 the ranges; when they are complete the table is written again with them
-        equivalence_result ranges;
-        const bool stopped_in_fit = fit.cancelled;
-        bool stopped_in_ranges = false;
-        if (!o.no_equivalence && !stopped_in_fit) {
-            if (!o.quiet) console << "computing the ranges...\n" << std::flush;
-            ranges = equivalence_ranges(request, global, o.equivalence);
-            stopped_in_ranges = ranges.cancelled;
-            if (!stopped_in_ranges) summary.ranges = &ranges;
-            if (!stopped_in_ranges || table_once) save_table();
-            stage_done("ranges");
-        }
-
-        // 7 the guide lines (a trial fit of segment factors among them), then the
-        // document, the console table, and what a stop left out; the time
-        // printed includes the guide's fit
-        const std::string guide = guidance_lines({&summary, request.shift_segments, &request});
-        stage_done("guidance");
-        summary.seconds = seconds_since(started);
-        if (!o.json.empty()) {
-            fit_run_results results;
-            results.summary = &summary;
-            results.data = o.data;
-            results.report = o.report;
-            results.form = o.form;
-            if (smooth) results.smooth = &*smooth;
-            results.guidance = guide;
-            nlohmann::json document = fit_document(results);
-            if (o.ip != 0 && !stopped_in_fit) document["ip"] = ip_document(ip_request, ip_fit, o.ip == 2);
-            if (!output_save(fit_document_text(document), o.json, "the JSON document",
-                             save_problem)) {
-                err << "rovafit: the JSON document " << o.json << " was not written (" << save_problem
-                    << ")\n";
-                status = 1;
-            }
-        }
-        console << console_table(summary) << guide << std::flush;
-        if (o.ip != 0 && !stopped_in_fit) console << ip_console_lines(ip_request, ip_fit) << joint_note << std::flush;
-        if (stopped_in_fit) {
-            err << "rovafit: stopped during the fit after " << fit.iterations
-                << " iterations; the report holds the best model reached and the ranges are "
-                   "missing\n";
-            status = 1;
-        } else if (stopped_in_ranges) {
-            err << "rovafit: stopped while computing the ranges; the report holds the fitted "
-                   "model and the ranges are missing"
-                << (o.table.empty() ? "" : " (the table gives the value as low and high)") << "\n";
-            status = 1;
-        }
-        return status;
-    } catch (const file_error& e) {
-        if (fitted)
-            print_fitted_model(*fitted, std::string("after the fit, ") + e.what(), console_name,
-                               console, err);
-        else err << "rovafit: " << e.what() << '\n';
-    } catch (const run_error& e) {
-        if (fitted)
-            print_fitted_model(*fitted, "after the fit, " + e.message, console_name, console, err);
-        else err << "rovafit: " << e.message << '\n';
-    } catch (const std::exception& e) {
-        if (!fitted) throw;
-        print_fitted_model(*fitted, std::string("after the fit, ") + e.what(), console_name,
-                           console, err);
-    }
-    return 1;
+    const run_streams s = streams_of(o, out, err);
+    fit_run run;
+    run.started = run.stage_started = std::chrono::steady_clock::now();
+    int status = 1;
+    keep_fit([&] { status = fit_steps(o, s, run, stop); },
+             [&](const std::string& failure) {
+                 if (run.fitted)
+                     print_fitted_model(*run.fitted, "after the fit, " + failure, s.console_name, s.console, err);
+                 else
+                     err << "rovafit: " << failure << '\n';
+             });
+    return status;
 }

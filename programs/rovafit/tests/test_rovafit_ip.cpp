@@ -217,3 +217,38 @@ TEST(rovafit_ip_run, refusals_write_nothing)
 }
 
 }  // namespace
+
+namespace {
+
+// A step after the fit that fails (here the chargeabilities' request) does
+// not lose the fit: the failure is said and the fitted model follows on the
+// console, one row a layer, the last a half-space of depth 0.
+TEST(rovafit_ip_run, a_failure_after_the_fit_prints_the_fitted_model)
+{
+    temp_folder dir;
+    fit_options o = options(dir);
+    o.fix = "m2";
+    const run_output r = run(o);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "rovafit: after the fit, --ip: --fix m2: the start model has no chargeabilities; give the "
+                     "value, m2=V; the fitted model follows on standard output\n");
+    std::istringstream in(r.out);
+    std::string line;
+    ASSERT_TRUE(std::getline(in, line));
+    EXPECT_EQ(line, "fitted model: layer, depth of its bottom (m), resistivity (ohm-m)");
+    std::vector<std::string> rows;
+    while (std::getline(in, line)) rows.push_back(line);
+    ASSERT_EQ(rows.size(), 4u) << r.out;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        std::istringstream row(rows[i]);
+        int layer = 0;
+        double depth = -1, resistivity = 0;
+        row >> layer >> depth >> resistivity;
+        EXPECT_EQ(layer, static_cast<int>(i) + 1) << rows[i];
+        EXPECT_GT(resistivity, 0) << rows[i];
+        EXPECT_EQ(depth == 0, i + 1 == rows.size()) << rows[i];
+    }
+    EXPECT_FALSE(std::filesystem::exists(o.report));
+}
+
+}  // namespace
