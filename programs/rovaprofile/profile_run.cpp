@@ -26,6 +26,7 @@
 #include "folder_lock.h"
 #include "global_fit.h"
 #include "initial_model.h"
+#include "kept_fit.h"
 #include "layer_count.h"
 #include "lateral.h"
 #include "profile_document.h"
@@ -49,8 +50,9 @@ namespace fs = std::filesystem;
 
 std::size_t at(int i) { return static_cast<std::size_t>(i); }
 
-struct stop {
-    std::string message;
+// A refusal of the run: its message, status 1.
+struct stop : std::runtime_error {
+    explicit stop(const std::string& message) : std::runtime_error(message) {}
 };
 
 // One station through the run.
@@ -212,14 +214,18 @@ void run_item(void* context, int i)
         w.stopped = true;
         return;
     }
-    try {
-        if (s.fit_in_items) fit_one(*s.options, w, false);
-        if (w.fitted) finish_one(s, w);
-    } catch (...) {
-        std::lock_guard<std::mutex> hold(s.lines);
-        w.input.problem = failure_message(std::current_exception());
-        w.fitted = false;
-    }
+    // A station that fails after its fit is named with the reason where
+    // the stations left out are listed.
+    keep_fit(
+        [&] {
+            if (s.fit_in_items) fit_one(*s.options, w, false);
+            if (w.fitted) finish_one(s, w);
+        },
+        [&](const std::string& failure) {
+            std::lock_guard<std::mutex> hold(s.lines);
+            w.input.problem = failure;
+            w.fitted = false;
+        });
 }
 
 // Every count of the range fitted at each station (on the pool), then the
@@ -534,6 +540,231 @@ void remove_old_table(const std::string& table)
                    std::strerror(errno)};
 }
 
+// Every station's files read, its request made and the place of its report.
+std::vector<station_work> read_stations(const profile_options& o, const profile& p, const std::atomic<bool>* stop_signal)
+{
+    std::vector<station_work> work(p.stations.size());
+    for (std::size_t i = 0; i < work.size(); ++i) {
+        work[i].row = &p.stations[i];
+        work[i].input = read_station(p, p.stations[i], o.form, o.layers_low == o.layers_high ? o.layers_low : 0,
+                                     o.input_type);
+        work[i].input.request.weights = {!o.no_weights, o.error_floor / 100};
+        station_box(o, work[i].input);
+        work[i].report = (fs::path(o.outdir) / station_report_name(p.stations[i].name)).string();
+        work[i].input.request.cancel = stop_signal;
+    }
+    return work;
+}
+
+// The problem of a station said once, with the profile's line that names it.
+void tell_problem(const profile& p, station_work& w, std::ostream& err)
+{
+    err << "rovaprofile: station " << w.row->name << " (" << p.name << ", line " << w.row->line
+        << "): " << w.input.problem << '\n';
+    w.told = true;
+}
+
+// The output folder, this run's alone (locked), and the place of every
+// output checked before the work; the stations that cannot be written
+// said; an earlier run's table taken away. Returns the table's name.
+std::string prepare_outputs(const profile_options& o, const profile& p, std::vector<station_work>& work,
+                            folder_lock& lock, std::ostream& err)
+{
+    refuse_unit_contradictions(p, work, err);
+    if (const std::string problem = gis_check(o, p); !problem.empty()) throw stop{problem};
+    make_folder(o.outdir);
+    if (std::string problem; !lock_folder(o.outdir, lock, problem)) throw stop{problem};
+    const std::string table = (fs::path(o.outdir) / profile_table_name).string();
+    check_outputs(o, p, work, table);
+    for (station_work& w : work)
+        if (!w.input.problem.empty()) tell_problem(p, w, err);
+    remove_old_table(table);
+    return table;
+}
+
+// Each station fitted apart on the pool, without ranges or reports, before
+// the stations are tied.
+void fit_apart(const profile_options& o, std::vector<station_work>& work, int threads)
+{
+    struct apart {
+        const profile_options* o;
+        std::vector<station_work>* work;
+    } a{&o, &work};
+    run_on_pool(static_cast<int>(work.size()), threads,
+                [](void* c, int i) {
+                    apart& x = *static_cast<apart*>(c);
+                    station_work& w = (*x.work)[at(i)];
+                    if (w.input.problem.empty()) fit_one(*x.o, w, false);
+                },
+                &a);
+}
+
+// With --layers LOW-HIGH every count fitted at each station and the count
+// said; returns the profile's count (0 with --layers-each).
+int fit_counts(const profile_options& o, std::vector<station_work>& work, int threads, std::ostream& out,
+               std::ostream& err)
+{
+    const int count = fit_layer_counts(o, work, threads, err);
+    if (count > 0)
+        out << "layer count of the profile: " << count << " (the least information criterion "
+            << "summed over the stations, of " << o.layers_low << " to " << o.layers_high << ")\n";
+    if (o.layers_each)
+        out << "layer counts of the stations: each the least information criterion of its own, of "
+            << o.layers_low << " to " << o.layers_high << "\n";
+    return o.layers_each ? 0 : count;
+}
+
+// With --lateral, the stations fitted apart tied together; false, said,
+// when they could not be (the reports then hold each station fitted apart).
+bool tie_stations(const profile_options& o, std::vector<station_work>& work, const std::atomic<bool>* stop_signal,
+                  std::ostream& err)
+{
+    std::string problem;
+    if (fit_together(o, work, stop_signal, problem)) return true;
+    const bool any = std::any_of(work.begin(), work.end(), [](const station_work& w) { return w.fitted; });
+    if (!stop_asked(stop_signal))
+        err << "rovaprofile: the stations were not fitted together: " << problem
+            << "; the reports and the table hold each station fitted apart\n";
+    else if (any)
+        err << "rovaprofile: stopped by a signal before the stations were fitted "
+               "together; the reports and the table hold each station fitted apart\n";
+    return false;
+}
+
+// What the fits and the reports left for the table and the summary.
+struct profile_outcome {
+    int profile_count = 0;         // the profile's layer count of --layers LOW-HIGH (0 none)
+    bool together_failed = false;  // --lateral: the stations were not tied
+    std::vector<table_station> rows;  // the table's rows: the stations written
+    std::vector<std::string> missing;  // the stations not written
+};
+
+// The fits, then each station's ranges and report on the pool (each station
+// fitted there when nothing fitted it before).
+void fit_and_write_stations(const profile_options& o, std::vector<station_work>& work, std::ostream& out,
+                            std::ostream& err, const std::atomic<bool>* stop_signal, profile_outcome& r)
+{
+    run_state s;
+    s.options = &o;
+    s.work = &work;
+    s.out = &out;
+    s.err = &err;
+    s.stop = stop_signal;
+    const int threads = o.threads > 0 ? o.threads : default_pool_threads();
+    const bool count_range = o.layers_low < o.layers_high && !o.posterior;
+    if (count_range)
+        r.profile_count = fit_counts(o, work, threads, out, err);
+    else if (o.start_from_neighbour)
+        fit_from_neighbours(o, work);
+    else if (o.lateral > 0)
+        fit_apart(o, work, threads);
+    if (o.lateral > 0) r.together_failed = !tie_stations(o, work, stop_signal, err);
+    s.fit_in_items = !count_range && !o.start_from_neighbour && o.lateral <= 0;
+    run_on_pool(static_cast<int>(work.size()), threads, run_item, &s);
+}
+
+// The table's rows of the stations written; the others named, each that
+// failed with its reason, and after a stop what it left out.
+void collect_rows(const profile_options& o, const profile& p, std::vector<station_work>& work,
+                  const std::atomic<bool>* stop_signal, std::ostream& err, profile_outcome& r)
+{
+    std::vector<std::string> stopped;
+    int ranges_stopped = 0;
+    for (station_work& w : work) {
+        if (w.written) {
+            r.rows.push_back(table_row(w));
+            // A fit tied to its neighbours updates the models and RMS, not
+            // the chi-square of the station's own fit.
+            const bool own = o.lateral <= 0 || r.together_failed;
+            r.rows.back().weighted = own && w.fit.weighted && w.fit.used > 0;
+            r.rows.back().weighted_misfit = w.fit.chi_square / std::max(w.fit.used, 1);
+        } else
+            r.missing.push_back(w.row->name);
+        ranges_stopped += w.written && w.ranges_stopped;
+        if (w.written || w.told) continue;
+        if (w.stopped || w.input.problem.empty())
+            stopped.push_back(w.row->name);
+        else
+            tell_problem(p, w, err);
+    }
+    if (!stop_asked(stop_signal)) return;
+    err << "rovaprofile: stopped by a signal: " << r.rows.size() << " of " << work.size() << " stations written";
+    if (!stopped.empty()) {
+        err << "; not fitted:";
+        for (const std::string& m : stopped) err << ' ' << m;
+    }
+    if (ranges_stopped > 0)
+        err << "; the ranges of " << ranges_stopped << (ranges_stopped == 1 ? " station are" : " stations are")
+            << " missing";
+    err << '\n';
+}
+
+// The profile table of the stations written; false, said, when it was not.
+bool save_table(const std::string& table, const profile_outcome& r, std::ostream& err)
+{
+    if (r.rows.empty()) return false;
+    std::string problem;
+    const bool written = file_save(profile_table_text(r.rows), table, "the profile table", problem);
+    if (!written) err << "rovaprofile: " << problem << '\n';
+    return written;
+}
+
+// The JSON document of the stations written, with --json; false, said,
+// when it was not written.
+bool save_document(const profile_options& o, const std::vector<station_work>& work, const profile_outcome& r,
+                   std::ostream& err)
+{
+    if (o.json.empty() || r.rows.empty()) return true;
+    std::vector<profile_document_station> stations;
+    std::size_t row = 0;
+    for (const station_work& w : work) {
+        if (!w.written) continue;
+        fit_misfit m = result_misfit(w.fit);
+        m.weighted = r.rows[row].weighted;
+        stations.push_back({&r.rows[row++], m, o.ip, w.has_ip ? &w.ip_request : nullptr,
+                             w.has_ip ? &w.ip : nullptr});
+    }
+    std::string problem;
+    const nlohmann::json doc = profile_document(o.profile, r.profile_count, stations);
+    const bool written = output_save(doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n",
+                                     o.json, "the JSON document", problem);
+    if (!written) err << "rovaprofile: " << problem << '\n';
+    return written;
+}
+
+// "12 of 14 stations fitted (not fitted: S3 S9); the profile table is ...".
+void write_summary(const std::string& table, bool table_written, std::size_t stations, const profile_outcome& r,
+                   std::ostream& out)
+{
+    out << r.rows.size() << " of " << stations << " stations fitted";
+    if (!r.missing.empty()) {
+        out << " (not fitted:";
+        for (const std::string& m : r.missing) out << ' ' << m;
+        out << ')';
+    }
+    if (table_written) out << "; the profile table is " << table;
+    out << '\n';
+}
+
+// The steps of a run; the exit status.
+int profile_steps(const profile_options& o, std::ostream& out, std::ostream& err, const std::atomic<bool>* stop_signal)
+{
+    const profile p = read_profile(o.profile);
+    if (const std::string skipped = profile_skipped_text(p); !skipped.empty()) err << "rovaprofile: " << skipped << '\n';
+    std::vector<station_work> work = read_stations(o, p, stop_signal);
+    folder_lock lock;
+    const std::string table = prepare_outputs(o, p, work, lock, err);
+    profile_outcome r;
+    fit_and_write_stations(o, work, out, err, stop_signal, r);
+    collect_rows(o, p, work, stop_signal, err, r);
+    const bool table_written = save_table(table, r, err);
+    const bool document_written = save_document(o, work, r, err);
+    write_summary(table, table_written, work.size(), r, out);
+    const bool gis_written = o.gis.empty() || r.rows.empty() || write_profile_gis(o, p, r.rows, out, err);
+    const bool whole = r.missing.empty() && table_written && document_written && !r.together_failed && gis_written;
+    return whole && !stop_asked(stop_signal) ? 0 : 1;
+}
+
 }  // namespace
 
 std::string station_report_name(const std::string& station) { return station + ".crd"; }
@@ -547,163 +778,7 @@ int rovaprofile_run(const profile_options& o, std::ostream& out, std::ostream& e
     }
     if (o.smooth) return smooth_profile_run(o, out, err);
     try {
-        // 1 the profile, the output folder (this run's alone), each station's files
-        const profile p = read_profile(o.profile);
-        if (const std::string skipped = profile_skipped_text(p); !skipped.empty())
-            err << "rovaprofile: " << skipped << '\n';
-        std::vector<station_work> work(p.stations.size());
-        for (std::size_t i = 0; i < work.size(); ++i) {
-            work[i].row = &p.stations[i];
-            work[i].input = read_station(p, p.stations[i], o.form,
-                                         o.layers_low == o.layers_high ? o.layers_low : 0, o.input_type);
-            work[i].input.request.weights = {!o.no_weights, o.error_floor / 100};
-            station_box(o, work[i].input);
-            work[i].report = (fs::path(o.outdir) / station_report_name(p.stations[i].name)).string();
-            work[i].input.request.cancel = stop_signal;
-        }
-        refuse_unit_contradictions(p, work, err);
-        if (const std::string problem = gis_check(o, p); !problem.empty()) throw stop{problem};
-        make_folder(o.outdir);
-        folder_lock lock;
-        if (std::string problem; !lock_folder(o.outdir, lock, problem)) throw stop{problem};
-        const std::string table = (fs::path(o.outdir) / profile_table_name).string();
-        check_outputs(o, p, work, table);
-        for (station_work& w : work)
-            if (!w.input.problem.empty()) {
-                err << "rovaprofile: station " << w.row->name << " (" << p.name << ", line "
-                    << w.row->line << "): " << w.input.problem << '\n';
-                w.told = true;
-            }
-        remove_old_table(table);
-
-        // 2 the fits, 3 the ranges and the reports
-        run_state s;
-        s.options = &o;
-        s.work = &work;
-        s.out = &out;
-        s.err = &err;
-        s.stop = stop_signal;
-        const int threads = o.threads > 0 ? o.threads : default_pool_threads();
-        bool together_failed = false;
-        const bool count_range = o.layers_low < o.layers_high && !o.posterior;
-        int profile_count = 0;
-        if (count_range) {
-            const int count = fit_layer_counts(o, work, threads, err);
-            if (!o.layers_each) profile_count = count;
-            if (count > 0)
-                out << "layer count of the profile: " << count << " (the least information criterion "
-                    << "summed over the stations, of " << o.layers_low << " to " << o.layers_high << ")\n";
-            if (o.layers_each)
-                out << "layer counts of the stations: each the least information criterion of its own, of "
-                    << o.layers_low << " to " << o.layers_high << "\n";
-        } else if (o.start_from_neighbour) {
-            fit_from_neighbours(o, work);
-        } else if (o.lateral > 0) {
-            // Fits apart first, without ranges or reports.
-            struct apart {
-                const profile_options* o;
-                std::vector<station_work>* work;
-            } a{&o, &work};
-            run_on_pool(static_cast<int>(work.size()), threads,
-                        [](void* c, int i) {
-                            apart& x = *static_cast<apart*>(c);
-                            station_work& w = (*x.work)[at(i)];
-                            if (w.input.problem.empty()) fit_one(*x.o, w, false);
-                        },
-                        &a);
-        }
-        if (o.lateral > 0) {
-            std::string problem;
-            if (!fit_together(o, work, stop_signal, problem)) {
-                const bool any = std::any_of(work.begin(), work.end(),
-                                             [](const station_work& w) { return w.fitted; });
-                if (!stop_asked(stop_signal))
-                    err << "rovaprofile: the stations were not fitted together: " << problem
-                        << "; the reports and the table hold each station fitted apart\n";
-                else if (any)
-                    err << "rovaprofile: stopped by a signal before the stations were fitted "
-                           "together; the reports and the table hold each station fitted apart\n";
-                together_failed = true;
-            }
-        }
-        // Otherwise each station is fitted where its report is written.
-        s.fit_in_items = !count_range && !o.start_from_neighbour && o.lateral <= 0;
-        run_on_pool(static_cast<int>(work.size()), threads, run_item, &s);
-
-        // 4 the profile table of the stations written
-        std::vector<table_station> rows;
-        std::vector<std::string> missing, stopped;
-        int ranges_stopped = 0;
-        for (station_work& w : work) {
-            if (w.written) {
-                rows.push_back(table_row(w));
-                // A fit tied to its neighbours updates the models and RMS, not
-                // the chi-square of the station's own fit.
-                const bool own = o.lateral <= 0 || together_failed;
-                rows.back().weighted = own && w.fit.weighted && w.fit.used > 0;
-                rows.back().weighted_misfit = w.fit.chi_square / std::max(w.fit.used, 1);
-            } else
-                missing.push_back(w.row->name);
-            ranges_stopped += w.written && w.ranges_stopped;
-            if (w.written || w.told) continue;
-            if (w.stopped || w.input.problem.empty())
-                stopped.push_back(w.row->name);
-            else
-                err << "rovaprofile: station " << w.row->name << " (" << p.name << ", line "
-                    << w.row->line << "): " << w.input.problem << '\n';
-        }
-        if (stop_asked(stop_signal)) {
-            err << "rovaprofile: stopped by a signal: " << rows.size() << " of " << work.size()
-                << " stations written";
-            if (!stopped.empty()) {
-                err << "; not fitted:";
-                for (const std::string& m : stopped) err << ' ' << m;
-            }
-            if (ranges_stopped > 0)
-                err << "; the ranges of " << ranges_stopped << (ranges_stopped == 1 ? " station are" : " stations are")
-                    << " missing";
-            err << '\n';
-        }
-        bool table_written = false;
-        if (!rows.empty()) {
-            std::string problem;
-            table_written = file_save(profile_table_text(rows), table, "the profile table", problem);
-            if (!table_written) err << "rovaprofile: " << problem << '\n';
-        }
-        bool document_written = true;
-        if (!o.json.empty() && !rows.empty()) {
-            std::vector<profile_document_station> stations;
-            std::size_t row = 0;
-            for (const station_work& w : work) {
-                if (!w.written) continue;
-                fit_misfit m = result_misfit(w.fit);
-                m.weighted = rows[row].weighted;
-                stations.push_back({&rows[row++], m, o.ip, w.has_ip ? &w.ip_request : nullptr,
-                                     w.has_ip ? &w.ip : nullptr});
-            }
-            std::string problem;
-            const nlohmann::json doc = profile_document(o.profile, profile_count, stations);
-            document_written = output_save(doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n",
-                                           o.json, "the JSON document", problem);
-            if (!document_written) err << "rovaprofile: " << problem << '\n';
-        }
-        out << rows.size() << " of " << work.size() << " stations fitted";
-        if (!missing.empty()) {
-            out << " (not fitted:";
-            for (const std::string& m : missing) out << ' ' << m;
-            out << ')';
-        }
-        if (table_written) out << "; the profile table is " << table;
-        out << '\n';
-        const bool gis_written = o.gis.empty() || rows.empty() || write_profile_gis(o, p, rows, out, err);
-        return missing.empty() && table_written && document_written && !together_failed && gis_written &&
-                       !stop_asked(stop_signal)
-                   ? 0
-                   : 1;
-    } catch (const file_error& e) {
-        err << "rovaprofile: " << e.what() << '\n';
-    } catch (const stop& e) {
-        err << "rovaprofile: " << e.message << '\n';
+        return profile_steps(o, out, err, stop_signal);
     } catch (...) {
         err << "rovaprofile: " << failure_message(std::current_exception()) << '\n';
     }
