@@ -6,6 +6,7 @@
 
 #include "fit_parameters.h"
 #include "smooth_fit.h"
+#include "fit_option_values.h"
 #include "option_reader.h"
 #include "standard_options.h"
 #include "types.h"
@@ -132,46 +133,24 @@ std::string take_option(const option_word& w, fit_options& o)
     case opt_single_start: o.single_start = true; break;
     case opt_shifted_report: o.shifted_report = true; break;
     case opt_original_report: o.original_report = true; break;
-    case opt_error_floor:
-        if (!parse_number(w.value, v) || v < 0 || v >= 100)
-            return option_needs(w, "a percentage from 0 to below 100");
-        o.error_floor = v;
-        break;
+    case opt_error_floor: return read_error_floor(w, o.error_floor);
     case opt_no_weights: o.no_weights = true; break;
     case opt_smooth: o.smooth = true; break;
-    case opt_smooth_layers:
-        if (!parse_whole(w.value, least_smooth_layers, most_smooth_layers, o.smooth_layers))
-            return option_needs(w, "a whole number from " + std::to_string(least_smooth_layers) +
-                                       " to " + std::to_string(most_smooth_layers));
-        break;
-    case opt_smooth_depth:
-        if (!parse_number(w.value, v) || !(v > 0)) return option_needs(w, "a depth in metres above 0");
-        o.smooth_depth = v;
-        break;
+    case opt_smooth_layers: return read_smooth_layers(w, o.smooth_layers);
+    case opt_smooth_depth: return read_smooth_depth(w, o.smooth_depth);
     case opt_smooth_table: o.smooth_table = w.value; break;
     case opt_start_smooth: o.start_smooth = true; break;
-    case opt_input_type:
-        o.input_type = parse_input_type(w.value);
-        if (o.input_type == 0) return option_needs(w, "ohm (resistances) or ohm-m (apparent resistivities)");
-        break;
+    case opt_input_type: return read_input_type(w, o.input_type);
     case opt_ip:
         if (w.value != "after" && w.value != "joint") return option_needs(w, "after or joint");
         o.ip = w.value == "joint" ? 2 : 1;
         break;
     case opt_posterior: o.posterior = true; break;
-    case opt_posterior_samples:
-        if (!parse_number(w.value, v) || v < 1000 || v > 1e10 || v != std::floor(v))
-            return option_needs(w, "a whole number from 1000 to 10^10");
-        o.posterior_samples = static_cast<long>(v);
-        break;
+    case opt_posterior_samples: return read_posterior_samples(w, o.posterior_samples);
     case opt_chains:
         if (!parse_whole(w.value, 1, 64, o.chains)) return option_needs(w, "a whole number from 1 to 64");
         break;
-    case opt_seed:
-        if (!parse_number(w.value, v) || v < 0 || v > 4294967295.0 || v != std::floor(v))
-            return option_needs(w, "a whole number from 0 to 4294967295");
-        o.seed = static_cast<unsigned long>(v);
-        break;
+    case opt_seed: return read_seed(w, o.seed);
     case opt_min_thickness:
         if (!parse_number(w.value, v) || v < 0) return option_needs(w, "a thickness in metres, 0 or more");
         o.min_thickness = v;
