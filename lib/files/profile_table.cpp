@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "file_error.h"
+#include "tab_table_cells.h"
 #include "number_scan.h"
 #include "text_lines.h"
 #include "types.h"
@@ -21,39 +22,6 @@ constexpr const char* header =
     "resistivity_high\tbottom_low\tbottom_high\tat_bound\trms\treport\tweighted_misfit\tlayers";
 constexpr const char* ip_columns = "\tchargeability\tchargeability_low\tchargeability_high\tip_unit\tip_rms";
 
-std::string number(double v)
-{
-    std::ostringstream o;
-    o.imbue(std::locale::classic());
-    o.precision(7);
-    o << v;
-    return o.str();
-}
-
-std::vector<std::string> cells(const std::string& line)
-{
-    std::vector<std::string> out;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t tab = line.find('\t', start);
-        out.emplace_back(trim_blanks(std::string_view(line).substr(start, tab - start)));
-        if (tab == std::string::npos) return out;
-        start = tab + 1;
-    }
-}
-
-double read_number(const text_line& line, const std::string& text, const char* what)
-{
-    std::istringstream in(text);
-    in.imbue(std::locale::classic());
-    double v = 0;
-    in >> v;
-    if (text.empty() || !in || in.peek() != std::char_traits<char>::eof() || !std::isfinite(v))
-        throw_line_error(*line.file, line.number,
-                         std::string("expected a number as the ") + what + ", found \"" + text + "\"");
-    return v;
-}
-
 }  // namespace
 
 std::string profile_table_text(const std::vector<table_station>& stations)
@@ -65,24 +33,24 @@ std::string profile_table_text(const std::vector<table_station>& stations)
         for (std::size_t i = 0; i < s.layers.size(); ++i) {
             const table_layer& l = s.layers[i];
             const bool last = i + 1 == s.layers.size();
-            out += s.name + '\t' + number(s.position) + '\t' +
-                   (s.has_elevation ? number(s.elevation) : "") + '\t' + std::to_string(i + 1) +
-                   '\t' + number(l.top) + '\t' + (last ? "" : number(l.bottom)) + '\t' +
-                   number(l.resistivity) + '\t';
+            out += s.name + '\t' + tab_table_number(s.position) + '\t' +
+                   (s.has_elevation ? tab_table_number(s.elevation) : "") + '\t' + std::to_string(i + 1) +
+                   '\t' + tab_table_number(l.top) + '\t' + (last ? "" : tab_table_number(l.bottom)) + '\t' +
+                   tab_table_number(l.resistivity) + '\t';
             if (l.has_range) {
-                out += number(l.resistivity_low) + '\t' + number(l.resistivity_high) + '\t';
-                out += last ? "\t\t" : number(l.bottom_low) + '\t' + number(l.bottom_high) + '\t';
+                out += tab_table_number(l.resistivity_low) + '\t' + tab_table_number(l.resistivity_high) + '\t';
+                out += last ? "\t\t" : tab_table_number(l.bottom_low) + '\t' + tab_table_number(l.bottom_high) + '\t';
             } else {
                 out += "\t\t\t\t";
             }
-            out += l.at_bound + '\t' + number(s.rms) + '\t' + s.report + '\t' +
-                   (s.weighted ? number(s.weighted_misfit) : "") + '\t' +
+            out += l.at_bound + '\t' + tab_table_number(s.rms) + '\t' + s.report + '\t' +
+                   (s.weighted ? tab_table_number(s.weighted_misfit) : "") + '\t' +
                    std::to_string(s.layers.size());
             if (ip) {
-                out += '\t' + (l.has_chargeability ? number(l.chargeability) : "") + '\t';
-                out += l.has_chargeability_range ? number(l.chargeability_low) + '\t' + number(l.chargeability_high)
+                out += '\t' + (l.has_chargeability ? tab_table_number(l.chargeability) : "") + '\t';
+                out += l.has_chargeability_range ? tab_table_number(l.chargeability_low) + '\t' + tab_table_number(l.chargeability_high)
                                                  : std::string("\t");
-                out += '\t' + (s.has_ip ? s.ip_unit + '\t' + number(s.ip_rms) : std::string("\t"));
+                out += '\t' + (s.has_ip ? s.ip_unit + '\t' + tab_table_number(s.ip_rms) : std::string("\t"));
             }
             out += '\n';
         }
@@ -106,7 +74,7 @@ std::vector<table_station> read_profile_table(const std::string& name)
     bool open = false;  // the last station's half-space not yet read
     while (read_line(f, line)) {
         if (trim_blanks(line.text).empty()) continue;
-        const std::vector<std::string> c = cells(line.text);
+        const std::vector<std::string> c = tab_table_cells(line.text);
         if (c.size() != field_count)
             throw_line_error(name, line.number,
                              "the row should hold " + std::to_string(field_count) +
@@ -122,19 +90,19 @@ std::vector<table_station> read_profile_table(const std::string& name)
                                                         " ends without its half-space (a row with no bottom)");
             table_station s;
             s.name = c[0];
-            s.position = read_number(line, c[1], "position");
+            s.position = tab_table_read_number(line, c[1], "position");
             s.has_elevation = !c[2].empty();
-            if (s.has_elevation) s.elevation = read_number(line, c[2], "elevation");
-            s.rms = read_number(line, c[12], "rms");
+            if (s.has_elevation) s.elevation = tab_table_read_number(line, c[2], "elevation");
+            s.rms = tab_table_read_number(line, c[12], "rms");
             s.report = c[13];
             if (field_count > old_field_count) {
                 s.weighted = !c[14].empty();
-                if (s.weighted) s.weighted_misfit = read_number(line, c[14], "weighted_misfit");
+                if (s.weighted) s.weighted_misfit = tab_table_read_number(line, c[14], "weighted_misfit");
             }
             if (ip && !c[19].empty()) {
                 s.has_ip = true;
                 s.ip_unit = c[19];
-                s.ip_rms = read_number(line, c[20], "ip_rms");
+                s.ip_rms = tab_table_read_number(line, c[20], "ip_rms");
             }
             out.push_back(s);
             open = true;
@@ -145,10 +113,10 @@ std::vector<table_station> read_profile_table(const std::string& name)
         }
         table_station& s = out.back();
         table_layer l;
-        l.top = read_number(line, c[4], "top");
+        l.top = tab_table_read_number(line, c[4], "top");
         const bool half_space = c[5].empty();
-        if (!half_space) l.bottom = read_number(line, c[5], "bottom");
-        l.resistivity = read_number(line, c[6], "resistivity");
+        if (!half_space) l.bottom = tab_table_read_number(line, c[5], "bottom");
+        l.resistivity = tab_table_read_number(line, c[6], "resistivity");
         if (!(l.resistivity > 0))
             throw_line_error(name, line.number, "the resistivity " + c[6] + " should be above 0");
         const double above = s.layers.empty() ? 0.0 : s.layers.back().bottom;
@@ -157,21 +125,21 @@ std::vector<table_station> read_profile_table(const std::string& name)
                                                     " do not follow each other downwards");
         l.has_range = !c[7].empty();
         if (l.has_range) {
-            l.resistivity_low = read_number(line, c[7], "resistivity_low");
-            l.resistivity_high = read_number(line, c[8], "resistivity_high");
+            l.resistivity_low = tab_table_read_number(line, c[7], "resistivity_low");
+            l.resistivity_high = tab_table_read_number(line, c[8], "resistivity_high");
             if (!half_space) {
-                l.bottom_low = read_number(line, c[9], "bottom_low");
-                l.bottom_high = read_number(line, c[10], "bottom_high");
+                l.bottom_low = tab_table_read_number(line, c[9], "bottom_low");
+                l.bottom_high = tab_table_read_number(line, c[10], "bottom_high");
             }
         }
         l.at_bound = c[11];
         if (ip) {
             l.has_chargeability = !c[16].empty();
-            if (l.has_chargeability) l.chargeability = read_number(line, c[16], "chargeability");
+            if (l.has_chargeability) l.chargeability = tab_table_read_number(line, c[16], "chargeability");
             l.has_chargeability_range = !c[17].empty();
             if (l.has_chargeability_range) {
-                l.chargeability_low = read_number(line, c[17], "chargeability_low");
-                l.chargeability_high = read_number(line, c[18], "chargeability_high");
+                l.chargeability_low = tab_table_read_number(line, c[17], "chargeability_low");
+                l.chargeability_high = tab_table_read_number(line, c[18], "chargeability_high");
             }
         }
         s.layers.push_back(l);

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "file_error.h"
+#include "tab_table_cells.h"
 #include "number_scan.h"
 #include "text_lines.h"
 
@@ -18,39 +19,6 @@ constexpr const char* header =
 constexpr std::size_t field_count = 12;
 constexpr std::size_t most_layers = 60;  // the thin layers of a smooth fit
 
-std::string number(double v)
-{
-    std::ostringstream o;
-    o.imbue(std::locale::classic());
-    o.precision(7);
-    o << v;
-    return o.str();
-}
-
-std::vector<std::string> cells(const std::string& line)
-{
-    std::vector<std::string> out;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t tab = line.find('\t', start);
-        out.emplace_back(trim_blanks(std::string_view(line).substr(start, tab - start)));
-        if (tab == std::string::npos) return out;
-        start = tab + 1;
-    }
-}
-
-double read_number(const text_line& line, const std::string& text, const char* what)
-{
-    std::istringstream in(text);
-    in.imbue(std::locale::classic());
-    double v = 0;
-    in >> v;
-    if (text.empty() || !in || in.peek() != std::char_traits<char>::eof() || !std::isfinite(v))
-        throw_line_error(*line.file, line.number,
-                         std::string("expected a number as the ") + what + ", found \"" + text + "\"");
-    return v;
-}
-
 }  // namespace
 
 std::string smooth_section_text(const std::vector<smooth_section_station>& stations)
@@ -59,12 +27,12 @@ std::string smooth_section_text(const std::vector<smooth_section_station>& stati
     for (const smooth_section_station& s : stations)
         for (std::size_t k = 0; k < s.top.size(); ++k) {
             const bool last = k + 1 == s.top.size();
-            out += s.name + '\t' + number(s.position) + '\t' + (s.has_elevation ? number(s.elevation) : "") +
-                   '\t' + std::to_string(k + 1) + '\t' + number(s.top[k]) + '\t' +
-                   (last ? "" : number(s.top[k + 1])) + '\t' + number(s.log_rho[k]) + '\t' +
-                   number(std::pow(10.0, s.log_rho[k])) + '\t' + (s.index.empty() ? "" : number(s.index[k])) +
-                   '\t' + (s.has_investigation ? number(s.investigation_depth) : "") + '\t' + number(s.rms) +
-                   '\t' + number(s.chi_square) + '\n';
+            out += s.name + '\t' + tab_table_number(s.position) + '\t' + (s.has_elevation ? tab_table_number(s.elevation) : "") +
+                   '\t' + std::to_string(k + 1) + '\t' + tab_table_number(s.top[k]) + '\t' +
+                   (last ? "" : tab_table_number(s.top[k + 1])) + '\t' + tab_table_number(s.log_rho[k]) + '\t' +
+                   tab_table_number(std::pow(10.0, s.log_rho[k])) + '\t' + (s.index.empty() ? "" : tab_table_number(s.index[k])) +
+                   '\t' + (s.has_investigation ? tab_table_number(s.investigation_depth) : "") + '\t' + tab_table_number(s.rms) +
+                   '\t' + tab_table_number(s.chi_square) + '\n';
         }
     return out;
 }
@@ -88,12 +56,12 @@ std::vector<smooth_section_station> read_smooth_section(const std::string& name)
     std::vector<smooth_section_station> out;
     while (read_line(f, line)) {
         if (trim_blanks(line.text).empty()) continue;
-        const std::vector<std::string> c = cells(line.text);
+        const std::vector<std::string> c = tab_table_cells(line.text);
         if (c.size() != field_count)
             throw_line_error(name, line.number,
                              "the row should hold " + std::to_string(field_count) +
                                  " tab-separated fields, found " + std::to_string(c.size()));
-        const double layer_field = read_number(line, c[3], "layer");
+        const double layer_field = tab_table_read_number(line, c[3], "layer");
         if (!(layer_field >= 1 && layer_field <= static_cast<double>(most_layers)) ||
             layer_field != std::floor(layer_field))
             throw_line_error(name, line.number, "the layer " + c[3] + " is not a layer number from 1 to " +
@@ -102,15 +70,15 @@ std::vector<smooth_section_station> read_smooth_section(const std::string& name)
         if (layer == 1) {
             smooth_section_station s;
             s.name = c[0];
-            s.position = read_number(line, c[1], "position");
+            s.position = tab_table_read_number(line, c[1], "position");
             s.has_elevation = !c[2].empty();
-            if (s.has_elevation) s.elevation = read_number(line, c[2], "elevation");
+            if (s.has_elevation) s.elevation = tab_table_read_number(line, c[2], "elevation");
             s.has_investigation = !c[9].empty();
-            if (s.has_investigation) s.investigation_depth = read_number(line, c[9], "investigation_depth");
+            if (s.has_investigation) s.investigation_depth = tab_table_read_number(line, c[9], "investigation_depth");
             if (s.has_investigation && !(s.investigation_depth > 0))
                 throw_line_error(name, line.number, "the investigation_depth should be above 0");
-            s.rms = read_number(line, c[10], "rms");
-            s.chi_square = read_number(line, c[11], "chi_square");
+            s.rms = tab_table_read_number(line, c[10], "rms");
+            s.chi_square = tab_table_read_number(line, c[11], "chi_square");
             if (!out.empty() && !(s.position > out.back().position))
                 throw_line_error(name, line.number, "the positions of the stations do not increase");
             out.push_back(s);
@@ -120,18 +88,18 @@ std::vector<smooth_section_station> read_smooth_section(const std::string& name)
                                                     " is out of order (the layers of a station follow each other from 1)");
         }
         smooth_section_station& s = out.back();
-        const double top = read_number(line, c[4], "top");
+        const double top = tab_table_read_number(line, c[4], "top");
         if (s.top.empty() ? top != 0 : !(top > s.top.back()))
             throw_line_error(name, line.number, "the tops of station " + s.name + " do not increase from 0");
         if (s.top.size() >= most_layers)
             throw_line_error(name, line.number, "station " + s.name + " has more than " +
                                                     std::to_string(most_layers) + " thin layers");
         s.top.push_back(top);
-        const double log_rho = read_number(line, c[6], "log10_rho");
+        const double log_rho = tab_table_read_number(line, c[6], "log10_rho");
         if (!(std::fabs(log_rho) <= 10))
             throw_line_error(name, line.number, "log10_rho " + c[6] + " is beyond 1e-10 to 1e10 ohm-m");
         s.log_rho.push_back(log_rho);
-        if (!c[8].empty()) s.index.push_back(read_number(line, c[8], "index"));
+        if (!c[8].empty()) s.index.push_back(tab_table_read_number(line, c[8], "index"));
         if (!s.index.empty() && s.index.size() != s.top.size())
             throw_line_error(name, line.number, "station " + s.name + " gives the index for some layers only");
     }
