@@ -44,6 +44,7 @@ struct station_work {
     bool fitted = false;
     std::string table;  // its smooth table in the output folder
     bool written = false;
+    bool fit_failed = false;  // its fit threw; problem holds why
 };
 
 smooth_request request_of(const station_input& in, const profile_options& o)
@@ -203,7 +204,10 @@ void fit_apart(std::vector<station_work*>& members, int threads)
                             w.fit = smooth_fit(w.request);
                             w.fitted = true;
                         },
-                        [&w](const std::string& failure) { w.problem = failure; });
+                        [&w](const std::string& failure) {
+                            w.problem = failure;
+                            w.fit_failed = true;
+                        });
                 },
                 &a);
 }
@@ -223,6 +227,8 @@ std::vector<smooth_section_station> write_station_tables(const profile_options& 
                 err << "rovaprofile: station " << w.row->name << ": the smooth table was not written (" << problem
                     << ")\n";
         }
+        if (w.fit_failed)
+            err << "rovaprofile: station " << w.row->name << ": the smooth fit failed (" << w.problem << ")\n";
         if (w.written) {
             rows.push_back(section_row(w));
             if (!o.quiet) out << station_line(w) << '\n';
