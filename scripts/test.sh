@@ -3,7 +3,8 @@
 # Installs what is missing, builds the normal build (build/, a Release
 # build), the sanitizer build (build-asan/) and a clang build (build-clang/),
 # all with warnings as errors, and runs every test: all of
-# them in the normal build and in the sanitizer build, all but the end-to-end
+# them in the normal build, all but the checks of what fits recover in the
+# sanitizer build, all but the end-to-end
 # ones in the clang build, and each fuzz target for a few seconds. Fails when
 # a test fails.
 set -euo pipefail
@@ -49,11 +50,23 @@ cmake --build build-asan -j "$jobs"
 # driver it would load is unloaded before the leak check, so its leaks could
 # not be named. A test library preloaded ahead of the sanitizer's runtime
 # (the slow fsync) is allowed. The out-of-memory tests limit the address
-# space, which the sanitizer's shadow memory alone exceeds: not here.
+# space, which the sanitizer's shadow memory alone exceeds: not here. The
+# checks of what fits recover (true earths and chargeabilities within their
+# ranges, the same profile on any number of threads) run many whole fits with
+# ranges through the code the other tests here run once; they run in the
+# builds above, and here would take several minutes on two cores.
+recovery_checks='joint_fit\.true_chargeabilities_within_their_joint_ranges'
+recovery_checks+='|chargeability_fit\.true_chargeabilities_within_their_ranges'
+recovery_checks+='|rovafit_ip_run\.joint_fit|rovafit_run\.start_smooth_reaches_the_global_misfit'
+recovery_checks+='|rovaprofile_ip\.chargeable_lens_in_the_table_with_ranges'
+recovery_checks+='|global_fit\.bundled_examples_recover_their_earths'
+recovery_checks+='|fit_recovery\.known_models_from_a_distant_start'
+recovery_checks+='|rovaprofile\.the_same_results_on_any_number_of_threads'
+recovery_checks+='|rovaprofile\.tied_stations_keep_a_borehole_depth_and_give_ranges'
 ASAN_OPTIONS=detect_leaks=1:verify_asan_link_order=0 UBSAN_OPTIONS=print_stacktrace=1 \
   LSAN_OPTIONS="suppressions=$PWD/tests/lsan_suppressions.txt" \
   SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 \
-  ctest --test-dir build-asan --output-on-failure -j "$jobs" "${retry[@]}" -E 'out_of_memory'
+  ctest --test-dir build-asan --output-on-failure -j "$jobs" "${retry[@]}" -E "out_of_memory|$recovery_checks"
 
 # Each fuzz target briefly (clang build in build-fuzz/), so that a reader
 # that regresses is caught; scripts/fuzz.sh SECONDS runs them longer.
