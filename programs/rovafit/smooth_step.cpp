@@ -13,7 +13,6 @@ std::string format(const char* f, double v)
     return buf;
 }
 
-constexpr const char* roughness_words = "first differences of log10 resistivity";
 
 }  // namespace
 
@@ -36,33 +35,11 @@ smooth_request smooth_request_of(const fit_request& request, const fit_options& 
     return r;
 }
 
-smooth_table smooth_table_of(const smooth_result& s)
-{
-    smooth_table t;
-    t.top = s.top;
-    t.log_rho = s.log_rho;
-    t.index = s.index;
-    t.roughness = roughness_words;
-    t.weight = s.weight;
-    t.target_reached = s.target_reached;
-    t.chi_square = s.chi_square;
-    t.rms = s.rms;
-    t.weighted = s.weighted;
-    t.error_floor = 100.0 * s.error_floor;
-    t.investigation_depth = s.investigation_depth;
-    t.index_passes = s.index_passes;
-    t.cutoff = index_cutoff;
-    t.reference_low = s.reference_low;
-    t.reference_high = s.reference_high;
-    t.smallness = smallness_weight;
-    return t;
-}
-
 std::string smooth_console_lines(const smooth_result& s)
 {
     std::string t = "smooth model: " + std::to_string(s.top.size()) + " thin layers, interfaces " +
                     format("%.3g", s.top.size() > 1 ? s.top[1] : 0.0) + " to " +
-                    format("%.4g", s.top.back()) + " m, roughness " + roughness_words +
+                    format("%.4g", s.top.back()) + " m, roughness " + smooth_roughness_words +
                     ", weight " + format("%.4g", s.weight) +
                     (s.target_reached ? "" : " (the least misfit: chi-square per reading 1 not reached)") +
                     "\n";

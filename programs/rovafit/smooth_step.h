@@ -10,13 +10,11 @@
 #include "fit_engine.h"
 #include "options.h"
 #include "smooth_fit.h"
-#include "smooth_table.h"
+#include "smooth_table_of.h"
 
 // The smooth request of a layered fit's request and the options.
 smooth_request smooth_request_of(const fit_request& request, const fit_options& o);
 
-// The table (and JSON part) of a smooth fit.
-smooth_table smooth_table_of(const smooth_result& s);
 
 // The console lines of a smooth fit: the model's size and weight, the misfit
 // in the suite's words, the depth of investigation.

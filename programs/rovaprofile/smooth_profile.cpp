@@ -16,6 +16,7 @@
 #include "smooth_lateral.h"
 #include "smooth_section_table.h"
 #include "smooth_table.h"
+#include "smooth_table_of.h"
 #include "station_input.h"
 #include "worker_pool.h"
 
@@ -61,28 +62,6 @@ smooth_request request_of(const station_input& in, const profile_options& o)
     r.error_floor = o.error_floor / 100;
     r.threads = 1;  // the stations are spread over the threads
     return r;
-}
-
-smooth_table table_of(const smooth_result& s)
-{
-    smooth_table t;
-    t.top = s.top;
-    t.log_rho = s.log_rho;
-    t.index = s.index;
-    t.roughness = "first differences of log10 resistivity";
-    t.weight = s.weight;
-    t.target_reached = s.target_reached;
-    t.chi_square = s.chi_square;
-    t.rms = s.rms;
-    t.weighted = s.weighted;
-    t.error_floor = 100.0 * s.error_floor;
-    t.investigation_depth = s.investigation_depth;
-    t.index_passes = s.index_passes;
-    t.cutoff = index_cutoff;
-    t.reference_low = s.reference_low;
-    t.reference_high = s.reference_high;
-    t.smallness = smallness_weight;
-    return t;
 }
 
 smooth_section_station section_row(const station_work& w)
@@ -222,7 +201,7 @@ std::vector<smooth_section_station> write_station_tables(const profile_options& 
     for (station_work& w : work) {
         if (w.fitted) {
             std::string problem;
-            w.written = output_save(smooth_table_text(table_of(w.fit)), w.table, "the smooth table", problem);
+            w.written = output_save(smooth_table_text(smooth_table_of(w.fit)), w.table, "the smooth table", problem);
             if (!w.written)
                 err << "rovaprofile: station " << w.row->name << ": the smooth table was not written (" << problem
                     << ")\n";
@@ -255,7 +234,7 @@ bool save_document(const profile_options& o, const std::vector<station_work>& wo
                         {"position", w.row->position},
                         {"elevation",
                          w.row->has_elevation ? nlohmann::json(w.row->elevation) : nlohmann::json(nullptr)},
-                        {"smooth", smooth_table_json(table_of(w.fit))}});
+                        {"smooth", smooth_table_json(smooth_table_of(w.fit))}});
     }
     doc["stations"] = list;
     std::string problem;
