@@ -61,25 +61,6 @@ void station_blocks(cairo_t* cr, const section_data& d, const section_layout& l,
     }
 }
 
-// Below the depth of investigation: veiled, and a dashed line at it, as in
-// the resistivity section.
-void station_veil(cairo_t* cr, const section_data& d, const section_layout& l, const section_station& s,
-                  double x, double half, double thin)
-{
-    if (!(s.investigation > 0)) return;
-    const double yi = section_y(l, d, s, s.investigation);
-    if (yi >= l.section_bottom) return;
-    cairo_set_source_rgba(cr, 1, 1, 1, 0.6);
-    cairo_rectangle(cr, x - half, yi, 2 * half, l.section_bottom - yi);
-    cairo_fill(cr);
-    const double dash[] = {0.4 * l.em, 0.3 * l.em};
-    cairo_set_dash(cr, dash, 2, 0);
-    cairo_set_source_rgb(cr, 0.25, 0.25, 0.25);
-    cairo_set_line_width(cr, thin);
-    stroke_line(cr, x - half, yi, x + half, yi);
-    cairo_set_dash(cr, nullptr, 0, 0);
-}
-
 void station_edges(cairo_t* cr, const section_data& d, const section_layout& l, const section_station& s,
                    double x, double half, double thin)
 {

@@ -91,6 +91,27 @@ void line(cairo_t* cr, double x0, double y0, double x1, double y1)
     cairo_stroke(cr);
 }
 
+}  // namespace
+
+void station_veil(cairo_t* cr, const section_data& d, const section_layout& l, const section_station& s,
+                  double x, double half, double thin)
+{
+    if (!(s.investigation > 0)) return;
+    const double yi = section_y(l, d, s, s.investigation);
+    if (yi >= l.section_bottom) return;
+    cairo_set_source_rgba(cr, 1, 1, 1, 0.6);
+    cairo_rectangle(cr, x - half, yi, 2 * half, l.section_bottom - yi);
+    cairo_fill(cr);
+    const double dash[] = {0.4 * l.em, 0.3 * l.em};
+    cairo_set_dash(cr, dash, 2, 0);
+    cairo_set_source_rgb(cr, 0.25, 0.25, 0.25);
+    cairo_set_line_width(cr, thin);
+    line(cr, x - half, yi, x + half, yi);
+    cairo_set_dash(cr, nullptr, 0, 0);
+}
+
+namespace {
+
 double bottom_of(const section_layout& l, const section_data& d, const section_station& s,
                  const table_layer& layer, bool last)
 {
@@ -137,21 +158,7 @@ void draw_columns(cairo_t* cr, const section_data& d, const section_layout& l)
             cairo_fill(cr);
         }
         if (l.values) block_values(cr, d, l, s, x, half);
-        // Below the depth of investigation: veiled, and a dashed line at it.
-        if (s.investigation > 0) {
-            const double yi = section_y(l, d, s, s.investigation);
-            if (yi < l.section_bottom) {
-                cairo_set_source_rgba(cr, 1, 1, 1, 0.6);
-                cairo_rectangle(cr, x - half, yi, 2 * half, l.section_bottom - yi);
-                cairo_fill(cr);
-                const double dash[] = {0.4 * l.em, 0.3 * l.em};
-                cairo_set_dash(cr, dash, 2, 0);
-                cairo_set_source_rgb(cr, 0.25, 0.25, 0.25);
-                cairo_set_line_width(cr, thin);
-                line(cr, x - half, yi, x + half, yi);
-                cairo_set_dash(cr, nullptr, 0, 0);
-            }
-        }
+        station_veil(cr, d, l, s, x, half, thin);
         // The blocks' edges: the column's sides and each interface.
         cairo_set_source_rgb(cr, 0, 0, 0);
         cairo_set_line_width(cr, thin);

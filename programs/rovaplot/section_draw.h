@@ -48,6 +48,11 @@ double distance_y(const section_data& d, double top, double bottom, double dista
 // Half the width of a station's column on the picture.
 double column_half_width(const section_layout& l, const section_data& d);
 
+// Below station s's depth of investigation, in its column at x of half width
+// half: a white veil and a dashed line at the depth (nothing without one).
+void station_veil(cairo_t* cr, const section_data& d, const section_layout& l, const section_station& s,
+                  double x, double half, double thin);
+
 void draw_section(cairo_t* cr, const section_data& d, const section_layout& l);
 
 // The same with the section panel's content drawn by `content` (clipped to
